@@ -1,0 +1,40 @@
+# make play   installs what is missing, builds and starts the game
+# make test   installs what is missing, builds and runs every test through CTest
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+ifdef CI
+CMAKE_FLAGS += -DRINGSIP_WERROR=ON
+endif
+
+.PHONY: deps configure build play test bench fuzz validate clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	@$(BUILD)/ringsip $(ARGS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+validate: build
+	@$(BUILD)/ringsip --validate
+
+bench: build
+	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+fuzz: deps
+	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRINGSIP_FUZZ=ON -DRINGSIP_BUILD_SDL=OFF -DRINGSIP_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_stage_parser
+	@mkdir -p build-fuzz/corpus && cp assets/level/* build-fuzz/corpus/ 2>/dev/null; \
+	  build-fuzz/fuzz_stage_parser -max_total_time=60 -max_len=4096 build-fuzz/corpus
+
+clean:
+	rm -rf $(BUILD) build-fuzz

@@ -1,0 +1,478 @@
+#include "engine/Object.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <map>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace eng {
+
+// ---------------- Transform ----------------
+
+Transform* Transform::parent() const { return owner_->parent() ? &owner_->parent()->transform : nullptr; }
+
+Affine2 Transform::WorldMatrix() const {
+  Affine2 m = LocalMatrix();
+  for (GameObject* p = owner_->parent(); p; p = p->parent()) m = p->transform.LocalMatrix() * m;
+  return m;
+}
+
+Vec3 Transform::position() const {
+  Vec2 p = WorldMatrix().Translation();
+  float z = localPosition.z;
+  for (GameObject* q = owner_->parent(); q; q = q->parent()) z += q->transform.localPosition.z;
+  return {p.x, p.y, z};
+}
+
+void Transform::SetPosition(Vec3 world) {
+  float pz = 0;
+  Vec2 local = world.xy();
+  if (GameObject* p = owner_->parent()) {
+    local = p->transform.WorldMatrix().Inverse().Apply(world.xy());
+    for (GameObject* q = p; q; q = q->parent()) pz += q->transform.localPosition.z;
+  }
+  localPosition = {local.x, local.y, world.z - pz};
+}
+
+float Transform::rotation() const {
+  float r = localRotation;
+  for (GameObject* p = owner_->parent(); p; p = p->parent()) r += p->transform.localRotation;
+  return r;
+}
+
+Vec2 Transform::lossyScale() const { return WorldMatrix().Scale(); }
+
+// ---------------- GameObject ----------------
+
+GameObject::GameObject(Scene* scene, std::string objName) : name(std::move(objName)), scene_(scene) {
+  transform.owner_ = this;
+}
+
+GameObject::~GameObject() = default;
+
+Component* GameObject::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  components_.push_back(std::move(c));
+  scene_->Register(raw);
+  if (!scene_->building() && activeInHierarchy_) {
+    scene_->DeliverAwake(raw);
+    if (raw->enabled_) scene_->DeliverEnable(raw);
+  }
+  return raw;
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  activeSelf_ = value;
+  RefreshHierarchy();
+}
+
+void GameObject::RefreshHierarchy() {
+  bool now = activeSelf_ && !destroyed_ && (parent_ ? parent_->activeInHierarchy_ : true);
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    if (!scene_->building()) {
+      if (now) {
+        for (size_t i = 0; i < components_.size(); ++i) {
+          Component* c = components_[i].get();
+          scene_->DeliverAwake(c);
+          if (c->enabled_ && activeInHierarchy_) scene_->DeliverEnable(c);
+        }
+      } else {
+        for (size_t i = 0; i < components_.size(); ++i) scene_->DeliverDisable(components_[i].get());
+        scene_->StopRoutinesOfObject(this);
+      }
+    }
+  }
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshHierarchy();
+}
+
+void GameObject::SetParent(GameObject* newParent) {
+  if (newParent == parent_) return;
+  for (GameObject* p = newParent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  RefreshHierarchy();
+}
+
+GameObject* GameObject::FindChild(std::string_view childName) const {
+  for (auto* c : children_)
+    if (c->name == childName) return c;
+  return nullptr;
+}
+
+// ---------------- Component ----------------
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (!object_ || object_->scene().building() || !object_->activeInHierarchy()) return;
+  if (value)
+    object_->scene().DeliverEnable(this);
+  else
+    object_->scene().DeliverDisable(this);
+}
+
+std::string Component::TypeName() const {
+  const char* mangled = typeid(*this).name();
+  int status = 0;
+  char* dem = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string n = (status == 0 && dem) ? dem : mangled;
+  std::free(dem);
+  if (auto pos = n.rfind("::"); pos != std::string::npos) n = n.substr(pos + 2);
+  return n;
+}
+
+void Component::StartRoutine(Routine routine) {
+  if (!routine.Valid() || destroyed_) return;
+  if (!object_->activeInHierarchy()) {
+    Log::Warning("Routine not started: " + object_->name + " is inactive");
+    return;
+  }
+  Scene& s = object_->scene();
+  Routine::Handle h = routine.Release();
+  h.resume();
+  if (h.done()) {
+    h.destroy();
+    return;
+  }
+  s.routines_.push_back({this, h, Time::frameCount});
+}
+
+void Component::StopAllRoutines() {
+  if (object_) object_->scene().StopRoutinesOf(this);
+}
+
+int Component::RunningRoutines() const {
+  int n = 0;
+  for (auto& r : object_->scene().routines_)
+    if (r.owner == this && r.handle) ++n;
+  return n;
+}
+
+void Component::InvokeFn(std::function<void()> fn, float delay, const char* name) {
+  object_->scene().invokes_.push_back({this, std::move(fn), static_cast<double>(delay), name, false});
+}
+
+void Component::CancelInvoke() {
+  for (auto& i : object_->scene().invokes_)
+    if (i.owner == this) i.dead = true;
+  object_->scene().dirty_ = true;
+}
+
+void Component::CancelInvoke(std::string_view name) {
+  for (auto& i : object_->scene().invokes_)
+    if (i.owner == this && i.name && name == i.name) i.dead = true;
+  object_->scene().dirty_ = true;
+}
+
+bool Component::IsInvoking(std::string_view name) const {
+  for (auto& i : object_->scene().invokes_)
+    if (i.owner == this && !i.dead && i.name && name == i.name) return true;
+  return false;
+}
+
+// ---------------- Scene ----------------
+
+namespace {
+Scene*& CurrentScene() {
+  static Scene* s = nullptr;
+  return s;
+}
+std::map<std::string, Scene::Builder>& Builders() {
+  static std::map<std::string, Scene::Builder> b;
+  return b;
+}
+}  // namespace
+
+Scene::Scene() {
+  previous_ = CurrentScene();
+  CurrentScene() = this;
+}
+
+Scene::~Scene() {
+  // Tear everything down with callbacks, children before their roots are freed.
+  ++building_;  // no new awakes while tearing down
+  for (auto& o : objects_)
+    if (!o->destroyed_ && !o->parent_) DestroyComponentCallbacks(o.get());
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  invokes_.clear();
+  components_.clear();
+  objects_.clear();
+  if (CurrentScene() == this) CurrentScene() = previous_;
+}
+
+Scene* Scene::Current() { return CurrentScene(); }
+
+GameObject* Scene::CreateObject(std::string objName, GameObject* parent) {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, std::move(objName))));
+  GameObject* o = objects_.back().get();
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+  }
+  o->activeInHierarchy_ = o->activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+  return o;
+}
+
+void Scene::Register(Component* c) {
+  components_.push_back(c);
+  toStart_.push_back(c);
+}
+
+void Scene::DeliverAwake(Component* c) {
+  if (c->awoken_ || c->destroyed_) return;
+  c->awoken_ = true;
+  c->Awake();
+}
+
+void Scene::DeliverEnable(Component* c) {
+  if (c->enabledCalled_ || c->destroyed_ || !c->enabled_ || !c->object_->activeInHierarchy()) return;
+  c->enabledCalled_ = true;
+  c->OnEnable();
+}
+
+void Scene::DeliverDisable(Component* c) {
+  if (!c->enabledCalled_) return;
+  c->enabledCalled_ = false;
+  c->OnDisable();
+}
+
+void Scene::FinishBuild() {
+  // Awake then OnEnable for every active object, in creation order.
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->destroyed_ || !o->activeInHierarchy_) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      DeliverAwake(c);
+      if (c->enabled_ && o->activeInHierarchy_) DeliverEnable(c);
+    }
+  }
+}
+
+void Scene::DontDestroyOnLoad(GameObject* obj) {
+  GameObject* root = obj;
+  while (root->parent_) root = root->parent_;
+  root->persistent_ = true;
+}
+
+void Scene::StopRoutinesOf(Component* c) {
+  for (auto& r : routines_)
+    if (r.owner == c && r.handle) {
+      r.handle.destroy();
+      r.handle = {};
+      dirty_ = true;
+    }
+}
+
+void Scene::StopRoutinesOfObject(GameObject* obj) {
+  for (auto& r : routines_)
+    if (r.handle && &r.owner->gameObject() == obj) {
+      r.handle.destroy();
+      r.handle = {};
+      dirty_ = true;
+    }
+}
+
+void Scene::Destroy(GameObject* obj) {
+  if (!obj || obj->destroyed_) return;
+  if (!inFrame_) {
+    DestroyImmediate(obj);
+    return;
+  }
+  if (std::find(toDestroy_.begin(), toDestroy_.end(), obj) == toDestroy_.end()) toDestroy_.push_back(obj);
+}
+
+void Scene::DestroyImmediate(GameObject* obj) {
+  if (!obj || obj->destroyed_) return;
+  DestroyComponentCallbacks(obj);
+  if (obj->parent_) {
+    auto& sib = obj->parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
+    obj->parent_ = nullptr;
+  }
+  dirty_ = true;
+  if (!inFrame_) Compact();
+}
+
+// Marks an object and its children destroyed, running OnDisable and OnDestroy.
+void Scene::DestroyComponentCallbacks(GameObject* obj) {
+  if (obj->destroyed_) return;
+  for (size_t i = 0; i < obj->children_.size(); ++i) DestroyComponentCallbacks(obj->children_[i]);
+  for (auto& c : obj->components_) {
+    DeliverDisable(c.get());
+    StopRoutinesOf(c.get());
+    for (auto& inv : invokes_)
+      if (inv.owner == c.get()) inv.dead = true;
+    if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+    c->destroyed_ = true;
+  }
+  obj->destroyed_ = true;
+  obj->activeInHierarchy_ = false;
+  dirty_ = true;
+}
+
+void Scene::Compact() {
+  if (!dirty_) return;
+  dirty_ = false;
+  std::erase_if(routines_, [](const RoutineSlot& r) { return !r.handle; });
+  std::erase_if(invokes_, [](const InvokeSlot& i) { return i.dead; });
+  std::erase_if(components_, [](Component* c) { return !c || c->destroyed_; });
+  std::erase_if(toStart_, [](Component* c) { return c->destroyed_; });
+  // Free destroyed objects; their children were destroyed with them.
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+}
+
+void Scene::RegisterScene(const std::string& sceneName, Builder builder) { Builders()[sceneName] = std::move(builder); }
+bool Scene::HasScene(const std::string& sceneName) { return Builders().count(sceneName) > 0; }
+
+void Scene::LoadScene(const std::string& sceneName) {
+  if (!HasScene(sceneName)) {
+    Log::Error("Scene not found: " + sceneName);
+    return;
+  }
+  pendingLoad_ = sceneName;
+  if (!inFrame_) ApplyLoad();
+}
+
+void Scene::ApplyLoad() {
+  if (pendingLoad_.empty()) return;
+  std::string name = std::move(pendingLoad_);
+  pendingLoad_.clear();
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (!o->parent_ && !o->persistent_ && !o->destroyed_) DestroyComponentCallbacks(o);
+  }
+  dirty_ = true;
+  Compact();
+  sceneName_ = name;
+  auto builder = Builders()[name];
+  BuildScope scope(*this);
+  builder(*this);
+}
+
+void Scene::AddHook(HookPhase phase, FrameHook* hook) {
+  (phase == HookPhase::Input ? inputHooks_ : contactHooks_).push_back(hook);
+}
+void Scene::RemoveHook(FrameHook* hook) {
+  std::erase(inputHooks_, hook);
+  std::erase(contactHooks_, hook);
+}
+
+GameObject* Scene::Find(std::string_view objectName) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->activeInHierarchy_ && o->name == objectName) return o.get();
+  return nullptr;
+}
+
+void Scene::RunRoutines() {
+  const int64_t frame = Time::frameCount;
+  const float dt = Time::deltaTime, udt = Time::unscaledDeltaTime;
+  // Routines started during this pass are appended and wait for the next frame.
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Routine::Handle h = routines_[i].handle;
+    if (!h || routines_[i].suspendedFrame >= frame) continue;
+    Component* owner = routines_[i].owner;
+    if (!owner->gameObject().activeInHierarchy()) continue;
+    auto& p = h.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case WaitKind::None:
+      case WaitKind::Frame: ready = true; break;
+      case WaitKind::Seconds:
+        p.remaining -= dt;
+        ready = p.remaining <= 0;
+        break;
+      case WaitKind::UnscaledSeconds:
+        p.remaining -= udt;
+        ready = p.remaining <= 0;
+        break;
+      case WaitKind::Until: ready = !p.until || p.until(); break;
+    }
+    if (!ready) continue;
+    p.wait = WaitKind::None;
+    p.until = nullptr;
+    h.resume();
+    // The slot may have been stopped (and the vector grown) while the routine ran.
+    if (routines_[i].handle && h.done()) {
+      h.destroy();
+      routines_[i].handle = {};
+      dirty_ = true;
+    } else if (routines_[i].handle) {
+      routines_[i].suspendedFrame = frame;
+    }
+  }
+}
+
+void Scene::RunInvokes() {
+  const float dt = Time::deltaTime;
+  const size_t n = invokes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (invokes_[i].dead) continue;
+    invokes_[i].remaining -= dt;
+    if (invokes_[i].remaining > 0) continue;
+    invokes_[i].dead = true;
+    dirty_ = true;
+    auto fn = std::move(invokes_[i].fn);  // the vector may grow inside the call
+    fn();
+  }
+}
+
+void Scene::Frame(float unscaledDt) {
+  inFrame_ = true;
+  Time::Advance(unscaledDt);
+  for (size_t i = 0; i < inputHooks_.size(); ++i) inputHooks_[i]->Step(*this);
+
+  // Start of new components that are enabled and active; the others wait.
+  if (!toStart_.empty()) {
+    size_t w = 0;
+    for (size_t i = 0; i < toStart_.size(); ++i) {
+      Component* c = toStart_[i];
+      if (c->destroyed_ || c->started_) continue;
+      if (c->isActiveAndEnabled() && c->awoken_) {
+        c->started_ = true;
+        c->Start();
+      } else {
+        toStart_[w++] = c;
+      }
+    }
+    // The loop also saw components registered during a Start; what waits is now in [0, w).
+    toStart_.resize(w);
+  }
+
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->started_ && !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy()) c->Update();
+  }
+  RunRoutines();
+  RunInvokes();
+  for (size_t i = 0; i < contactHooks_.size(); ++i) contactHooks_[i]->Step(*this);
+  const size_t m = components_.size();
+  for (size_t i = 0; i < m; ++i) {
+    Component* c = components_[i];
+    if (c->started_ && !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy()) c->LateUpdate();
+  }
+
+  for (size_t i = 0; i < toDestroy_.size(); ++i) DestroyImmediate(toDestroy_[i]);
+  toDestroy_.clear();
+  inFrame_ = false;
+  Compact();
+  ApplyLoad();
+}
+
+}  // namespace eng

@@ -1,0 +1,92 @@
+#pragma once
+// Tweens: a component that moves one property of its object (or of a target) from `from` to `to`
+// over `duration` seconds after `delay`. ResetToBeginning puts it back at the start, PlayForward and
+// PlayReverse run it either way (and enable it); it disables itself when it reaches the end and
+// then calls `onFinished`. Tweens run in LateUpdate.
+#include <functional>
+
+#include "engine/Draw.h"
+#include "engine/Object.h"
+
+namespace kit {
+
+enum class Ease { Linear, EaseInQuad, EaseOutQuad, EaseInOutQuad, EaseOutBack, EaseInBack };
+float ApplyEase(Ease e, float t);
+
+class Tweener : public eng::Component {
+ public:
+  float duration = 0.3f;
+  float delay = 0;
+  Ease ease = Ease::Linear;
+  bool ignoreTimeScale = true;   // interface tweens run while the game is paused
+  std::function<void()> onFinished;
+
+  void ResetToBeginning();
+  void PlayForward();
+  void PlayReverse();
+  void Play(bool forward) { forward ? PlayForward() : PlayReverse(); }
+  // Jumps to a factor 0..1 (0 = from, 1 = to) without playing.
+  void Sample(float factor);
+  float factor() const { return factor_; }
+  bool forward() const { return forward_; }
+
+ protected:
+  virtual void Apply(float easedFactor) = 0;
+  void LateUpdate() override;
+
+ private:
+  float factor_ = 0;
+  float delayLeft_ = 0;
+  bool forward_ = true;
+};
+
+// Moves a transform's local position.
+class TweenPosition : public Tweener {
+ public:
+  eng::Vec3 from{}, to{};
+  eng::Transform* target = nullptr;  // own transform when null
+
+ protected:
+  void Apply(float f) override;
+};
+
+class TweenScale : public Tweener {
+ public:
+  eng::Vec3 from{1, 1, 1}, to{1, 1, 1};
+  eng::Transform* target = nullptr;
+
+ protected:
+  void Apply(float f) override;
+};
+
+// Anything that has a colour and an alpha (labels, sprites, widgets) implements this.
+class Tintable {
+ public:
+  virtual ~Tintable() = default;
+  virtual eng::Color GetTint() const = 0;
+  virtual void SetTint(eng::Color c) = 0;
+};
+
+class TweenColor : public Tweener {
+ public:
+  eng::Color from = eng::Color::White(), to = eng::Color::White();
+  Tintable* target = nullptr;  // the first Tintable on the object when null
+
+ protected:
+  void Apply(float f) override;
+};
+
+class TweenAlpha : public Tweener {
+ public:
+  float from = 1, to = 1;
+  Tintable* target = nullptr;
+
+ protected:
+  void Apply(float f) override;
+};
+
+// Moves a transform to a world-independent local position with quadratic ease-out, replacing any
+// move in progress; used for one-off glides (the scenery's move to the next stage marker).
+void MoveTo(eng::GameObject& obj, eng::Vec3 localTarget, float seconds);
+
+}  // namespace kit

@@ -1,0 +1,39 @@
+#pragma once
+// Routes the back key (Escape) to whatever is on top of the screen. The main scene controller is
+// the bottom of the stack; each panel pushes itself when it shows and takes itself off when it
+// hides. When the back key goes down, every IEscHandler on the top object gets OnEscFunc.
+#include <vector>
+
+#include "engine/Object.h"
+
+class BackKeyScript : public eng::Component {
+ public:
+  static inline BackKeyScript* Manager = nullptr;
+
+  // The receiver of the back key; nullptr when the stack is empty.
+  eng::GameObject* nowBackObject = nullptr;
+  // The objects below the top, most recent last.
+  std::vector<eng::GameObject*> backList;
+
+  BackKeyScript() { backList.reserve(16); }
+
+  // Init() first when needed; all callers go through this.
+  static BackKeyScript* GetManager();
+  static void Init();
+  void Startup();
+
+  void SetBack(eng::GameObject* obj, bool bReset);
+  void Remove(eng::GameObject* obj);
+  void Reset();
+
+  // Forgets the manager (its object stays where it is).
+  static void ResetForTests() { Manager = nullptr; }
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  bool IsLive(const eng::GameObject* obj) const;
+  void PopToLiveTop();
+};

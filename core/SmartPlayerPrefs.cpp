@@ -1,0 +1,192 @@
+#include "core/SmartPlayerPrefs.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Settings.h"
+
+namespace {
+
+constexpr size_t kSaltCount = 3;
+constexpr size_t kPrivateKeyLength = 10;
+constexpr std::array<size_t, kSaltCount> kSaltLengths{8, 8, 9};
+constexpr std::string_view kCheckSuffix = "_enc_check";
+constexpr std::string_view kUsedKeySuffix = "_used_key";
+
+struct State {
+  bool initDone = false;
+  bool ready = false;
+  std::string privateKey;
+  std::array<std::string, kSaltCount> keys;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+bool IsLowerWord(const std::string& s, size_t length) {
+  if (s.size() != length) return false;
+  for (char c : s)
+    if (c < 'a' || c > 'z') return false;
+  return true;
+}
+
+std::string Companion(std::string_view key, std::string_view suffix) {
+  std::string k;
+  k.reserve(key.size() + suffix.size());
+  k.append(key).append(suffix);
+  return k;
+}
+
+std::string DigestInput(std::string_view type, size_t salt, std::string_view value) {
+  const State& s = S();
+  std::string in;
+  in.reserve(type.size() + s.privateKey.size() + s.keys[salt].size() + value.size() + 3);
+  in.append(type).append("_").append(s.privateKey).append("_").append(s.keys[salt]).append("_").append(value);
+  return in;
+}
+
+template <class Int>
+std::string IntText(Int v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+void SmartPlayerPrefs::Init() {
+  State& s = S();
+  if (s.initDone) return;
+  s.initDone = true;
+  auto key = eng::Settings::GetString("prefs.private_key");
+  std::array<std::optional<std::string>, kSaltCount> salts;
+  bool ok = key && IsLowerWord(*key, kPrivateKeyLength) && !eng::Settings::GetString("prefs.salts.3");
+  for (size_t i = 0; i < kSaltCount && ok; ++i) {
+    salts[i] = eng::Settings::GetString("prefs.salts." + std::to_string(i));
+    ok = salts[i] && IsLowerWord(*salts[i], kSaltLengths[i]);
+  }
+  if (!ok) {
+    eng::Log::Error(
+        "SmartPlayerPrefs: settings prefs.private_key (10 lower-case letters) and prefs.salts (3 words of 8, 8 and 9 "
+        "lower-case letters) are missing or malformed; saved values will not verify");
+    return;
+  }
+  s.privateKey = std::move(*key);
+  for (size_t i = 0; i < kSaltCount; ++i) s.keys[i] = std::move(*salts[i]);
+  s.ready = true;
+}
+
+bool SmartPlayerPrefs::Ready() {
+  Init();
+  return S().ready;
+}
+
+void SmartPlayerPrefs::ResetForTests() { S() = State{}; }
+
+std::string SmartPlayerPrefs::Crypto(std::string_view strToEncrypt) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_Digest(strToEncrypt.data(), strToEncrypt.size(), md, &len, EVP_sha1(), nullptr) != 1) len = 0;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(40);
+  for (unsigned int i = 0; i < len; ++i) {
+    out.push_back(kHex[md[i] >> 4]);
+    out.push_back(kHex[md[i] & 0xF]);
+  }
+  if (out.size() < 32) out.insert(0, 32 - out.size(), '0');
+  return out;
+}
+
+void SmartPlayerPrefs::SaveEncryption(std::string_view key, std::string_view type, std::string_view value) {
+  Init();
+  if (!S().ready) return;
+  const int salt = eng::Random::Range(0, static_cast<int>(kSaltCount));
+  eng::Prefs::SetString(Companion(key, kCheckSuffix), Crypto(DigestInput(type, static_cast<size_t>(salt), value)));
+  eng::Prefs::SetInt(Companion(key, kUsedKeySuffix), salt);
+}
+
+bool SmartPlayerPrefs::CheckEncryption(std::string_view key, std::string_view type, std::string_view value) {
+  Init();
+  if (!S().ready) return false;
+  const std::string checkKey = Companion(key, kCheckSuffix);
+  if (!eng::Prefs::HasKey(checkKey)) return false;
+  const int salt = eng::Prefs::GetInt(Companion(key, kUsedKeySuffix), 0);
+  if (salt < 0 || salt >= static_cast<int>(kSaltCount)) return false;
+  return eng::Prefs::GetString(checkKey, "") == Crypto(DigestInput(type, static_cast<size_t>(salt), value));
+}
+
+std::string SmartPlayerPrefs::FloatText(float value) {
+  float f = std::floor(value * 1000.0f);
+  if (f == 0.0f) f = 0.0f;  // -0 and 0 digest alike; a store may not keep the sign of zero
+  char buf[48];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
+}
+
+void SmartPlayerPrefs::SetBool(std::string_view key, bool value) { SetInt(key, value ? 1 : 0); }
+
+void SmartPlayerPrefs::SetInt(std::string_view key, int value) {
+  eng::Prefs::SetInt(key, value);
+  SaveEncryption(key, "i", IntText(value));
+}
+
+void SmartPlayerPrefs::SetLong(std::string_view key, int64_t value) { SetString(key, IntText(value)); }
+
+void SmartPlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  eng::Prefs::SetString(key, value);
+  SaveEncryption(key, "s", value);
+}
+
+void SmartPlayerPrefs::SetFloat(std::string_view key, float value) {
+  eng::Prefs::SetFloat(key, value);
+  SaveEncryption(key, "f", FloatText(value));
+}
+
+bool SmartPlayerPrefs::GetBool(std::string_view key, bool defaultvale) {
+  return GetInt(key, defaultvale ? 1 : 0) > 0;
+}
+
+int SmartPlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+  if (!eng::Prefs::HasKey(key)) return defaultValue;
+  const int v = eng::Prefs::GetInt(key, defaultValue);
+  return CheckEncryption(key, "i", IntText(v)) ? v : defaultValue;
+}
+
+int64_t SmartPlayerPrefs::GetLong(std::string_view key, int64_t defaultValue) {
+  const std::string text = GetString(key, IntText(defaultValue));
+  int64_t v = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return defaultValue;
+  return v;
+}
+
+std::string SmartPlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+  if (!eng::Prefs::HasKey(key)) return std::string(defaultValue);
+  std::string v = eng::Prefs::GetString(key, defaultValue);
+  if (CheckEncryption(key, "s", v)) return v;
+  return std::string(defaultValue);
+}
+
+float SmartPlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+  if (!eng::Prefs::HasKey(key)) return defaultValue;
+  const float v = eng::Prefs::GetFloat(key, defaultValue);
+  return CheckEncryption(key, "f", FloatText(v)) ? v : defaultValue;
+}
+
+bool SmartPlayerPrefs::HasKey(std::string_view key) { return eng::Prefs::HasKey(key); }
+
+void SmartPlayerPrefs::DeleteKey(std::string_view key) {
+  eng::Prefs::DeleteKey(key);
+  eng::Prefs::DeleteKey(Companion(key, kCheckSuffix));
+  eng::Prefs::DeleteKey(Companion(key, kUsedKeySuffix));
+}

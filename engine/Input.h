@@ -1,0 +1,43 @@
+#pragma once
+// Per-frame input state. Platform back ends (and the scenario runner) feed key and pointer events;
+// game code reads them during the frame. The loop calls BeginFrame() before feeding a frame's
+// events, which clears the "went down / went up this frame" edges but keeps what is held.
+//
+// A key that is already held does not go down again (the system's key repeat is ignored), so
+// holding a key gives exactly one down edge.
+#include "engine/Math.h"
+
+namespace eng {
+
+enum class KeyCode {
+  Back,   // the device's back key; Escape on the desktop
+  Space,  // play keys
+  Enter,
+  Count
+};
+
+class Input {
+ public:
+  static void BeginFrame();
+  // Forgets everything (tests, focus loss).
+  static void Reset();
+
+  // Fed by the back ends.
+  static void KeyDown(KeyCode key);
+  static void KeyUp(KeyCode key);
+  static void PointerDown(Vec2 position);
+  static void PointerMove(Vec2 position);
+  static void PointerUp(Vec2 position);
+
+  // Read by game code.
+  static bool GetKeyDown(KeyCode key);  // went down in this frame
+  static bool GetKeyUp(KeyCode key);    // went up in this frame
+  static bool GetKey(KeyCode key);      // is held
+  static bool GetPointerDown();
+  static bool GetPointerUp();
+  static bool GetPointer();
+  // Last known pointer position in screen units.
+  static Vec2 PointerPosition();
+};
+
+}  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // Wall-clock time, injectable: the desktop uses the system clock, tests and the scenario runner a
 // manual clock that starts at a given local time and moves only when told to.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,7 +45,8 @@ class ManualClock final : public ClockSource {
   int64_t UtcSeconds() const override { return utcMs_ / 1000; }
   int64_t UtcMilliseconds() const override { return utcMs_; }
   int LocalOffsetSeconds() const override { return offset_; }
-  void Advance(double seconds) { utcMs_ += static_cast<int64_t>(seconds * 1000.0); }
+  // Moves by the given seconds, to the nearest millisecond (1.001 s is 1001 ms, not 1000).
+  void Advance(double seconds) { utcMs_ += std::llround(seconds * 1000.0); }
   void SetLocal(DateTime local);
 
  private:

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cxxabi.h>
+#include <exception>
 #include <map>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -53,9 +55,15 @@ GameObject::GameObject(Scene* scene, std::string objName) : name(std::move(objNa
 GameObject::~GameObject() = default;
 
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
+  Scene::Busy busy(*scene_);
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  if (destroyed_) {
+    // Added while its object is going away (in an OnDestroy): it never comes alive.
+    raw->destroyed_ = true;
+    return raw;
+  }
   scene_->Register(raw);
   if (!scene_->building() && activeInHierarchy_) {
     scene_->DeliverAwake(raw);
@@ -66,6 +74,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
+  Scene::Busy busy(*scene_);
   activeSelf_ = value;
   RefreshHierarchy();
 }
@@ -74,24 +83,28 @@ void GameObject::RefreshHierarchy() {
   bool now = activeSelf_ && !destroyed_ && (parent_ ? parent_->activeInHierarchy_ : true);
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
-    if (!scene_->building()) {
-      if (now) {
-        for (size_t i = 0; i < components_.size(); ++i) {
+    if (now) {
+      // While building, Awake and OnEnable wait for the end of the build.
+      if (!scene_->building()) {
+        for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
           Component* c = components_[i].get();
           scene_->DeliverAwake(c);
           if (c->enabled_ && activeInHierarchy_) scene_->DeliverEnable(c);
         }
-      } else {
-        for (size_t i = 0; i < components_.size(); ++i) scene_->DeliverDisable(components_[i].get());
-        scene_->StopRoutinesOfObject(this);
       }
+    } else {
+      // Switching off is delivered at once, building or not: only components that got OnEnable
+      // get OnDisable, and a component that missed it would never get OnEnable again.
+      for (size_t i = 0; i < components_.size(); ++i) scene_->DeliverDisable(components_[i].get());
+      scene_->StopRoutinesOfObject(this);
     }
   }
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshHierarchy();
 }
 
 void GameObject::SetParent(GameObject* newParent) {
-  if (newParent == parent_) return;
+  if (newParent == parent_ || destroyed_ || (newParent && newParent->destroyed_)) return;
+  Scene::Busy busy(*scene_);
   for (GameObject* p = newParent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
   if (parent_) {
@@ -116,11 +129,14 @@ Component::~Component() = default;
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
-  if (!object_ || object_->scene().building() || !object_->activeInHierarchy()) return;
-  if (value)
+  if (!object_) return;
+  Scene::Busy busy(object_->scene());
+  if (!value) {
+    object_->scene().DeliverDisable(this);  // at once, also while building (see RefreshHierarchy)
+  } else if (!object_->scene().building() && object_->activeInHierarchy()) {
+    object_->scene().DeliverAwake(this);
     object_->scene().DeliverEnable(this);
-  else
-    object_->scene().DeliverDisable(this);
+  }
 }
 
 std::string Component::TypeName() const {
@@ -134,19 +150,22 @@ std::string Component::TypeName() const {
 }
 
 void Component::StartRoutine(Routine routine) {
-  if (!routine.Valid() || destroyed_) return;
+  if (!routine.Valid() || destroyed_ || !object_) return;
   if (!object_->activeInHierarchy()) {
     Log::Warning("Routine not started: " + object_->name + " is inactive");
     return;
   }
   Scene& s = object_->scene();
+  Scene::Busy busy(s);
   Routine::Handle h = routine.Release();
-  h.resume();
-  if (h.done()) {
-    h.destroy();
-    return;
-  }
+  // The slot goes in first so that switching the object off or stopping the component's routines
+  // during the first run reaches this routine too.
+  const size_t slot = s.routines_.size();
   s.routines_.push_back({this, h, Time::frameCount});
+  if (!s.ResumeRoutine(h)) {
+    if (s.routines_[slot].handle == h) s.routines_[slot].handle = {};
+    s.dirty_ = true;
+  }
 }
 
 void Component::StopAllRoutines() {
@@ -154,6 +173,7 @@ void Component::StopAllRoutines() {
 }
 
 int Component::RunningRoutines() const {
+  if (!object_) return 0;
   int n = 0;
   for (auto& r : object_->scene().routines_)
     if (r.owner == this && r.handle) ++n;
@@ -161,22 +181,26 @@ int Component::RunningRoutines() const {
 }
 
 void Component::InvokeFn(std::function<void()> fn, float delay, const char* name) {
-  object_->scene().invokes_.push_back({this, std::move(fn), static_cast<double>(delay), name, false});
+  if (!object_ || destroyed_ || !fn) return;
+  object_->scene().invokes_.push_back({this, std::move(fn), static_cast<double>(delay), name, Time::frameCount, false});
 }
 
 void Component::CancelInvoke() {
+  if (!object_) return;
   for (auto& i : object_->scene().invokes_)
     if (i.owner == this) i.dead = true;
   object_->scene().dirty_ = true;
 }
 
 void Component::CancelInvoke(std::string_view name) {
+  if (!object_) return;
   for (auto& i : object_->scene().invokes_)
     if (i.owner == this && i.name && name == i.name) i.dead = true;
   object_->scene().dirty_ = true;
 }
 
 bool Component::IsInvoking(std::string_view name) const {
+  if (!object_) return false;
   for (auto& i : object_->scene().invokes_)
     if (i.owner == this && !i.dead && i.name && name == i.name) return true;
   return false;
@@ -185,8 +209,9 @@ bool Component::IsInvoking(std::string_view name) const {
 // ---------------- Scene ----------------
 
 namespace {
-Scene*& CurrentScene() {
-  static Scene* s = nullptr;
+// Live scenes, oldest first; the newest is the current one.
+std::vector<Scene*>& LiveScenes() {
+  static std::vector<Scene*> s;
   return s;
 }
 std::map<std::string, Scene::Builder>& Builders() {
@@ -195,26 +220,27 @@ std::map<std::string, Scene::Builder>& Builders() {
 }
 }  // namespace
 
-Scene::Scene() {
-  previous_ = CurrentScene();
-  CurrentScene() = this;
-}
+Scene::Scene() { LiveScenes().push_back(this); }
 
 Scene::~Scene() {
   // Tear everything down with callbacks, children before their roots are freed.
   ++building_;  // no new awakes while tearing down
-  for (auto& o : objects_)
-    if (!o->destroyed_ && !o->parent_) DestroyComponentCallbacks(o.get());
+  ++busy_;      // and nothing freed under a callback
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (!o->destroyed_ && !o->parent_) DestroyComponentCallbacks(o);
+  }
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
   invokes_.clear();
   components_.clear();
+  toStart_.clear();
   objects_.clear();
-  if (CurrentScene() == this) CurrentScene() = previous_;
+  std::erase(LiveScenes(), this);
 }
 
-Scene* Scene::Current() { return CurrentScene(); }
+Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
 
 GameObject* Scene::CreateObject(std::string objName, GameObject* parent) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, std::move(objName))));
@@ -251,6 +277,7 @@ void Scene::DeliverDisable(Component* c) {
 }
 
 void Scene::FinishBuild() {
+  Busy busy(*this);
   // Awake then OnEnable for every active object, in creation order.
   for (size_t i = 0; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
@@ -269,11 +296,49 @@ void Scene::DontDestroyOnLoad(GameObject* obj) {
   root->persistent_ = true;
 }
 
+void Scene::KillRoutine(Routine::Handle h) {
+  // A routine that is running now (it switched its own object off, say) is destroyed only after
+  // it suspends; destroying a running coroutine frame is undefined.
+  if (std::find(running_.begin(), running_.end(), h) != running_.end())
+    killed_.push_back(h);
+  else
+    h.destroy();
+}
+
+bool Scene::TakeKilled(Routine::Handle h) {
+  auto it = std::find(killed_.begin(), killed_.end(), h);
+  if (it == killed_.end()) return false;
+  killed_.erase(it);
+  h.destroy();
+  return true;
+}
+
+// Resumes a routine; false when it has ended (finished, stopped meanwhile or failed) and is gone.
+bool Scene::ResumeRoutine(Routine::Handle h) {
+  running_.push_back(h);
+  bool failed = false;
+  try {
+    h.resume();
+  } catch (const std::exception& e) {
+    failed = true;
+    Log::Error(std::string("Routine failed: ") + e.what());
+  } catch (...) {
+    failed = true;
+    Log::Error("Routine failed");
+  }
+  running_.pop_back();
+  if (TakeKilled(h)) return false;
+  if (failed || h.done()) {
+    h.destroy();
+    return false;
+  }
+  return true;
+}
+
 void Scene::StopRoutinesOf(Component* c) {
   for (auto& r : routines_)
     if (r.owner == c && r.handle) {
-      r.handle.destroy();
-      r.handle = {};
+      KillRoutine(std::exchange(r.handle, {}));
       dirty_ = true;
     }
 }
@@ -281,8 +346,7 @@ void Scene::StopRoutinesOf(Component* c) {
 void Scene::StopRoutinesOfObject(GameObject* obj) {
   for (auto& r : routines_)
     if (r.handle && &r.owner->gameObject() == obj) {
-      r.handle.destroy();
-      r.handle = {};
+      KillRoutine(std::exchange(r.handle, {}));
       dirty_ = true;
     }
 }
@@ -298,6 +362,7 @@ void Scene::Destroy(GameObject* obj) {
 
 void Scene::DestroyImmediate(GameObject* obj) {
   if (!obj || obj->destroyed_) return;
+  Busy busy(*this);  // frees it when the outermost engine call ends (at once from plain code)
   DestroyComponentCallbacks(obj);
   if (obj->parent_) {
     auto& sib = obj->parent_->children_;
@@ -305,23 +370,28 @@ void Scene::DestroyImmediate(GameObject* obj) {
     obj->parent_ = nullptr;
   }
   dirty_ = true;
-  if (!inFrame_) Compact();
 }
 
 // Marks an object and its children destroyed, running OnDisable and OnDestroy.
 void Scene::DestroyComponentCallbacks(GameObject* obj) {
   if (obj->destroyed_) return;
+  obj->destroyed_ = true;  // a second Destroy from a callback below is a no-op
   for (size_t i = 0; i < obj->children_.size(); ++i) DestroyComponentCallbacks(obj->children_[i]);
-  for (auto& c : obj->components_) {
-    DeliverDisable(c.get());
-    StopRoutinesOf(c.get());
+  auto endCallsOf = [this](Component* c) {
+    StopRoutinesOf(c);
     for (auto& inv : invokes_)
-      if (inv.owner == c.get()) inv.dead = true;
+      if (inv.owner == c) inv.dead = true;
+  };
+  for (size_t i = 0; i < obj->components_.size(); ++i) DeliverDisable(obj->components_[i].get());
+  // From here the object counts as switched off: no routine can start on it.
+  obj->activeInHierarchy_ = false;
+  for (size_t i = 0; i < obj->components_.size(); ++i) {
+    Component* c = obj->components_[i].get();
+    endCallsOf(c);
     if (c->awoken_ && !c->destroyed_) c->OnDestroy();
     c->destroyed_ = true;
+    endCallsOf(c);  // whatever OnDestroy scheduled on itself
   }
-  obj->destroyed_ = true;
-  obj->activeInHierarchy_ = false;
   dirty_ = true;
 }
 
@@ -345,19 +415,29 @@ void Scene::LoadScene(const std::string& sceneName) {
     return;
   }
   pendingLoad_ = sceneName;
-  if (!inFrame_) ApplyLoad();
+  Settle();
+}
+
+void Scene::Settle() {
+  if (inFrame_ || busy_ > 0) return;
+  Compact();
+  ApplyLoad();
 }
 
 void Scene::ApplyLoad() {
   if (pendingLoad_.empty()) return;
   std::string name = std::move(pendingLoad_);
   pendingLoad_.clear();
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o->parent_ && !o->persistent_ && !o->destroyed_) DestroyComponentCallbacks(o);
-  }
-  dirty_ = true;
-  Compact();
+  {
+    Busy busy(*this);
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      GameObject* o = objects_[i].get();
+      if (!o->parent_ && !o->persistent_ && !o->destroyed_) DestroyComponentCallbacks(o);
+    }
+    toDestroy_.clear();
+    pendingLoad_.clear();  // a load asked for by a teardown callback loses to this one
+    dirty_ = true;
+  }  // frees the old scene's objects
   sceneName_ = name;
   auto builder = Builders()[name];
   BuildScope scope(*this);
@@ -381,49 +461,55 @@ GameObject* Scene::Find(std::string_view objectName) const {
 void Scene::RunRoutines() {
   const int64_t frame = Time::frameCount;
   const float dt = Time::deltaTime, udt = Time::unscaledDeltaTime;
-  // Routines started during this pass are appended and wait for the next frame.
+  // Routines started during this pass are appended and wait for the next frame. Slots are only
+  // cleared (never removed) during the pass, so the index stays valid while the vector grows.
   const size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
     Routine::Handle h = routines_[i].handle;
     if (!h || routines_[i].suspendedFrame >= frame) continue;
     Component* owner = routines_[i].owner;
     if (!owner->gameObject().activeInHierarchy()) continue;
-    auto& p = h.promise();
     bool ready = false;
-    switch (p.wait) {
+    switch (h.promise().wait) {
       case WaitKind::None:
       case WaitKind::Frame: ready = true; break;
       case WaitKind::Seconds:
-        p.remaining -= dt;
-        ready = p.remaining <= 0;
+        h.promise().remaining -= dt;
+        ready = h.promise().remaining <= 0;
         break;
       case WaitKind::UnscaledSeconds:
-        p.remaining -= udt;
-        ready = p.remaining <= 0;
+        h.promise().remaining -= udt;
+        ready = h.promise().remaining <= 0;
         break;
-      case WaitKind::Until: ready = !p.until || p.until(); break;
+      case WaitKind::Until: {
+        // The condition is game code: it counts as running so that it cannot free its own frame.
+        running_.push_back(h);
+        ready = !h.promise().until || h.promise().until();
+        running_.pop_back();
+        if (TakeKilled(h)) continue;
+        break;
+      }
     }
     if (!ready) continue;
-    p.wait = WaitKind::None;
-    p.until = nullptr;
-    h.resume();
-    // The slot may have been stopped (and the vector grown) while the routine ran.
-    if (routines_[i].handle && h.done()) {
-      h.destroy();
-      routines_[i].handle = {};
-      dirty_ = true;
-    } else if (routines_[i].handle) {
+    h.promise().wait = WaitKind::None;
+    h.promise().until = nullptr;
+    if (ResumeRoutine(h)) {
       routines_[i].suspendedFrame = frame;
+    } else {
+      if (routines_[i].handle == h) routines_[i].handle = {};
+      dirty_ = true;
     }
   }
 }
 
 void Scene::RunInvokes() {
+  const int64_t frame = Time::frameCount;
   const float dt = Time::deltaTime;
   const size_t n = invokes_.size();
   for (size_t i = 0; i < n; ++i) {
     if (invokes_[i].dead) continue;
-    invokes_[i].remaining -= dt;
+    // Time counts from the frame after the call was scheduled; a zero delay is due in this pass.
+    if (invokes_[i].scheduledFrame != frame) invokes_[i].remaining -= dt;
     if (invokes_[i].remaining > 0) continue;
     invokes_[i].dead = true;
     dirty_ = true;

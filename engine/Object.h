@@ -183,7 +183,8 @@ class Scene {
   static Scene* Current();
 
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
-  // Destroys at the end of the frame (children too).
+  // Destroys at the end of the frame (children too); outside a frame at once. The memory is freed
+  // once no callback that could still use it is running.
   void Destroy(GameObject* obj);
   void DestroyImmediate(GameObject* obj);
   void DontDestroyOnLoad(GameObject* obj);
@@ -192,7 +193,8 @@ class Scene {
   using Builder = std::function<void(Scene&)>;
   static void RegisterScene(const std::string& sceneName, Builder builder);
   static bool HasScene(const std::string& sceneName);
-  // Takes effect at the end of the current frame (or at once when called outside a frame).
+  // Takes effect at the end of the current frame; outside a frame at once, or, from a callback the
+  // engine runs outside a frame (an Awake at the end of a build), when that engine call returns.
   void LoadScene(const std::string& sceneName);
   bool loadPending() const { return !pendingLoad_.empty(); }
   const std::string& activeSceneName() const { return sceneName_; }
@@ -238,10 +240,26 @@ class Scene {
     std::function<void()> fn;
     double remaining;
     const char* name;
+    int64_t scheduledFrame;  // the frame it was scheduled in counts no time
     bool dead;
+  };
+  // Held while engine code runs callbacks outside a frame; freeing destroyed objects and an asked-for
+  // scene load wait until the outermost one ends, so no callback returns into a freed object.
+  struct Busy {
+    explicit Busy(Scene& s) : s_(s) { ++s_.busy_; }
+    ~Busy() {
+      if (--s_.busy_ == 0) s_.Settle();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    Scene& s_;
   };
 
   void Register(Component* c);
+  void Settle();
+  bool ResumeRoutine(Routine::Handle h);
+  void KillRoutine(Routine::Handle h);
+  bool TakeKilled(Routine::Handle h);
   void FinishBuild();
   void RunAwakeEnable(GameObject* obj);
   void StopRoutinesOf(Component* c);
@@ -265,10 +283,13 @@ class Scene {
   std::vector<FrameHook*> inputHooks_, contactHooks_;
   std::string sceneName_;
   std::string pendingLoad_;
+  // Routines being resumed (innermost last) and those of them stopped meanwhile; a running
+  // coroutine is destroyed only once it has suspended again.
+  std::vector<Routine::Handle> running_, killed_;
   int building_ = 0;
+  int busy_ = 0;
   bool inFrame_ = false;
   bool dirty_ = false;
-  Scene* previous_ = nullptr;
 };
 
 // ---- templates ----

@@ -1,5 +1,7 @@
 #include "engine/Random.h"
 
+#include <algorithm>
+
 namespace eng {
 namespace {
 uint64_t SplitMix(uint64_t& x) {
@@ -44,7 +46,20 @@ float Random::Value() {
 }
 
 float Random::RangeFloat(float minInclusive, float maxInclusive) {
-  return minInclusive + (maxInclusive - minInclusive) * Value();
+  // In double so that a wide range does not overflow, then held inside the bounds: rounding of
+  // min + (max - min) * 1 may land just past max in float.
+  const double lo = minInclusive, hi = maxInclusive;
+  const float r = static_cast<float>(lo + (hi - lo) * static_cast<double>(Value()));
+  const float a = std::min(minInclusive, maxInclusive), b = std::max(minInclusive, maxInclusive);
+  return std::clamp(r, a, b);
+}
+
+void Random::SetState(const std::array<uint64_t, 4>& state) {
+  if ((state[0] | state[1] | state[2] | state[3]) == 0) {
+    Seed(0);
+    return;
+  }
+  for (int i = 0; i < 4; ++i) s_[i] = state[i];
 }
 
 Random& Random::Global() {

@@ -91,11 +91,12 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
-// Waits until the condition holds; it is tested once per frame.
+// Waits until the condition holds; it is tested at once and then once per frame. An empty
+// condition holds.
 struct WaitUntil {
   std::function<bool()> cond;
   explicit WaitUntil(std::function<bool()> c) : cond(std::move(c)) {}
-  bool await_ready() const { return cond(); }
+  bool await_ready() const { return !cond || cond(); }
   void await_suspend(Routine::Handle h) {
     h.promise().wait = WaitKind::Until;
     h.promise().until = std::move(cond);

@@ -19,10 +19,12 @@ struct Time {
     timeScale = 1;
     frameCount = 0;
   }
-  // Called once at the top of a frame with the real step.
+  // Called once at the top of a frame with the real step. A step that is negative or not a number
+  // counts as 0, and so does a negative time scale: game time never runs backwards.
   static void Advance(float unscaledStep) {
+    if (!(unscaledStep > 0)) unscaledStep = 0;
     unscaledDeltaTime = unscaledStep;
-    deltaTime = unscaledStep * timeScale;
+    deltaTime = timeScale > 0 ? unscaledStep * timeScale : 0.0f;
     time += deltaTime;
     unscaledTime += unscaledStep;
     ++frameCount;

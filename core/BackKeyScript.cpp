@@ -1,5 +1,7 @@
 #include "core/BackKeyScript.h"
 
+#include <algorithm>
+
 #include "core/IEscHandler.h"
 #include "core/ProgramDefine.h"
 #include "engine/Input.h"
@@ -31,6 +33,7 @@ void BackKeyScript::Startup() {
 void BackKeyScript::SetBack(eng::GameObject* obj, bool bReset) {
   if (bReset) Reset();
   if (!obj || obj == nowBackObject) return;
+  if (!obj->GetComponent<BackKeyWatch>()) obj->AddComponent<BackKeyWatch>();
   if (nowBackObject) backList.push_back(nowBackObject);
   nowBackObject = obj;
 }
@@ -50,8 +53,20 @@ void BackKeyScript::Reset() {
   backList.clear();
 }
 
-// The stack outlives scene loads while the objects in it do not: an entry may point at an object
-// that is gone. Such entries are dropped before the key is delivered.
+void BackKeyScript::Forget(eng::GameObject* obj) {
+  if (!obj) return;
+  std::erase(backList, obj);
+  if (nowBackObject == obj) {
+    nowBackObject = nullptr;
+    if (!backList.empty()) {
+      nowBackObject = backList.back();
+      backList.pop_back();
+    }
+  }
+}
+
+// A second guard besides BackKeyWatch: an object destroyed this frame (or one whose watch never
+// woke) is dropped before the key is delivered.
 bool BackKeyScript::IsLive(const eng::GameObject* obj) const {
   for (const auto& o : scene().objects())
     if (o.get() == obj) return !o->destroyed();
@@ -83,4 +98,8 @@ void BackKeyScript::Update() {
 
 void BackKeyScript::OnDestroy() {
   if (Manager == this) Manager = nullptr;
+}
+
+void BackKeyWatch::OnDestroy() {
+  if (BackKeyScript::Manager) BackKeyScript::Manager->Forget(&gameObject());
 }

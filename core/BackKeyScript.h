@@ -2,6 +2,9 @@
 // Routes the back key (Escape) to whatever is on top of the screen. The main scene controller is
 // the bottom of the stack; each panel pushes itself when it shows and takes itself off when it
 // hides. When the back key goes down, every IEscHandler on the top object gets OnEscFunc.
+//
+// The stack outlives scene loads while the objects on it do not, so each object put on the stack
+// carries a small BackKeyWatch component that takes it off again when it is destroyed.
 #include <vector>
 
 #include "engine/Object.h"
@@ -25,6 +28,8 @@ class BackKeyScript : public eng::Component {
   void SetBack(eng::GameObject* obj, bool bReset);
   void Remove(eng::GameObject* obj);
   void Reset();
+  // Takes every entry of `obj` off the stack (its object is going away).
+  void Forget(eng::GameObject* obj);
 
   // Forgets the manager (its object stays where it is).
   static void ResetForTests() { Manager = nullptr; }
@@ -36,4 +41,10 @@ class BackKeyScript : public eng::Component {
  private:
   bool IsLive(const eng::GameObject* obj) const;
   void PopToLiveTop();
+};
+
+// Put on every object that enters the back-key stack; takes it off when the object is destroyed.
+class BackKeyWatch : public eng::Component {
+ protected:
+  void OnDestroy() override;
 };

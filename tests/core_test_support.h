@@ -1,0 +1,65 @@
+#pragma once
+// Shared set-up for tests of the foundation: a fresh in-memory preference store, known preference
+// settings, and every global of the foundation back at its start-of-run value.
+#include <memory>
+#include <string>
+
+#include "core/BackKeyScript.h"
+#include "core/GlobalData.h"
+#include "core/ProgramDefine.h"
+#include "core/SmartPlayerPrefs.h"
+#include "core/UserInfo.h"
+#include "core/csSingleton.h"
+#include "engine/Device.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Settings.h"
+
+namespace coretest {
+
+// Private key of 10 letters and salts of 8, 8 and 9 letters, as the game's settings have them.
+inline constexpr const char* kPrefsSettings =
+    R"({"prefs": {"private_key": "testkeyabc", "salts": ["saltaaaa", "saltbbbb", "saltccccc"]}})";
+
+inline void ResetFoundation() {
+  SmartPlayerPrefs::ResetForTests();
+  ProgramDefine::ResetForTests();
+  UserInfo::ResetForTests();
+  BackKeyScript::ResetForTests();
+  GlobalData::ResetForTests();
+  GlobalData::RestoreDefaultStartups();
+  csSingletonBase::ResetForTests();
+  eng::Input::Reset();
+}
+
+// Installs a fresh memory store, device and settings for the test's lifetime.
+class FoundationEnv {
+ public:
+  explicit FoundationEnv(const char* settings = kPrefsSettings) {
+    std::string err;
+    eng::Settings::LoadFromText(settings, &err);
+    store = std::make_shared<eng::MemoryPrefStore>();
+    oldStore_ = eng::Prefs::Use(store);
+    device = std::make_shared<eng::HeadlessDevice>();
+    oldDevice_ = eng::Device::Use(device);
+    eng::Random::SeedGlobal(12345);
+    ResetFoundation();
+  }
+  ~FoundationEnv() {
+    ResetFoundation();
+    eng::Prefs::Use(oldStore_);
+    eng::Device::Use(oldDevice_);
+  }
+  FoundationEnv(const FoundationEnv&) = delete;
+  FoundationEnv& operator=(const FoundationEnv&) = delete;
+
+  std::shared_ptr<eng::MemoryPrefStore> store;
+  std::shared_ptr<eng::HeadlessDevice> device;
+
+ private:
+  std::shared_ptr<eng::PrefStore> oldStore_;
+  std::shared_ptr<eng::DeviceBackend> oldDevice_;
+};
+
+}  // namespace coretest

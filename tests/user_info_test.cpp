@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ProgramDefine.h"
+#include "core/SmartPlayerPrefs.h"
+#include "core/UserInfo.h"
+#include "core_test_support.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+
+namespace {
+
+using eng::Prefs;
+
+// Counts batches and flushes so a test can see that a save is one transaction.
+class CountingStore final : public eng::PrefStore {
+ public:
+  bool HasKey(std::string_view key) const override { return mem.HasKey(key); }
+  int GetInt(std::string_view key, int d) const override { return mem.GetInt(key, d); }
+  float GetFloat(std::string_view key, float d) const override { return mem.GetFloat(key, d); }
+  std::string GetString(std::string_view key, std::string_view d) const override { return mem.GetString(key, d); }
+  void SetInt(std::string_view key, int v) override {
+    Note(key);
+    mem.SetInt(key, v);
+  }
+  void SetFloat(std::string_view key, float v) override {
+    Note(key);
+    mem.SetFloat(key, v);
+  }
+  void SetString(std::string_view key, std::string_view v) override {
+    Note(key);
+    mem.SetString(key, v);
+  }
+  void DeleteKey(std::string_view key) override { mem.DeleteKey(key); }
+  void DeleteAll() override { mem.DeleteAll(); }
+  void Flush() override {
+    ++flushes;
+    flushedInsideBatch |= depth > 0;
+  }
+  void BeginBatch() override {
+    if (depth++ == 0) ++batches;
+  }
+  void EndBatch() override { --depth; }
+
+  eng::MemoryPrefStore mem;
+  int depth = 0;
+  int batches = 0;
+  int flushes = 0;
+  int writesOutsideBatch = 0;
+  bool flushedInsideBatch = false;
+  std::vector<std::string> valueKeys;  // keys written, companions left out
+
+ private:
+  void Note(std::string_view key) {
+    if (depth == 0) ++writesOutsideBatch;
+    const std::string k(key);
+    if (k.ends_with("_enc_check") || k.ends_with("_used_key")) return;
+    valueKeys.push_back(k);
+  }
+};
+
+class UserInfoTest : public ::testing::Test {
+ protected:
+  coretest::FoundationEnv env;
+
+  static UserInfo& Load() {
+    UserInfo::ResetForTests();
+    UserInfo::Init();
+    return *UserInfo::Manager;
+  }
+};
+
+TEST_F(UserInfoTest, FirstStartHasDefaultsAndLogsStageZero) {
+  eng::LogCapture log;
+  UserInfo::Init();
+  ASSERT_NE(UserInfo::Manager, nullptr);
+  const UserInfo& u = *UserInfo::Manager;
+  EXPECT_EQ(u.MineObjectID, 0);
+  EXPECT_EQ(u.MaxStage, 0);
+  EXPECT_EQ(u.NowStage, 0);
+  EXPECT_EQ(u.GemCount, 0);
+  EXPECT_EQ(u.CashCount, 0);
+  EXPECT_EQ(u.HighScore, 0);
+  EXPECT_EQ(u.MyScore, 0);
+  EXPECT_EQ(u.JackpotFlag, 0);
+  EXPECT_EQ(u.AvatarChangeCount, 0);
+  for (int i = 0; i < UserInfo::ItemMax; ++i) EXPECT_EQ(u.ItemArray[i], 0);
+  EXPECT_EQ(u.AvatarArray[0], 1);
+  for (int i = 1; i < UserInfo::AvatarMax; ++i) EXPECT_EQ(u.AvatarArray[i], 0);
+  ASSERT_EQ(log.Count("LoadStage : "), 1u);
+  EXPECT_TRUE(log.Contains("LoadStage : 0"));
+}
+
+TEST_F(UserInfoTest, InitCreatesOneProfilePerRun) {
+  UserInfo::Init();
+  UserInfo* first = UserInfo::Manager;
+  first->GemCount = 77;  // not saved: a second Init must not reload
+  UserInfo::Init();
+  EXPECT_EQ(UserInfo::Manager, first);
+  EXPECT_EQ(UserInfo::Manager->GemCount, 77);
+}
+
+TEST_F(UserInfoTest, SaveAndReloadKeepEverySavedField) {
+  UserInfo& u = Load();
+  u.MineObjectID = 5;
+  u.MaxStage = 12;
+  u.NowStage = 9;
+  u.GemCount = 31;
+  u.CashCount = 2048;
+  u.HighScore = 99999;
+  u.MyScore = 500;
+  u.JackpotFlag = 0b1010101;
+  u.ItemArray = {1, 2, 3, 4};
+  for (int i = 1; i < UserInfo::AvatarMax; ++i) u.AvatarArray[i] = i % 2;
+  u.Save();
+
+  UserInfo& r = Load();
+  EXPECT_EQ(r.MineObjectID, 5);
+  EXPECT_EQ(r.MaxStage, 12);
+  EXPECT_EQ(r.NowStage, 9);
+  EXPECT_EQ(r.GemCount, 31);
+  EXPECT_EQ(r.CashCount, 2048);
+  EXPECT_EQ(r.HighScore, 99999);
+  EXPECT_EQ(r.MyScore, 0) << "the run's score is not saved";
+  EXPECT_EQ(r.JackpotFlag, 0b1010101);
+  EXPECT_EQ(r.ItemArray, (std::array<int, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(r.AvatarArray[0], 1);
+  for (int i = 1; i < UserInfo::AvatarMax; ++i) EXPECT_EQ(r.AvatarArray[i], i % 2) << "avatar " << i;
+}
+
+TEST_F(UserInfoTest, SaveWritesTheKeysInOrderAsOneBatchThenFlushes) {
+  auto counting = std::make_shared<CountingStore>();
+  auto old = Prefs::Use(counting);
+  UserInfo& u = Load();
+  counting->valueKeys.clear();
+  u.Save();
+  const std::vector<std::string> expected = {"MineObjectID", "MaxStage", "NowStage", "GemCount", "CashCount",
+                                             "HighScore",    "Jackpot",  "itm0",     "itm1",     "itm2",
+                                             "itm3",         "avat1",    "avat2",    "avat3",    "avat4",
+                                             "avat5",        "avat6",    "avat7",    "avat8",    "avat9",
+                                             "avat10",       "avat11"};
+  EXPECT_EQ(counting->valueKeys, expected) << "AvatarChangeCount and the basic avatar are not written";
+  EXPECT_EQ(counting->batches, 1);
+  EXPECT_EQ(counting->writesOutsideBatch, 0);
+  EXPECT_EQ(counting->depth, 0);
+  EXPECT_EQ(counting->flushes, 1);
+  EXPECT_FALSE(counting->flushedInsideBatch) << "the flush comes after the batch is closed";
+  Prefs::Use(old);
+}
+
+TEST_F(UserInfoTest, NowStageAboveMaxStageRaisesMaxStage) {
+  SmartPlayerPrefs::SetInt("NowStage", 7);
+  SmartPlayerPrefs::SetInt("MaxStage", 5);
+  UserInfo& u = Load();
+  EXPECT_EQ(u.NowStage, 7);
+  EXPECT_EQ(u.MaxStage, 7);
+}
+
+TEST_F(UserInfoTest, TamperedOrDirectKeysLoadAsZeroAndBasicAvatarStaysOwned) {
+  UserInfo& u = Load();
+  u.GemCount = 50;
+  u.CashCount = 60;
+  u.ItemArray[1] = 3;
+  u.AvatarArray[4] = 1;
+  u.Save();
+  Prefs::SetInt("GemCount", 5000);          // hand-edited value
+  Prefs::DeleteKey("CashCount_enc_check");  // companion removed
+  Prefs::SetInt("itm1_used_key", 7);        // salt index out of range
+  Prefs::SetInt("avat0", 0);                // never read: the basic avatar is always owned
+  SmartPlayerPrefs::SetInt("avat0", 0);
+  Prefs::SetInt("HighScore", 100);          // written without companions
+  Prefs::DeleteKey("HighScore_enc_check");
+
+  UserInfo& r = Load();
+  EXPECT_EQ(r.GemCount, 0);
+  EXPECT_EQ(r.CashCount, 0);
+  EXPECT_EQ(r.ItemArray[1], 0);
+  EXPECT_EQ(r.HighScore, 0);
+  EXPECT_EQ(r.AvatarArray[4], 1) << "untouched keys still load";
+  EXPECT_EQ(r.AvatarArray[0], 1);
+}
+
+TEST_F(UserInfoTest, CountOperationsNeverGoNegativeAndSave) {
+  struct Case {
+    const char* what;
+    int start;
+    int add;
+    int expected;
+  };
+  const Case cases[] = {
+      {"take more than held", 3, -5, 0}, {"take exactly all", 3, -3, 0}, {"add", 3, 4, 7},
+      {"take some", 10, -4, 6},          {"take from none", 0, -1, 0},    {"add nothing", 2, 0, 2},
+  };
+  for (const auto& c : cases) {
+    UserInfo& u = Load();
+    u.GemCount = u.CashCount = c.start;
+    u.ItemArray[2] = c.start;
+    u.AddGem(c.add);
+    u.AddCoin(c.add);
+    u.AddItem(2, c.add);
+    EXPECT_EQ(u.GemCount, c.expected) << c.what;
+    EXPECT_EQ(u.CashCount, c.expected) << c.what;
+    EXPECT_EQ(u.ItemArray[2], c.expected) << c.what;
+    UserInfo& r = Load();  // each operation saved at once
+    EXPECT_EQ(r.GemCount, c.expected) << c.what;
+    EXPECT_EQ(r.CashCount, c.expected) << c.what;
+    EXPECT_EQ(r.ItemArray[2], c.expected) << c.what;
+  }
+}
+
+TEST_F(UserInfoTest, AddItemOutsideTheItemsChangesNothing) {
+  UserInfo& u = Load();
+  u.ItemArray = {1, 1, 1, 1};
+  eng::LogCapture log;
+  u.AddItem(-1, 5);
+  u.AddItem(UserInfo::ItemMax, 5);
+  EXPECT_EQ(u.ItemArray, (std::array<int, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(log.Count("AddItem"), 2u);
+}
+
+TEST_F(UserInfoTest, NextStageAdvancesAndRepeatsTheLastStage) {
+  struct Case {
+    const char* what;
+    int loaded;  // ProgramDefine::MaxStage
+    int now, max, high, myScore;
+    int expectNow, expectMax, expectHigh;
+  };
+  const Case cases[] = {
+      {"plain advance", 50, 3, 3, 10, 20, 4, 4, 20},
+      {"replaying an earlier stage keeps MaxStage", 50, 3, 10, 30, 20, 4, 10, 30},
+      {"last of 50 repeats", 50, 49, 49, 0, 0, 49, 49, 0},
+      {"one before the last", 50, 48, 48, 0, 0, 49, 49, 0},
+      {"a single stage", 1, 0, 0, 0, 5, 0, 0, 5},
+      {"beyond the loaded stages is pulled back", 10, 20, 20, 0, 0, 9, 20, 0},
+      {"no stages loaded stays on the first", 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ProgramDefine::MaxStage = c.loaded;
+    UserInfo& u = Load();
+    u.NowStage = c.now;
+    u.MaxStage = c.max;
+    u.HighScore = c.high;
+    u.MyScore = c.myScore;
+    u.NextStage();
+    EXPECT_EQ(u.NowStage, c.expectNow) << c.what;
+    EXPECT_EQ(u.MaxStage, c.expectMax) << c.what;
+    EXPECT_EQ(u.HighScore, c.expectHigh) << c.what;
+    UserInfo& r = Load();
+    EXPECT_EQ(r.NowStage, c.expectNow) << c.what << " (saved)";
+    EXPECT_EQ(r.HighScore, c.expectHigh) << c.what << " (saved)";
+  }
+}
+
+TEST_F(UserInfoTest, AvatarSuggestionComesOnceEvenAcrossRestarts) {
+  UserInfo& u = Load();
+  u.GemCount = 29;
+  EXPECT_FALSE(u.IsAvatarMsg()) << "below 30 gems";
+  EXPECT_EQ(u.AvatarChangeCount, 0);
+  u.GemCount = 30;
+  EXPECT_TRUE(u.IsAvatarMsg());
+  EXPECT_EQ(u.AvatarChangeCount, 1);
+  EXPECT_FALSE(u.IsAvatarMsg());
+  EXPECT_EQ(Prefs::GetInt("AvatarChangeCount", 0), 1) << "stored directly, at once";
+  EXPECT_FALSE(SmartPlayerPrefs::HasKey("AvatarChangeCount_enc_check"));
+
+  UserInfo& r = Load();  // a new run of the program
+  r.GemCount = 100;
+  EXPECT_FALSE(r.IsAvatarMsg());
+}
+
+TEST_F(UserInfoTest, AvatarChangeCountsAndBlocksTheSuggestion) {
+  UserInfo& u = Load();
+  u.AvataChange();
+  u.AvataChange();
+  EXPECT_EQ(u.AvatarChangeCount, 2);
+  EXPECT_EQ(Prefs::GetInt("AvatarChangeCount", 0), 2);
+  u.GemCount = 40;
+  EXPECT_FALSE(u.IsAvatarMsg());
+  u.Save();
+  EXPECT_EQ(Load().AvatarChangeCount, 2);
+}
+
+TEST_F(UserInfoTest, LowestMissingJackpotLetter) {
+  struct Case {
+    int flag;
+    int expected;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {7, 3}, {0b1111011, 2}, {0b0111111, 6}, {127, 0}, {126, 0}, {0b1000000, 0}};
+  UserInfo& u = Load();
+  for (const auto& c : cases) {
+    u.JackpotFlag = c.flag;
+    EXPECT_EQ(u.GetJackpotLetter(false), c.expected) << "flag " << c.flag;
+  }
+}
+
+TEST_F(UserInfoTest, RandomJackpotLetterDrawsAgainOnlyWhenTheFirstIsHeld) {
+  UserInfo& u = Load();
+  // Replay the engine generator to know each draw in advance.
+  for (int flag : {0, 7, 0b1010101, 127}) {
+    u.JackpotFlag = flag;
+    for (int n = 0; n < 50; ++n) {
+      const uint64_t seed = 1000 + static_cast<uint64_t>(n);
+      eng::Random ref(seed);
+      const int first = ref.RangeInt(0, 7);
+      const int expected = (flag & (1 << first)) ? ref.RangeInt(0, 7) : first;
+      eng::Random::SeedGlobal(seed);
+      const int got = u.GetJackpotLetter(true);
+      EXPECT_EQ(got, expected) << "flag " << flag << " seed " << seed;
+      EXPECT_GE(got, 0);
+      EXPECT_LT(got, 7);
+    }
+  }
+}
+
+TEST_F(UserInfoTest, ResetForTestsDropsTheProfile) {
+  UserInfo::Init();
+  ASSERT_NE(UserInfo::Manager, nullptr);
+  UserInfo::ResetForTests();
+  EXPECT_EQ(UserInfo::Manager, nullptr);
+}
+
+}  // namespace

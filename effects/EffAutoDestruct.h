@@ -26,6 +26,6 @@ class EffAutoDestruct : public eng::Component {
 
  private:
   // A timer instead of a routine, so switching an effect on allocates nothing.
-  float m_wait = wait_0_5;
+  double m_wait = wait_0_5;
   long long m_enableFrame = -1;
 };

@@ -60,7 +60,7 @@ class StageMgr : public eng::Component {
 
  private:
   RollObject* Ring(int line) const;
-  void LayoutRings(bool glide);
+  void LayoutRings(int current, bool glide);
   void LinkFollowers();
   int m_RollCount = 0;
   int m_NowLevel = -1;

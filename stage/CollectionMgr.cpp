@@ -1,0 +1,188 @@
+#include "stage/CollectionMgr.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "core/UserInfo.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "kit/Tween.h"
+#include "stage/CollectionObj.h"
+
+namespace {
+constexpr const char* kCountKey = "colCount";
+std::string SlotKey(size_t i) { return fmt::format("c_{}", i); }
+constexpr int kJackpotLetters = 7;
+
+void HideAll(const std::vector<CollectionObj*>& list) {
+  for (CollectionObj* c : list)
+    if (c) c->Hide();
+}
+}  // namespace
+
+CollectionMgr::~CollectionMgr() {
+  if (Manager == this) Manager = nullptr;
+}
+
+void CollectionMgr::Init() {
+  if (Manager) return;
+  Manager = this;
+  Startup();
+}
+
+void CollectionMgr::Start() {
+  Manager = this;
+  Startup();
+}
+
+void CollectionMgr::Startup() {
+  if (bStartup) return;
+  bStartup = true;
+
+  int n = eng::Prefs::GetInt(kCountKey, 0);
+  if (n > DefCollectMax) {
+    eng::Log::Warning(fmt::format("colCount {} is more than the {} collectibles; reading {}", n, DefCollectMax,
+                                  DefCollectMax));
+    n = DefCollectMax;
+  }
+  SaveResList.clear();
+  for (int i = 0; i < n; ++i) {
+    const int v = eng::Prefs::GetInt(SlotKey(static_cast<size_t>(i)), 0);
+    if (v > 0) SaveResList.push_back(v);
+  }
+
+  if (Coin) Coin->Hide();
+  if (Star) Star->Hide();
+  HideAll(Item);
+  HideAll(JackPotList);
+  HideAll(CollectionList);
+
+  NowHalo = nullptr;
+  for (const auto& c : gameObject().components())
+    if (c->TypeName() == "Halo") {
+      NowHalo = c.get();
+      break;
+    }
+}
+
+bool CollectionMgr::IsCollection(int colid) const {
+  return std::find(SaveResList.begin(), SaveResList.end(), colid) != SaveResList.end();
+}
+
+void CollectionMgr::HideCollection() {
+  if (!NowCollection) return;
+  NowCollection->Hide();
+  NowCollection = nullptr;
+}
+
+CollectionObj* CollectionMgr::GetCollectionStageClear() const {
+  for (CollectionObj* c : CollectionList)
+    if (c && c->ColID > 0 && !IsCollection(c->ColID)) return c;
+  return CollectionList.empty() ? nullptr : CollectionList.front();
+}
+
+void CollectionMgr::Load(int /*stage*/, const StageInfo& _stageinfo) {
+  HideCollection();
+  if (TwPos) TwPos->SetEnabled(false);
+  if (TwScl) TwScl->SetEnabled(false);
+  if (Path) {
+    Path->localPosition = {0, 0, 0};
+    Path->localScale = {1, 1, 1};
+  }
+
+  GameType = _stageinfo.GameType;
+  switch (GameType) {
+    case eGameType::def: NowCollection = GetCollectionStageClear(); break;
+    case eGameType::coin: NowCollection = Coin; break;
+    case eGameType::star: NowCollection = Star; break;
+    case eGameType::jackpot: {
+      const int letter = UserInfo::Manager ? UserInfo::Manager->GetJackpotLetter(true) : 0;
+      if (letter >= 0 && letter < static_cast<int>(JackPotList.size())) {
+        NowCollection = JackPotList[static_cast<size_t>(letter)];
+      } else {
+        eng::Log::Warning(fmt::format("Jackpot letter {} has no reward object", letter));
+        NowCollection = nullptr;
+      }
+      break;
+    }
+    case eGameType::item: {
+      const int index = _stageinfo.RewardCount;
+      if (index >= 0 && index < static_cast<int>(Item.size())) {
+        NowCollection = Item[static_cast<size_t>(index)];
+      } else {
+        eng::Log::Warning(fmt::format("Item reward {} has no reward object", index));
+        NowCollection = nullptr;
+      }
+      break;
+    }
+    default: NowCollection = nullptr; break;
+  }
+
+  if (ItemBox) ItemBox->SetActive(true);
+  if (NowHalo) NowHalo->SetEnabled(true);
+}
+
+void CollectionMgr::ShowCollection() {
+  if (TwPos) {
+    TwPos->ResetToBeginning();
+    TwPos->PlayForward();
+  }
+  if (TwScl) {
+    TwScl->ResetToBeginning();
+    TwScl->PlayForward();
+  }
+  if (ItemBox) ItemBox->SetActive(false);
+  if (NowHalo) NowHalo->SetEnabled(false);
+  if (NowCollection) NowCollection->ClearShow();
+  SetCollection();
+  if (UserInfo::Manager) UserInfo::Manager->Save();
+  eng::Prefs::Save();
+}
+
+void CollectionMgr::SetCollection() {
+  if (!NowCollection) return;
+  UserInfo* user = UserInfo::Manager;
+  const int index = NowCollection->ObjIndex;
+  switch (NowCollection->CollType) {
+    case CollectionObj::eCollType::def: {
+      const int id = NowCollection->ColID;
+      if (id <= 0) {
+        eng::Log::Warning(fmt::format("Collectible id {} is not a collectible", id));
+        return;
+      }
+      if (IsCollection(id)) return;
+      SaveResList.push_back(id);
+      const size_t c = SaveResList.size();
+      {
+        eng::PrefBatch batch;
+        eng::Prefs::SetInt(kCountKey, static_cast<int>(c));
+        for (size_t i = 0; i < c; ++i)
+          if (SaveResList[i] > 0) eng::Prefs::SetInt(SlotKey(i), SaveResList[i]);
+      }
+      // Achievements follow with the game-service front: when c reaches DefCollectMax report
+      // achievement_master_of_collecting, else when c is 1 report achievement_first_collection.
+      break;
+    }
+    case CollectionObj::eCollType::coin:
+      if (user) user->CashCount += 1;
+      break;
+    case CollectionObj::eCollType::star:
+      if (user) user->GemCount += 3;
+      break;
+    case CollectionObj::eCollType::jackpot:
+      if (index < 0 || index >= kJackpotLetters) {
+        eng::Log::Warning(fmt::format("Jackpot letter {} out of range", index));
+        return;
+      }
+      if (user) user->JackpotFlag |= 1 << index;
+      break;
+    case CollectionObj::eCollType::item:
+      if (index < 0 || index >= UserInfo::ItemMax) {
+        eng::Log::Warning(fmt::format("Item kind {} out of range", index));
+        return;
+      }
+      if (user) user->ItemArray[static_cast<size_t>(index)] += 1;
+      break;
+  }
+}

@@ -1,0 +1,8 @@
+#include "stage/StageItem.h"
+
+void StageItem::Show() { gameObject().SetActive(true); }
+
+StageItem::stageItemType StageItem::Hit() {
+  gameObject().SetActive(false);
+  return ItemType;
+}

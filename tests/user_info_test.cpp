@@ -180,6 +180,9 @@ TEST_F(UserInfoTest, TamperedOrDirectKeysLoadAsZeroAndBasicAvatarStaysOwned) {
   EXPECT_EQ(r.HighScore, 0);
   EXPECT_EQ(r.AvatarArray[4], 1) << "untouched keys still load";
   EXPECT_EQ(r.AvatarArray[0], 1);
+  r.AvatarArray[0] = 0;  // whatever happened in memory, loading gives the basic avatar back
+  r.Startup();
+  EXPECT_EQ(r.AvatarArray[0], 1);
 }
 
 TEST_F(UserInfoTest, CountOperationsNeverGoNegativeAndSave) {

@@ -17,7 +17,6 @@ constexpr int kRandomDirFromStage = 10;
 constexpr int kRandomSpeedFromStage = 20;
 constexpr float kHoldBack = 100;
 constexpr float kSpeedTolerance = 3;  // degrees per second
-constexpr int kMaxSpeedDraws = 10;
 
 float DirWait() { return eng::Random::Range(8.0f, 12.0f); }
 float SpeedWait() { return eng::Random::Range(12.0f, 26.0f); }
@@ -172,8 +171,7 @@ void Enemy::Update() {
     m_updateTimeSpeed -= dt;
     if (m_updateTimeSpeed <= 0) {
       m_updateTimeSpeed = SpeedWait();
-      int s = SpeedDraw();
-      for (int draws = 1; s == SpeedStep && draws < kMaxSpeedDraws; ++draws) s = SpeedDraw();
+      const int s = PickSpeedStep(SpeedStep, SpeedDraw);
       SpeedStep = s;
       m_targetSpeed = SpeedOf(s);
       if (m_fSpeed < m_targetSpeed)

@@ -45,6 +45,16 @@ class Enemy : public eng::Component {
   // Cruising speed of speed class `step` (clamped to the table).
   float SpeedOf(int step) const;
 
+  // A new speed class for a random-speed arc: draws while the draw equals `current`, at most
+  // `MaxSpeedDraws` draws in all; after the last one the draw stands even if equal.
+  static constexpr int MaxSpeedDraws = 10;
+  template <class Draw>
+  static int PickSpeedStep(int current, Draw&& draw) {
+    int s = draw();
+    for (int n = 1; s == current && n < MaxSpeedDraws; ++n) s = draw();
+    return s;
+  }
+
  protected:
   void Awake() override;
   void Update() override;

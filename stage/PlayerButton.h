@@ -1,0 +1,23 @@
+#pragma once
+// The play button on the HUD: passes presses and releases to the player line and, in the first two
+// stages, shows a press hint over the avatar until the first press.
+#include "engine/Object.h"
+
+class Player;
+
+class PlayerButton : public eng::Component {
+ public:
+  Player* KeyPlayer = nullptr;            // assigned by the HUD on each Show
+  eng::GameObject* PressHelpBtn = nullptr;  // the press hint
+  bool bShowPressMe = true;
+  bool bFirstTime = true;
+
+  void Show();
+  // Places the hint over the player line on screen.
+  void setPos();
+  // The button's press event: true on press, false on release.
+  void OnPress(bool isPressed);
+
+ protected:
+  void OnDisable() override;
+};

@@ -11,6 +11,17 @@ constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
 KeyState keys_[kKeys]{};
 KeyState pointer_{};
 Vec2 pointerPos_{};
+PointerEvent events_[Input::kMaxPointerEvents]{};
+int eventCount_ = 0;
+
+void Queue(PointerEvent::Type type, Vec2 position) {
+  if (type == PointerEvent::Type::Move && eventCount_ > 0 && events_[eventCount_ - 1].type == PointerEvent::Type::Move) {
+    events_[eventCount_ - 1].position = position;
+    return;
+  }
+  if (eventCount_ >= Input::kMaxPointerEvents) return;
+  events_[eventCount_++] = PointerEvent{type, position};
+}
 
 size_t Index(KeyCode key) { return static_cast<size_t>(key); }
 bool Valid(KeyCode key) { return static_cast<size_t>(key) < static_cast<size_t>(KeyCode::Count); }
@@ -19,12 +30,14 @@ bool Valid(KeyCode key) { return static_cast<size_t>(key) < static_cast<size_t>(
 void Input::BeginFrame() {
   for (auto& k : keys_) k.down = k.up = false;
   pointer_.down = pointer_.up = false;
+  eventCount_ = 0;
 }
 
 void Input::Reset() {
   for (auto& k : keys_) k = KeyState{};
   pointer_ = KeyState{};
   pointerPos_ = {};
+  eventCount_ = 0;
 }
 
 void Input::KeyDown(KeyCode key) {
@@ -48,15 +61,20 @@ void Input::PointerDown(Vec2 position) {
   if (pointer_.held) return;
   pointer_.held = true;
   pointer_.down = true;
+  Queue(PointerEvent::Type::Down, position);
 }
 
-void Input::PointerMove(Vec2 position) { pointerPos_ = position; }
+void Input::PointerMove(Vec2 position) {
+  pointerPos_ = position;
+  Queue(PointerEvent::Type::Move, position);
+}
 
 void Input::PointerUp(Vec2 position) {
   pointerPos_ = position;
   if (!pointer_.held) return;
   pointer_.held = false;
   pointer_.up = true;
+  Queue(PointerEvent::Type::Up, position);
 }
 
 bool Input::GetKeyDown(KeyCode key) { return Valid(key) && keys_[Index(key)].down; }
@@ -66,5 +84,10 @@ bool Input::GetPointerDown() { return pointer_.down; }
 bool Input::GetPointerUp() { return pointer_.up; }
 bool Input::GetPointer() { return pointer_.held; }
 Vec2 Input::PointerPosition() { return pointerPos_; }
+int Input::PointerEventCount() { return eventCount_; }
+const PointerEvent& Input::GetPointerEvent(int index) {
+  static const PointerEvent none{};
+  return index >= 0 && index < eventCount_ ? events_[index] : none;
+}
 
 }  // namespace eng

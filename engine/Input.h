@@ -5,6 +5,14 @@
 //
 // A key that is already held does not go down again (the system's key repeat is ignored), so
 // holding a key gives exactly one down edge.
+//
+// Besides the held state and the edges, the frame's pointer events are kept in the order they came
+// (positions in virtual screen pixels, y down), so that a press and a release within one frame
+// still reach the widgets as two events at their own positions. The queue has a fixed capacity; a
+// move right after a move replaces it, and when the queue is full further events only change the
+// state above.
+#include <cstdint>
+
 #include "engine/Math.h"
 
 namespace eng {
@@ -16,8 +24,16 @@ enum class KeyCode {
   Count
 };
 
+struct PointerEvent {
+  enum class Type : uint8_t { Down, Move, Up };
+  Type type = Type::Move;
+  Vec2 position{};
+};
+
 class Input {
  public:
+  static constexpr int kMaxPointerEvents = 64;
+
   static void BeginFrame();
   // Forgets everything (tests, focus loss).
   static void Reset();
@@ -38,6 +54,10 @@ class Input {
   static bool GetPointer();
   // Last known pointer position in screen units.
   static Vec2 PointerPosition();
+  // This frame's pointer events, oldest first. A down while held and an up while not held are
+  // ignored, as for the state.
+  static int PointerEventCount();
+  static const PointerEvent& GetPointerEvent(int index);
 };
 
 }  // namespace eng

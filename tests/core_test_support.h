@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up for tests of the foundation: a fresh in-memory preference store, known preference
 // settings, and every global of the foundation back at its start-of-run value.
+#include <array>
 #include <memory>
 #include <string>
 
@@ -28,12 +29,12 @@ inline void ResetFoundation() {
   UserInfo::ResetForTests();
   BackKeyScript::ResetForTests();
   GlobalData::ResetForTests();
-  GlobalData::RestoreDefaultStartups();
   csSingletonBase::ResetForTests();
   eng::Input::Reset();
 }
 
-// Installs a fresh memory store, device and settings for the test's lifetime.
+// Installs a fresh memory store, device and settings for the test's lifetime. The start-up slots
+// hold only the foundation's own steps meanwhile; whatever was plugged in before comes back after.
 class FoundationEnv {
  public:
   explicit FoundationEnv(const char* settings = kPrefsSettings) {
@@ -44,10 +45,13 @@ class FoundationEnv {
     device = std::make_shared<eng::HeadlessDevice>();
     oldDevice_ = eng::Device::Use(device);
     eng::Random::SeedGlobal(12345);
+    for (size_t i = 0; i < oldSteps_.size(); ++i) oldSteps_[i] = GlobalData::GetManagerStartup(Step(i));
+    GlobalData::RestoreDefaultStartups();
     ResetFoundation();
   }
   ~FoundationEnv() {
     ResetFoundation();
+    for (size_t i = 0; i < oldSteps_.size(); ++i) GlobalData::SetManagerStartup(Step(i), oldSteps_[i]);
     eng::Prefs::Use(oldStore_);
     eng::Device::Use(oldDevice_);
   }
@@ -58,6 +62,8 @@ class FoundationEnv {
   std::shared_ptr<eng::HeadlessDevice> device;
 
  private:
+  static GlobalData::Step Step(size_t i) { return static_cast<GlobalData::Step>(i); }
+  std::array<GlobalData::StepFn, static_cast<size_t>(GlobalData::Step::Count)> oldSteps_;
   std::shared_ptr<eng::PrefStore> oldStore_;
   std::shared_ptr<eng::DeviceBackend> oldDevice_;
 };

@@ -1,9 +1,12 @@
 #include "engine/Settings.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/Log.h"
 
 namespace eng {
 namespace {
@@ -77,8 +80,10 @@ bool Settings::Load(const std::string& shippedPath, std::string* error) {
   nlohmann::json root;
   if (!ReadJsonFile(shippedPath, root, error)) return false;
   std::string userPath;
+  bool named = false;  // named outright: a missing file is worth a line
   if (const char* p = std::getenv("RINGSIP_SETTINGS"); p && *p) {
     userPath = p;
+    named = true;
   } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
     userPath = std::string(x) + "/ringsip/settings.json";
   } else if (const char* h = std::getenv("HOME"); h && *h) {
@@ -86,8 +91,15 @@ bool Settings::Load(const std::string& shippedPath, std::string* error) {
   }
   if (!userPath.empty()) {
     nlohmann::json user;
+    std::string userError;
     std::ifstream probe(userPath);
-    if (probe && ReadJsonFile(userPath, user, nullptr)) MergeInto(root, user);
+    if (!probe) {
+      if (named) Log::Warning("Settings override not found: " + userPath);
+    } else if (ReadJsonFile(userPath, user, &userError)) {
+      MergeInto(root, user);
+    } else {
+      Log::Warning("Settings override ignored: " + userError);  // names the file, never a value
+    }
   }
   S().root = std::move(root);
   S().loaded = true;

@@ -48,7 +48,7 @@ void World::Load(int stage) {
   if (s < 0) return;
   nowStage = s;
   if (eng::GameObject* m = PosObj[static_cast<size_t>(s)]) m->SetActive(true);
-  m_TM->localPosition = CentreOn(s);
+  kit::MoveTo(gameObject(), CentreOn(s), 0);  // at once, ending any glide still running
 }
 
 void World::NextStage(int stage) {

@@ -166,6 +166,15 @@ void Label::Layout() const {
       s = s > 1 ? std::floor(s) - (std::floor(s) == s ? 1.0f : 0.0f) : s * 0.5f;
       if (s < 1e-3f) s = 0;
     }
+    // A measurer with a fixed margin makes the first estimate too small: take the larger whole
+    // sizes that still fit.
+    if (s >= 1) {
+      float wUp = 0;
+      for (int up = 0; up < 16 && s + 1 <= fontSize && fits(s + 1, wUp); ++up) {
+        s += 1;
+        w = wUp;
+      }
+    }
   }
   if (s <= 0) {
     s = 0;

@@ -21,12 +21,16 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioSource : public Component {
  public:
+  AudioSource();
+  ~AudioSource() override;
   AudioClipRef clip;
   float volume = 1;
   bool loop = false;
   bool playOnAwake = false;
 
-  void Play();   // from the start; restarts a clip that is still sounding
+  // From the start; restarts a clip that is still sounding. A source that is switched off, or has
+  // no clip with samples, does not play (and tells no listener).
+  void Play();
   void Stop();
   bool isPlaying() const { return playing_; }
   double time() const { return position_; }  // seconds into the clip
@@ -39,7 +43,9 @@ class AudioSource : public Component {
 
   // Mixer interface: the back end advances sources it mixes itself; otherwise LateUpdate does it.
   static void SetMixerDriven(bool on);
-  // Adds this source into `out` (mono float, `frames` samples at `rate`) and advances it.
+  static bool MixerDriven();
+  // Adds this source into `out` (mono float, `frames` samples at `rate`) with its volume (clamped
+  // to 0..1) and advances it: a looping clip wraps, any other stops at its end.
   void MixInto(float* out, int frames, int rate);
 
  protected:
@@ -49,6 +55,7 @@ class AudioSource : public Component {
   void LateUpdate() override;
 
  private:
+  void Advance(double seconds);
   bool playing_ = false;
   double position_ = 0;
 };

@@ -56,6 +56,10 @@ struct DrawCmd {
 
 class DrawList {
  public:
+  // Reserves room for a typical frame so that the first frames do not grow the storage.
+  DrawList();
+  void Reserve(size_t cmds, size_t points, size_t chars);
+  // Empties the list and keeps its storage.
   void Clear();
   void Sector(DrawSpace s, int layer, Vec2 center, float innerR, float outerR, float startDeg, float spanDeg,
               Color fill, Color rim = Color::Clear());
@@ -90,7 +94,8 @@ class Renderer : public Component {
   virtual void Emit(DrawList& out) const = 0;
 };
 
-// Walks the scene's active renderers in scene order and collects their primitives.
+// Clears `out`, then walks the scene's renderers in scene order (objects in creation order, each
+// object's components in order) and lets every active, enabled and visible one emit; finally sorts.
 void CollectDrawList(const Scene& scene, DrawList& out);
 
 // An orthographic camera: maps world (or interface) coordinates to a virtual screen of
@@ -108,8 +113,10 @@ class Camera : public Component {
   // Normalised viewport coordinates (0..1, y up), as used to carry a point between cameras.
   Vec2 WorldToViewport(Vec2 w) const;
   Vec2 ViewportToWorld(Vec2 v) const;
+  // The first active and enabled camera of that space in Scene::Current(), or null.
   static Camera* Main();       // the active world camera
   static Camera* Interface();  // the active interface camera
+  static Camera* Find(const Scene& scene, DrawSpace space);
 };
 
 }  // namespace eng

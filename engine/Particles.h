@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Draw.h"
+#include "engine/Random.h"
 
 namespace eng {
 
@@ -23,14 +24,23 @@ class ParticleSystem : public Renderer {
   bool loop = false;          // emission restarts after `duration`
   bool playOnEnable = true;
   BlendMode blend = BlendMode::Additive;
+  // Seed of the system's own generator (0: taken from the object's name), so that effects never
+  // draw from the game's random sequence. Each Play goes on with the same generator.
+  uint64_t seed = 0;
 
+  // Starts from the beginning: clears living particles and emits the burst at the object's world
+  // position (particles then move in world space).
   void Play();
   void Stop(bool withChildren = true);  // stops emitting and clears living particles
   // Whether it (and, with children, every particle system below its object) still emits or has
   // living particles.
   bool IsAlive(bool withChildren = true) const;
+  // Emitting, or particles still alive.
   bool isPlaying() const { return playing_; }
   int aliveCount() const { return alive_; }
+  // Particles the pool holds (burstCount + ratePerSecond * duration, sized on Awake); emission
+  // beyond it is dropped.
+  int capacity() const { return static_cast<int>(pool_.size()); }
   void Emit(DrawList& out) const override;
 
  protected:
@@ -45,9 +55,15 @@ class ParticleSystem : public Renderer {
     float age, life, size;
   };
   void Spawn(int n);
+  void EnsurePool();
+  static bool AliveBelow(const GameObject& obj);
+  static void StopBelow(GameObject& obj);
   std::vector<P> pool_;
+  Random rng_;
   int alive_ = 0;
   bool playing_ = false;
+  bool emitting_ = false;
+  bool seeded_ = false;
   float elapsed_ = 0, emitAcc_ = 0;
 };
 

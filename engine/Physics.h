@@ -13,6 +13,7 @@
 namespace eng {
 
 class Collider;
+class ContactSystem;
 
 class TriggerListener {
  public:
@@ -24,9 +25,18 @@ class Collider : public Component {
  public:
   enum class Shape : uint8_t { Box, Sector, Circle };
   explicit Collider(Shape s) : shape_(s) {}
+  ~Collider() override;
   Shape shape() const { return shape_; }
   // Exact-enough overlap test in world space (sectors are split into slices of at most 6 degrees).
+  // Shapes are closed: touching counts. A box or sector without area touches nothing.
   bool Overlaps(const Collider& other) const;
+
+  // Colliders with the same non-zero group never touch each other: the parts of one body, such as
+  // the straw's segments, which overlap all the time. Colliders on the same object never touch.
+  int group = 0;
+
+  // The id the contact system gave it while it is registered (-1 otherwise); pair keys use it.
+  int contactId() const { return contactId_; }
 
  protected:
   void OnEnable() override;
@@ -34,7 +44,10 @@ class Collider : public Component {
   void OnDestroy() override;
 
  private:
+  friend class ContactSystem;
   Shape shape_;
+  int contactId_ = -1;
+  ContactSystem* system_ = nullptr;
 };
 
 // A box centred at `center` (local) with `size` (local units), scaled and rotated by the object's
@@ -62,21 +75,36 @@ class CircleCollider : public Collider {
   float radius = 0.5f;
 };
 
-// Steps contacts once a frame (installed as the scene's contact hook).
+// Steps contacts once a frame. Constructing it installs it as the scene's contact hook and picks
+// up the colliders already switched on; destroy it before its scene.
+//
+// Each step first finds every overlapping pair from this frame's transforms, then reports the pairs
+// that began, in the order of their pair keys (ids of the two colliders, lower first): first to the
+// listeners of the lower id's object with the other collider, then the other way round. A side
+// switched off by an earlier report of the same step is not told any more.
 class ContactSystem final : public FrameHook {
  public:
   explicit ContactSystem(Scene& scene);
   ~ContactSystem() override;
+  ContactSystem(const ContactSystem&) = delete;
+  ContactSystem& operator=(const ContactSystem&) = delete;
   void Step(Scene& scene) override;
   int ActiveContacts() const { return static_cast<int>(pairs_.size()); }
+  // Whether the contact between the two is in progress.
+  bool InContact(const Collider& a, const Collider& b) const;
   // Colliders register themselves when enabled; the system for a scene is found through this.
   static ContactSystem* For(const Scene& scene);
+  // Registration is idempotent; ids are the smallest free ones, so a scene built the same way gets
+  // the same ids (and the same report order).
   void Add(Collider* c);
+  // Ends the collider's contacts at once and frees its id.
   void Remove(Collider* c);
 
  private:
+  struct Cached;
   Scene& scene_;
-  std::vector<Collider*> colliders_;
+  std::vector<Collider*> colliders_;  // by contact id; null where the id is free
+  std::vector<Cached> shapes_;        // world shapes of this step, by contact id
   std::vector<uint64_t> pairs_;     // sorted pair keys of contacts in progress
   std::vector<uint64_t> current_;   // scratch
   std::vector<std::pair<Collider*, Collider*>> began_;

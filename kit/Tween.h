@@ -3,6 +3,7 @@
 // over `duration` seconds after `delay`. ResetToBeginning puts it back at the start, PlayForward and
 // PlayReverse run it either way (and enable it); it disables itself when it reaches the end and
 // then calls `onFinished`. Tweens run in LateUpdate.
+#include <cstdint>
 #include <functional>
 
 #include "engine/Draw.h"
@@ -21,7 +22,11 @@ class Tweener : public eng::Component {
   bool ignoreTimeScale = true;   // interface tweens run while the game is paused
   std::function<void()> onFinished;
 
+  // Back to the start of the current direction (factor 0 forward, 1 in reverse), applied at once;
+  // the delay counts again.
   void ResetToBeginning();
+  // Run on from the present factor; the time of the frame in which a run starts does not count,
+  // and `delay` is waited first whenever a run starts anew (after a reset, a finish or a switch-off).
   void PlayForward();
   void PlayReverse();
   void Play(bool forward) { forward ? PlayForward() : PlayReverse(); }
@@ -33,11 +38,17 @@ class Tweener : public eng::Component {
  protected:
   virtual void Apply(float easedFactor) = 0;
   void LateUpdate() override;
+  void OnEnable() override;  // a tween switched on plays (from where it is)
+  void OnDisable() override;
 
  private:
+  friend void MoveTo(eng::GameObject& obj, eng::Vec3 localTarget, float seconds);
+  void BeginRun();
   float factor_ = 0;
   float delayLeft_ = 0;
   bool forward_ = true;
+  bool running_ = false;  // a run has begun (its delay is being waited or it is moving)
+  int64_t startFrame_ = -1;
 };
 
 // Moves a transform's local position.
@@ -45,6 +56,8 @@ class TweenPosition : public Tweener {
  public:
   eng::Vec3 from{}, to{};
   eng::Transform* target = nullptr;  // own transform when null
+  // The tween MoveTo drives; a scene may add one beforehand so that no component is added in play.
+  bool forMoveTo = false;
 
  protected:
   void Apply(float f) override;
@@ -67,6 +80,9 @@ class Tintable {
   virtual void SetTint(eng::Color c) = 0;
 };
 
+// The first component of the object that is Tintable, or null.
+Tintable* FindTintable(const eng::GameObject& obj);
+
 class TweenColor : public Tweener {
  public:
   eng::Color from = eng::Color::White(), to = eng::Color::White();
@@ -74,19 +90,28 @@ class TweenColor : public Tweener {
 
  protected:
   void Apply(float f) override;
+
+ private:
+  Tintable* found_ = nullptr;
 };
 
+// Changes only the alpha of the tint.
 class TweenAlpha : public Tweener {
  public:
   float from = 1, to = 1;
-  Tintable* target = nullptr;
+  Tintable* target = nullptr;  // the first Tintable on the object when null
 
  protected:
   void Apply(float f) override;
+
+ private:
+  Tintable* found_ = nullptr;
 };
 
 // Moves a transform to a world-independent local position with quadratic ease-out, replacing any
 // move in progress; used for one-off glides (the scenery's move to the next stage marker).
+// It drives the object's TweenPosition marked `forMoveTo` (adding one the first time), from the
+// present local position, in game time; 0 seconds or less jumps at once.
 void MoveTo(eng::GameObject& obj, eng::Vec3 localTarget, float seconds);
 
 }  // namespace kit

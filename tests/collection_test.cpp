@@ -160,7 +160,9 @@ TEST_F(CollectionTest, EachStageTypePresentsItsReward) {
     EXPECT_FALSE(r.twScl->enabled());
     EXPECT_EQ(r.path->transform.localPosition, (eng::Vec3{0, 0, 0}));
     EXPECT_EQ(r.path->transform.localScale, (eng::Vec3{1, 1, 1}));
-    if (c.want) EXPECT_FALSE(c.want->gameObject().activeSelf());  // hidden until the clear
+    if (c.want) {
+      EXPECT_FALSE(c.want->gameObject().activeSelf());  // hidden until the clear
+    }
   }
 }
 

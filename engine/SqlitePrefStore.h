@@ -1,0 +1,63 @@
+#pragma once
+// The preference store on disk: one SQLite table (key, kind, value) in WAL mode. Every write is
+// committed before the call returns, so a killed process loses nothing written; writes between
+// BeginBatch and EndBatch land together in one transaction (batches nest; the outermost commits).
+// Reads come from a copy in memory that is loaded at open and written through.
+//
+// Power cuts: with Sync::Normal (the default) a commit reaches the operating system at once and the
+// disk at the next SyncToDisk (or close); a power cut can lose the newest commits but never leaves a
+// half-written file. Sync::Full puts every commit on the disk before it returns, at the cost of a
+// disk flush per commit (milliseconds on a slow disk).
+//
+// A file that is not a database or fails its check is moved aside to "<path>.corrupt-<UTC time>"
+// (never over an existing file), with one log line naming both paths, and the store starts empty.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Prefs.h"
+
+namespace eng {
+
+class SqlitePrefStore final : public PrefStore {
+ public:
+  // Opens or creates the store at `path`. Null, with `error` set, when the file cannot be opened or
+  // written at all (missing folder, read-only location, a folder in the way).
+  enum class Sync { Normal, Full };
+  static std::shared_ptr<SqlitePrefStore> Open(const std::string& path, std::string* error, Sync sync = Sync::Normal);
+  ~SqlitePrefStore() override;
+  SqlitePrefStore(const SqlitePrefStore&) = delete;
+  SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+  bool HasKey(std::string_view key) const override;
+  int GetInt(std::string_view key, int defaultValue) const override;
+  float GetFloat(std::string_view key, float defaultValue) const override;
+  std::string GetString(std::string_view key, std::string_view defaultValue) const override;
+  void SetInt(std::string_view key, int value) override;
+  void SetFloat(std::string_view key, float value) override;
+  void SetString(std::string_view key, std::string_view value) override;
+  void DeleteKey(std::string_view key) override;
+  void DeleteAll() override;
+  // Every commit already survives a killed process; inside a batch this commits what the batch
+  // holds so far. After a failed write it tries to write the whole store again. Cheap: it does not
+  // wait for the disk (see SyncToDisk).
+  void Flush() override;
+  // Waits until everything committed is on the disk (a checkpoint of the log); for moments such as
+  // the app going to the background or quitting. Flush first when a batch is open.
+  void SyncToDisk();
+  void BeginBatch() override;
+  void EndBatch() override;
+
+  const std::string& path() const;
+  // False after a write that failed and has not been made good by a later Flush or batch end.
+  bool inSync() const;
+  int batchDepth() const;
+  Sync sync() const;
+
+ private:
+  struct Impl;
+  explicit SqlitePrefStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+#pragma once
+// The desktop's device back end for eng::Device: screen saver off while the game runs, a short
+// shake of the world camera in place of vibration, links opened with the system's browser, a quit
+// flag the frame loop reads, and the system language from the preferred locales.
+#include <string>
+#include <string_view>
+
+#include "engine/Device.h"
+#include "engine/Math.h"
+
+namespace ringsip::sdl {
+
+// English name of a language code ("ko", "ko_KR", "zh-Hant"...): "Korean", "Japanese",
+// "Chinese", "Spanish", "French", "English", "German"...; "Unknown" for codes not in the table.
+std::string LanguageNameOf(std::string_view code);
+
+class SdlDevice final : public eng::DeviceBackend {
+ public:
+  static constexpr float kShakeSeconds = 0.3f;
+  static constexpr float kShakePixels = 10.0f;
+
+  void SetScreenNeverSleep(bool neverSleep) override;
+  // The desktop cannot vibrate: the world camera shakes briefly instead.
+  void Vibrate() override;
+  // Only http and https links are handed to the system.
+  void OpenURL(const std::string& url) override;
+  void Quit() override { quit_ = true; }
+  std::string SystemLanguage() const override;
+
+  // Moves the shake on by `dt` real seconds and writes it to Camera::Main(); once per frame.
+  void Update(float dt);
+  // The shake offset (pixels) at `t` seconds into a shake; zero from kShakeSeconds on.
+  static eng::Vec2 ShakeAt(float t);
+
+  bool quitRequested() const { return quit_; }
+  bool shaking() const { return shakeT_ >= 0; }
+  bool screenNeverSleep() const { return neverSleep_; }
+
+ private:
+  bool quit_ = false;
+  bool neverSleep_ = false;
+  float shakeT_ = -1;  // seconds into the current shake; negative when still
+};
+
+}  // namespace ringsip::sdl

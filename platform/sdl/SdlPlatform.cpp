@@ -1,0 +1,296 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+
+namespace ringsip::sdl {
+
+namespace {
+constexpr int kMinWindowW = 270, kMinWindowH = 480;
+constexpr float kDisplayShare = 0.85f;
+
+void PrintLine(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+bool HasEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+bool KeyOf(SDL_Keycode sym, eng::KeyCode& out) {
+  switch (sym) {
+    case SDLK_SPACE: out = eng::KeyCode::Space; return true;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: out = eng::KeyCode::Enter; return true;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: out = eng::KeyCode::Back; return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+SdlPlatform::SdlPlatform(SdlOptions options) : options_(std::move(options)) {}
+
+SdlPlatform::~SdlPlatform() {
+  if (device_ && &eng::Device::Backend() == device_.get()) eng::Device::Use(previousDevice_);
+  audio_.Close();
+  renderer_.reset();
+  text_.reset();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlPlatform::Init() {
+  if (window_) return true;
+  // The offscreen driver is asked for explicitly. Otherwise a display is needed: SDL would fall
+  // back to its offscreen driver on its own and run the game in a window nobody sees.
+  const char* envDriver = std::getenv("SDL_VIDEODRIVER");
+  const bool driverAsked = envDriver && *envDriver;
+  if (options_.headlessVideo) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  } else if (driverAsked) {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  } else {
+    const bool x11 = HasEnv("DISPLAY"), wayland = HasEnv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+      PrintLine(kNoDisplayMessage);
+      return false;
+    }
+    if (wayland)
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    else
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  }
+  // Touch arrives as touch; the mouse events SDL would make from it are dropped below anyway.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (options_.headlessVideo)
+      PrintLine(std::string("ringsip: cannot start the offscreen video driver: ") + SDL_GetError());
+    else
+      PrintLine(kNoDisplayMessage);
+    return false;
+  }
+  videoUp_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!options_.headlessVideo && !driverAsked && driver &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoUp_ = false;
+    PrintLine(kNoDisplayMessage);
+    return false;
+  }
+
+  int w = options_.windowW, h = options_.windowH;
+  if (w <= 0 || h <= 0) {
+    if (options_.headlessVideo) {
+      w = kVirtualW;
+      h = kVirtualH;
+    } else {
+      SDL_Rect usable{0, 0, 0, 0};
+      int dh = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? usable.h : 1024;
+      h = std::max(kMinWindowH, static_cast<int>(dh * kDisplayShare));
+      w = std::max(kMinWindowW, static_cast<int>(std::lround(h * static_cast<double>(kVirtualW) / kVirtualH)));
+    }
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options_.headlessVideo ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    PrintLine(std::string("ringsip: cannot open a window: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
+
+  if (!options_.headlessVideo)
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_) {
+    PrintLine(std::string("ringsip: cannot draw into the window: ") + SDL_GetError());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(sdl_, &info) == 0) {
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
+  SDL_RenderSetLogicalSize(sdl_, kVirtualW, kVirtualH);
+
+  text_ = std::make_unique<TextCache>(sdl_, options_.text);
+  renderer_ = std::make_unique<SdlRenderer>(sdl_, text_.get());
+  if (options_.audio) audio_.Open();
+
+  device_ = std::make_shared<SdlDevice>();
+  previousDevice_ = eng::Device::Use(device_);
+  device_->SetScreenNeverSleep(true);
+  eng::Input::Reset();
+  return true;
+}
+
+bool SdlPlatform::quitRequested() const { return quit_ || (device_ && device_->quitRequested()); }
+
+void SdlPlatform::ReleaseHeld() {
+  for (eng::KeyCode k : {eng::KeyCode::Space, eng::KeyCode::Enter, eng::KeyCode::Back})
+    if (eng::Input::GetKey(k)) eng::Input::KeyUp(k);
+  if (eng::Input::GetPointer()) eng::Input::PointerUp(eng::Input::PointerPosition());
+  mouseDown_ = fingerDown_ = false;
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+  // Mouse and finger positions arrive in logical (virtual screen) units: the renderer converts
+  // them while a logical size is set.
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      eng::KeyCode k;
+      if (!KeyOf(e.key.keysym.sym, k)) break;
+      if (e.type == SDL_KEYDOWN)
+        eng::Input::KeyDown(k);
+      else
+        eng::Input::KeyUp(k);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
+      mouseDown_ = true;
+      eng::Input::PointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      eng::Input::PointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) break;
+      eng::Input::PointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+      break;
+    case SDL_FINGERDOWN:
+      if (fingerDown_ || mouseDown_) break;
+      fingerDown_ = true;
+      finger_ = e.tfinger.fingerId;
+      eng::Input::PointerDown({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)});
+      break;
+    case SDL_FINGERMOTION:
+      if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
+      eng::Input::PointerMove({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)});
+      break;
+    case SDL_FINGERUP:
+      if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
+      fingerDown_ = false;
+      eng::Input::PointerUp({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)});
+      break;
+    default: break;
+  }
+}
+
+bool SdlPlatform::PumpEvents() {
+  eng::Input::BeginFrame();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+  return !quitRequested();
+}
+
+void SdlPlatform::RenderFrame(const std::function<void(eng::DrawList&)>& draw) {
+  renderer_->BeginFrame(eng::Color::Black());
+  list_.Clear();
+  if (draw) draw(list_);
+  list_.Sort();
+  renderer_->Render(list_);
+}
+
+void SdlPlatform::Present() { SDL_RenderPresent(sdl_); }
+
+bool SdlPlatform::Screenshot(const std::string& path) {
+  if (!sdl_) return false;
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(sdl_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 24, SDL_PIXELFORMAT_RGB24);
+  if (!full) return false;
+  SDL_FillRect(full, nullptr, 0);
+  // The whole output as the rectangle: what is read is its overlap with the letter-boxed view.
+  SDL_Rect all{0, 0, ow, oh};
+  bool ok = SDL_RenderReadPixels(sdl_, &all, SDL_PIXELFORMAT_RGB24, full->pixels, full->pitch) == 0;
+  SDL_Surface* shot = full;
+  if (ok) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(sdl_, &sx, &sy);
+    SDL_Rect view;
+    view.w = std::min(ow, static_cast<int>(std::lround(kVirtualW * sx)));
+    view.h = std::min(oh, static_cast<int>(std::lround(kVirtualH * sy)));
+    view.x = (ow - view.w) / 2;
+    view.y = (oh - view.h) / 2;
+    if (view.w > 0 && view.h > 0 && (view.w != ow || view.h != oh)) {
+      shot = SDL_CreateRGBSurfaceWithFormat(0, view.w, view.h, 24, SDL_PIXELFORMAT_RGB24);
+      if (shot) SDL_BlitSurface(full, &view, shot, nullptr);
+      else shot = full;
+    }
+    ok = IMG_SavePNG(shot, path.c_str()) == 0;
+  }
+  if (ok)
+    eng::Log::Info("ringsip: screenshot saved to " + path);
+  else
+    eng::Log::Warning("ringsip: cannot save the screenshot " + path + ": " + SDL_GetError());
+  if (shot != full) SDL_FreeSurface(shot);
+  SDL_FreeSurface(full);
+  return ok;
+}
+
+int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
+                         const std::function<void(eng::DrawList&)>& draw) {
+  if (!window_) return 1;
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool first = true;
+  bool shotPending = !options_.screenshotPath.empty();
+  double elapsed = 0;
+  int code = 0;
+  while (PumpEvents()) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    float dt = kFixedStep;
+    if (!options_.headlessVideo && !first)
+      dt = std::clamp(static_cast<float>((start - last) / freq), 0.0f, kMaxFrameTime);
+    last = start;
+    first = false;
+
+    const bool go = frame ? frame(dt) : true;
+    device_->Update(dt);
+    audio_.Update();
+    RenderFrame(draw);
+    elapsed += dt;
+    if (shotPending && elapsed + 1e-9 >= options_.screenshotAfter) {
+      code = Screenshot(options_.screenshotPath) ? 0 : 1;
+      Present();
+      break;
+    }
+    Present();
+    if (!go || quitRequested()) break;
+    if (!vsync_ && !options_.headlessVideo) {
+      // No vsync: keep to about 60 frames a second rather than spinning.
+      double spent = (SDL_GetPerformanceCounter() - start) / freq;
+      if (spent < kFixedStep) SDL_Delay(static_cast<Uint32>((kFixedStep - spent) * 1000.0));
+    }
+  }
+  return code;
+}
+
+}  // namespace ringsip::sdl

@@ -1,0 +1,119 @@
+#pragma once
+// The desktop window: SDL2 video, events, vsync'd rendering, text, sound and the device back end.
+//
+// Typical use (the app layer):
+//
+//   ringsip::sdl::SdlPlatform platform(options);
+//   if (!platform.Init()) return 1;              // one line on stderr already says why
+//   return platform.RunLoop(
+//       [&](float dt) { scene.Frame(dt); return true; },                // false ends the loop
+//       [&](eng::DrawList& list) {                                        // after the clear
+//         platform.renderer().FillVerticalGradient(top, bottom);
+//         eng::CollectDrawList(scene, list);
+//       });
+//
+// One iteration of RunLoop:
+//   Input::BeginFrame -> SDL events into eng::Input -> frame(dt) -> device shake -> audio mirror
+//   -> BeginFrame clear -> draw(list) -> sort -> render -> screenshot when due -> present.
+//
+// Input: mouse (left button) and touch (first finger) become pointer down/move/up in virtual
+// 720 x 1280 coordinates; Space and Enter are the play keys (held while down), Escape and the
+// system back key (AC_Back) the back key. Losing the window's focus releases whatever is held.
+// Closing the window, Device::Quit or RequestQuit end the loop after the current frame.
+//
+// Time: in a window, dt is the real frame time clamped to 1/15 s. With `headlessVideo` (the
+// offscreen driver, no display needed) every frame is a fixed 1/60 s and runs at full speed, so a
+// screenshot after N seconds shows the same frame every time.
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Draw.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlDevice.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/TextCache.h"
+
+namespace ringsip::sdl {
+
+struct SdlOptions {
+  bool headlessVideo = false;   // SDL_VIDEODRIVER=offscreen with the software renderer
+  std::string screenshotPath;   // when set: save a PNG after `screenshotAfter` s, then end the loop
+  double screenshotAfter = 0;   // seconds of frame time
+  int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
+  bool audio = true;            // false: never open an audio device
+  std::string title = "Ringsip";
+  TextCache::Options text;      // font files (default: found through fontconfig)
+};
+
+inline constexpr const char* kNoDisplayMessage =
+    "ringsip: no display found (set DISPLAY, or run the headless demo: ringsip --demo --headless)";
+
+class SdlPlatform {
+ public:
+  static constexpr float kMaxFrameTime = 1.0f / 15.0f;
+  static constexpr float kFixedStep = 1.0f / 60.0f;
+
+  explicit SdlPlatform(SdlOptions options = {});
+  ~SdlPlatform();
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Opens SDL, the window, the renderer, the text cache and (when it can) the audio device, and
+  // installs the SDL device back end in eng::Device. Returns false when there is no window to be
+  // had; it has then printed exactly one line to stderr (kNoDisplayMessage without a display).
+  bool Init();
+  bool initialised() const { return window_ != nullptr; }
+
+  // Runs frames until `frame` returns false or a quit is asked. Returns the exit code: 0, or 1
+  // when a requested screenshot could not be saved.
+  int RunLoop(const std::function<bool(float dt)>& frame, const std::function<void(eng::DrawList&)>& draw);
+
+  // The pieces of one iteration, for callers that drive frames themselves (tests, benchmarks).
+  // PumpEvents: Input::BeginFrame and this frame's events; returns false once a quit is asked.
+  bool PumpEvents();
+  // Clears, lets `draw` fill the list, sorts and renders it; does not present.
+  void RenderFrame(const std::function<void(eng::DrawList&)>& draw);
+  void Present();
+
+  // Saves what has been rendered and not yet presented (the virtual screen, without bars) as a PNG.
+  bool Screenshot(const std::string& path);
+
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const;
+
+  SdlRenderer& renderer() { return *renderer_; }
+  TextCache& text() { return *text_; }
+  SdlAudio& audio() { return audio_; }
+  SdlDevice& device() { return *device_; }
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* sdlRenderer() const { return sdl_; }
+  bool vsync() const { return vsync_; }
+  bool software() const { return software_; }
+  const SdlOptions& options() const { return options_; }
+
+ private:
+  void HandleEvent(const SDL_Event& e);
+  void ReleaseHeld();
+
+  SdlOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<TextCache> text_;
+  std::unique_ptr<SdlRenderer> renderer_;
+  SdlAudio audio_;
+  std::shared_ptr<SdlDevice> device_;
+  std::shared_ptr<eng::DeviceBackend> previousDevice_;
+  eng::DrawList list_;
+  bool videoUp_ = false;
+  bool vsync_ = false;
+  bool software_ = false;
+  bool quit_ = false;
+  SDL_FingerID finger_ = 0;
+  bool fingerDown_ = false;
+  bool mouseDown_ = false;
+};
+
+}  // namespace ringsip::sdl

@@ -1,0 +1,126 @@
+#pragma once
+// Rasterises an eng::DrawList with an SDL_Renderer onto the virtual 720 x 1280 portrait screen.
+//
+// Every filled shape becomes SDL_RenderGeometry triangles; its edges get a strip of vertices one
+// output pixel wide whose alpha fades to 0, which anti-aliases without multisampling. World
+// commands go through Camera::Main(), interface commands through Camera::Interface() (virtual
+// pixels, y down, when there is none). Lengths (radii, sizes, widths, text sizes) are in the units
+// of their space and scale with the camera; the 2 px rim of a sector is in virtual pixels.
+//
+// Meaning of the primitives as drawn here:
+//   Sector     annulus from `a` to `b`, `c` start degrees, `d` span (counter-clockwise in the space,
+//              360 or more is a full ring); a rim colour draws a 2 px band along the whole edge.
+//   Circle     disc of radius `a`; an outline of width `b` lies inside the radius.
+//   RoundRect  `a` x `b` box, corner radius `c`, outline of width `d` inside the box, rotation.
+//   Polyline   stroke of `width` with round joins and flat ends.
+//   Polygon    filled convex polygon, or a fan around its first point.
+//   Text       see TextCache; the anchor's y is the vertical centre of the text block.
+//   Picture    shapes painted once by the picture painter into the box [-0.5, 0.5]^2 (y up),
+//              placed at `center`, scaled by `width`, rotated, and tinted by `color`.
+//
+// Buffers are kept between frames: a steady frame allocates nothing.
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Draw.h"
+#include "engine/Math.h"
+
+namespace ringsip::sdl {
+
+class TextCache;
+
+inline constexpr int kVirtualW = 720;
+inline constexpr int kVirtualH = 1280;
+
+class SdlRenderer {
+ public:
+  // Paints picture `id` into `out` as shapes in the unit box (any space; layers order them).
+  using PicturePainter = std::function<void(int id, eng::DrawList& out)>;
+
+  struct Stats {
+    int flushes = 0;   // SDL_RenderGeometry calls
+    int vertices = 0;  // vertices sent
+    int triangles = 0;
+    int texts = 0;     // text commands drawn
+  };
+
+  // Neither pointer is owned; `text` may be null (text is then skipped).
+  SdlRenderer(SDL_Renderer* renderer, TextCache* text);
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  // Sets the logical size (letter-boxing), clears the whole output to `bars` and the virtual
+  // screen to `background`. Call once per frame before anything else is drawn.
+  void BeginFrame(eng::Color background, eng::Color bars = eng::Color::Black());
+  // Fills the virtual screen with a vertical gradient (top row `top`, bottom row `bottom`).
+  void FillVerticalGradient(eng::Color top, eng::Color bottom);
+  // Draws the commands in list order (sort the list first for layer order).
+  void Render(const eng::DrawList& list);
+
+  void SetPicturePainter(PicturePainter painter);
+  // Forgets painted pictures (they are painted again on next use).
+  void ClearPictures();
+
+  // Virtual pixels per output pixel are 1 / outputScale(); updated by BeginFrame.
+  float outputScale() const { return outScale_; }
+  const Stats& stats() const { return stats_; }
+  void ResetStats() { stats_ = {}; }
+  SDL_Renderer* sdl() const { return r_; }
+
+  // Low-level shapes in virtual-screen pixels (y down); they queue geometry, and Render and Flush
+  // send it. Exposed for the app's own backdrop drawing.
+  void FillAnnulus(eng::Vec2 center, float innerR, float outerR, float startDeg, float spanDeg, eng::Color fill,
+                   eng::Color rim, float rimWidth, eng::BlendMode blend = eng::BlendMode::Alpha);
+  void Flush();
+
+ private:
+  struct Picture {
+    std::vector<eng::DrawCmd> cmds;
+    std::vector<eng::Vec2> points;
+    std::string chars;
+  };
+
+  void SetBlend(eng::BlendMode b);
+  void DrawCommand(const eng::DrawCmd& c, const eng::Affine2& m, const eng::Vec2* points, const char* chars,
+                   eng::Color tint, int depth);
+  void DrawSector(const eng::DrawCmd& c, const eng::Affine2& m, eng::Color tint);
+  void DrawCircle(const eng::DrawCmd& c, const eng::Affine2& m, eng::Color tint);
+  void DrawRoundRect(const eng::DrawCmd& c, const eng::Affine2& m, eng::Color tint);
+  void DrawPolygon(const eng::DrawCmd& c, const eng::Affine2& m, const eng::Vec2* points, eng::Color tint);
+  void DrawPolyline(const eng::DrawCmd& c, const eng::Affine2& m, const eng::Vec2* points, eng::Color tint);
+  void DrawText(const eng::DrawCmd& c, const eng::Affine2& m, const char* chars, eng::Color tint);
+  void DrawPicture(const eng::DrawCmd& c, const eng::Affine2& m, eng::Color tint, int depth);
+  const Picture& PictureFor(int id);
+
+  // Annulus in screen space with the rim on chosen edges; angles in radians, ascending.
+  void Annulus(eng::Vec2 cs, float rin, float rout, float a0, float a1, bool full, eng::Color fill, eng::Color rim,
+               float rimW, bool rimInner, bool rimCaps);
+  // Filled closed contour (screen space) with an optional outline band inside it.
+  void Contour(const eng::Vec2* pts, int n, eng::Color fill, eng::Color outline, float outlineW);
+
+  int ArcSegments(float radiusPx, float spanRad) const;
+  int PushVertex(eng::Vec2 p, eng::Color c);
+
+  SDL_Renderer* r_;
+  TextCache* text_;
+  float outScale_ = 1;
+  float feather_ = 1;  // virtual pixels covered by one output pixel
+  eng::BlendMode blend_ = eng::BlendMode::Alpha;
+  Stats stats_;
+
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> idx_;
+  std::vector<eng::Vec2> pts_, pts2_, normals_;
+  PicturePainter painter_;
+  std::unordered_map<int, Picture> pictures_;
+  eng::DrawList paintScratch_;
+};
+
+// The map from a camera's space to virtual-screen pixels (identity for a null interface camera).
+eng::Affine2 CameraAffine(const eng::Camera* camera, eng::DrawSpace space);
+
+}  // namespace ringsip::sdl

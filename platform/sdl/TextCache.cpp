@@ -1,0 +1,322 @@
+#include "platform/sdl/TextCache.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace ringsip::sdl {
+
+namespace {
+
+uint64_t Hash(std::string_view s, int px, int face) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char ch : s) {
+    h ^= ch;
+    h *= 1099511628211ull;
+  }
+  h ^= static_cast<uint64_t>(px) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<uint64_t>(face + 1) << 56;
+  return h;
+}
+
+int CodePoints(std::string_view s) {
+  int n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+template <class Fn>
+void ForEachLine(std::string_view text, Fn&& fn) {
+  size_t start = 0;
+  int line = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    std::string_view part = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+    fn(line++, part);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+}
+
+int LineCount(std::string_view text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+FontMatch FindFont(const char* family) {
+  FontMatch out;
+  if (!FcInit()) return out;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (!pat) return out;
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return out;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+    out.file = reinterpret_cast<const char*>(file);
+  int index = 0;
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+  FcChar8* fam = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
+    if (i == 0) out.family = reinterpret_cast<const char*>(fam);
+    if (strcasecmp(reinterpret_cast<const char*>(fam), family) == 0) out.exact = true;
+  }
+  FcPatternDestroy(match);
+  return out;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), capacity_(std::max<size_t>(8, options.capacity)) {
+  entries_.reserve(capacity_);
+  index_.reserve(capacity_ * 2);
+  scratch_.reserve(256);
+  ttfUp_ = TTF_Init() == 0;  // counted: every successful call is matched by TTF_Quit
+
+  Face& main = faces_[0];
+  if (!options.fontFile.empty()) {
+    main.file = options.fontFile;
+    main.index = options.fontIndex;
+  } else {
+    FontMatch m = FindFont(kTextFamily);
+    main.file = m.file;
+    main.index = m.index;
+    if (!m.file.empty() && !m.exact)
+      eng::Log::Warning("ringsip: font \"" + std::string(kTextFamily) + "\" not found, using \"" + m.family +
+                        "\" (some characters may not show)");
+  }
+  main.usable = ttfUp_ && !main.file.empty();
+  if (main.usable) {
+    // Probe once so that a broken file is reported at start-up, not in the middle of play.
+    TTF_Font* probe = TTF_OpenFontIndex(main.file.c_str(), 16, main.index);
+    if (probe)
+      TTF_CloseFont(probe);
+    else
+      main.usable = false;
+  }
+  if (!main.usable) {
+    eng::Log::Warning("ringsip: no usable font (" + (main.file.empty() ? std::string("none found") : main.file) +
+                      "); text is not drawn (install fonts-wqy-microhei)");
+    return;
+  }
+
+  Face& digits = faces_[1];
+  if (options.digitFontFile == "-") return;
+  if (!options.digitFontFile.empty()) {
+    digits.file = options.digitFontFile;
+    digits.index = options.digitFontIndex;
+  } else {
+    FontMatch m = FindFont(kDigitFamily);
+    if (m.exact) {
+      digits.file = m.file;
+      digits.index = m.index;
+    }
+  }
+  if (!digits.file.empty()) {
+    TTF_Font* probe = TTF_OpenFontIndex(digits.file.c_str(), 16, digits.index);
+    digits.usable = probe != nullptr;
+    if (probe) TTF_CloseFont(probe);
+  }
+}
+
+TextCache::~TextCache() {
+  Clear();
+  for (Face& f : faces_)
+    for (auto& [px, font] : f.sizes) TTF_CloseFont(font);
+  if (ttfUp_) TTF_Quit();
+}
+
+void TextCache::SetOutputScale(float scale) { scale_ = std::clamp(scale, 0.05f, 16.0f); }
+
+TTF_Font* TextCache::FontFor(int face, int px) {
+  Face& f = faces_[face];
+  if (!f.usable) return nullptr;
+  for (auto& [size, font] : f.sizes)
+    if (size == px) return font;
+  TTF_Font* font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
+  if (!font) {
+    eng::Log::Warning("ringsip: cannot open font " + f.file + ": " + TTF_GetError());
+    f.usable = false;
+    return nullptr;
+  }
+  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  f.sizes.emplace_back(px, font);
+  return font;
+}
+
+int TextCache::FaceFor(std::string_view text) const {
+  if (!faces_[1].usable) return 0;
+  bool digit = false;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      digit = true;
+      continue;
+    }
+    if (ch != ' ' && ch != '+' && ch != '-' && ch != '.' && ch != ',' && ch != ':' && ch != '/' && ch != '%' &&
+        ch != '\n')
+      return 0;
+  }
+  return digit ? 1 : 0;
+}
+
+void TextCache::Unlink(int i) {
+  Entry& e = entries_[i];
+  if (e.prev >= 0) entries_[e.prev].next = e.next; else lru_.head = e.next;
+  if (e.next >= 0) entries_[e.next].prev = e.prev; else lru_.tail = e.prev;
+  e.prev = e.next = -1;
+  --lru_.count;
+}
+
+void TextCache::PushFront(int i) {
+  Entry& e = entries_[i];
+  e.prev = -1;
+  e.next = lru_.head;
+  if (lru_.head >= 0) entries_[lru_.head].prev = i;
+  lru_.head = i;
+  if (lru_.tail < 0) lru_.tail = i;
+  ++lru_.count;
+}
+
+void TextCache::Release(Entry& e) {
+  if (e.tex) SDL_DestroyTexture(e.tex);
+  e.tex = nullptr;
+  e.w = e.h = 0;
+}
+
+void TextCache::Clear() {
+  for (Entry& e : entries_) Release(e);
+  entries_.clear();
+  index_.clear();
+  lru_ = {};
+}
+
+const TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
+  const uint64_t h = Hash(line, px, face);
+  int slot = -1;
+  if (auto it = index_.find(h); it != index_.end()) {
+    Entry& e = entries_[it->second];
+    if (e.px == px && e.face == face && e.text == line) {
+      Unlink(it->second);
+      PushFront(it->second);
+      return e.tex ? &e : nullptr;
+    }
+    // A hash collision: the slot is taken over by the new line.
+    slot = it->second;
+    Unlink(slot);
+    index_.erase(it);
+    Release(entries_[slot]);
+  }
+  TTF_Font* font = FontFor(face, px);
+  if (!font) return nullptr;
+  if (slot < 0) {
+    if (entries_.size() < capacity_) {
+      entries_.emplace_back();
+      slot = static_cast<int>(entries_.size()) - 1;
+    } else {
+      slot = lru_.tail;
+      Entry& old = entries_[slot];
+      Unlink(slot);
+      index_.erase(old.hash);
+      Release(old);
+      ++evictions_;
+    }
+  }
+  Entry& e = entries_[slot];
+  e.text.assign(line);
+  e.hash = h;
+  e.px = px;
+  e.face = face;
+  scratch_.assign(line);
+  SDL_Surface* surf = TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
+  ++renders_;
+  if (surf) {
+    e.tex = SDL_CreateTextureFromSurface(r_, surf);
+    e.w = surf->w;
+    e.h = surf->h;
+    SDL_FreeSurface(surf);
+    if (e.tex) {
+      SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+    }
+  }
+  // A line that renders to nothing stays cached as such, so it is not tried every frame.
+  index_[h] = slot;
+  PushFront(slot);
+  return e.tex ? &e : nullptr;
+}
+
+bool TextCache::Draw(std::string_view text, float sizePx, eng::Color color, eng::Vec2 anchor, int align,
+                     float angleDeg, eng::BlendMode blend) {
+  if (!hasFont() || text.empty() || sizePx <= 0 || color.a <= 0) return false;
+  const int face = FaceFor(text);
+  const int px = std::max(1, static_cast<int>(std::lround(sizePx * scale_)));
+  TTF_Font* font = FontFor(face, px);
+  if (!font) return false;
+  const float inv = 1.0f / scale_;
+  const float skip = static_cast<float>(TTF_FontLineSkip(font)) * inv;
+  const float height = static_cast<float>(TTF_FontHeight(font)) * inv;
+  const int lines = LineCount(text);
+  const float top = -((lines - 1) * skip + height) * 0.5f;
+  const bool straight = std::fabs(angleDeg) < 1e-3f;
+  const Uint8 r = static_cast<Uint8>(std::lround(eng::Clamp01(color.r) * 255));
+  const Uint8 g = static_cast<Uint8>(std::lround(eng::Clamp01(color.g) * 255));
+  const Uint8 b = static_cast<Uint8>(std::lround(eng::Clamp01(color.b) * 255));
+  const Uint8 a = static_cast<Uint8>(std::lround(eng::Clamp01(color.a) * 255));
+  bool drew = false;
+  ForEachLine(text, [&](int i, std::string_view line) {
+    if (line.empty()) return;
+    const Entry* e = Line(line, px, face);
+    if (!e) return;
+    const float w = e->w * inv, h = e->h * inv;
+    const float ox = align < 0 ? 0 : (align > 0 ? -w : -w * 0.5f);
+    const float oy = top + i * skip;
+    SDL_FRect dst{anchor.x + ox, anchor.y + oy, w, h};
+    if (straight) {
+      // Whole output pixels keep the glyphs as sharp as they were rendered.
+      dst.x = std::round(dst.x * scale_) * inv;
+      dst.y = std::round(dst.y * scale_) * inv;
+    }
+    SDL_SetTextureColorMod(e->tex, r, g, b);
+    SDL_SetTextureAlphaMod(e->tex, a);
+    SDL_SetTextureBlendMode(e->tex, blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (straight) {
+      SDL_RenderCopyF(r_, e->tex, nullptr, &dst);
+    } else {
+      SDL_FPoint pivot{-ox, -oy};
+      SDL_RenderCopyExF(r_, e->tex, nullptr, &dst, angleDeg, &pivot, SDL_FLIP_NONE);
+    }
+    drew = true;
+  });
+  return drew;
+}
+
+eng::Vec2 TextCache::Measure(std::string_view text, float sizePx) {
+  const int lines = LineCount(text);
+  if (sizePx <= 0) return {0, 0};
+  const int face = FaceFor(text);
+  const int px = std::max(1, static_cast<int>(std::lround(sizePx)));
+  TTF_Font* font = hasFont() ? FontFor(face, px) : nullptr;
+  if (!font) {
+    int widest = 0;
+    ForEachLine(text, [&](int, std::string_view line) { widest = std::max(widest, CodePoints(line)); });
+    return {widest * sizePx * 0.55f, lines * sizePx * 1.2f};
+  }
+  int widest = 0;
+  ForEachLine(text, [&](int, std::string_view line) {
+    if (line.empty()) return;
+    scratch_.assign(line);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+  });
+  const float skip = static_cast<float>(TTF_FontLineSkip(font));
+  const float height = static_cast<float>(TTF_FontHeight(font));
+  return {static_cast<float>(widest), (lines - 1) * skip + height};
+}
+
+}  // namespace ringsip::sdl

@@ -1,0 +1,119 @@
+#pragma once
+// Text through SDL2_ttf with a texture cache, so a frame rasterises no text that did not change.
+//
+// Each line of a text ("\n" splits lines) is rendered once in white at the output pixel size and
+// kept as a texture, keyed by (line, pixel size, face); colour and alpha are applied when it is
+// drawn. The least recently drawn textures are dropped when the cache is full. All text uses
+// "WenQuanYi Micro Hei" (Latin, CJK and Hangul), except strings made only of digits and number
+// punctuation, which use "DejaVu Sans" when it is installed (its digits have equal widths, so
+// count-ups do not wobble). Fonts are found through fontconfig.
+//
+// Without any font, one line is logged, Draw draws nothing and Measure estimates.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Draw.h"
+#include "engine/Math.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace ringsip::sdl {
+
+struct FontMatch {
+  std::string file;   // empty when fontconfig found nothing
+  int index = 0;      // face index inside a collection (.ttc)
+  std::string family;
+  bool exact = false;  // the asked-for family itself, not a substitute
+};
+// The best font file for `family` as fontconfig sees it.
+FontMatch FindFont(const char* family);
+
+inline constexpr const char* kTextFamily = "WenQuanYi Micro Hei";
+inline constexpr const char* kDigitFamily = "DejaVu Sans";
+
+class TextCache {
+ public:
+  struct Options {
+    std::string fontFile;       // empty: kTextFamily through fontconfig
+    int fontIndex = 0;
+    std::string digitFontFile;  // empty: kDigitFamily through fontconfig; "-": no digit face
+    int digitFontIndex = 0;
+    size_t capacity = 512;      // textures kept
+  };
+
+  TextCache(SDL_Renderer* renderer, Options options);
+  explicit TextCache(SDL_Renderer* renderer) : TextCache(renderer, Options{}) {}
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  bool hasFont() const { return faces_[0].usable; }
+  const std::string& fontFile() const { return faces_[0].file; }
+
+  // Output pixels per virtual pixel (the letter-box scale); text is rendered at that density.
+  void SetOutputScale(float scale);
+
+  // Draws `text` of `sizePx` (virtual pixels, the font's em size) in `color`. `anchor` is in
+  // virtual pixels: its x is the left edge (align -1), centre (0) or right edge (1) of each line,
+  // its y the vertical centre of the block of lines. `angleDeg` turns the block clockwise on
+  // screen about the anchor. Returns false when nothing could be drawn.
+  bool Draw(std::string_view text, float sizePx, eng::Color color, eng::Vec2 anchor, int align, float angleDeg,
+            eng::BlendMode blend = eng::BlendMode::Alpha);
+
+  // Width of the widest line and height of the block, in virtual pixels, for layout. Measured at
+  // the virtual size, so it does not depend on the window.
+  eng::Vec2 Measure(std::string_view text, float sizePx);
+
+  int renders() const { return renders_; }      // lines rasterised so far
+  int evictions() const { return evictions_; }  // textures dropped to make room
+  size_t cached() const { return lru_.count; }
+  // Drops every texture (the next draws render again).
+  void Clear();
+
+ private:
+  struct Face {
+    std::string file;
+    int index = 0;
+    bool usable = false;
+    std::vector<std::pair<int, TTF_Font*>> sizes;
+  };
+  struct Entry {
+    std::string text;
+    uint64_t hash = 0;
+    int px = 0;
+    int face = 0;
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    int prev = -1, next = -1;
+  };
+  struct Lru {
+    int head = -1, tail = -1;
+    size_t count = 0;
+  };
+
+  TTF_Font* FontFor(int face, int px);
+  int FaceFor(std::string_view text) const;
+  const Entry* Line(std::string_view line, int px, int face);
+  void Unlink(int i);
+  void PushFront(int i);
+  void Release(Entry& e);
+
+  SDL_Renderer* r_;
+  Face faces_[2];
+  float scale_ = 1;
+  size_t capacity_;
+  std::vector<Entry> entries_;
+  std::unordered_map<uint64_t, int> index_;
+  Lru lru_;
+  std::string scratch_;
+  int renders_ = 0;
+  int evictions_ = 0;
+  bool ttfUp_ = false;
+};
+
+}  // namespace ringsip::sdl

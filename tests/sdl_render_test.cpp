@@ -1,0 +1,364 @@
+// The SDL renderer on the offscreen driver: shapes land where their space puts them, edges are
+// anti-aliased, additive blending adds, text is drawn and cached, screenshots are saved.
+#ifdef RINGSIP_HAVE_SDL
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/Draw.h"
+#include "engine/Log.h"
+#include "sdl_test_support.h"
+
+using eng::Color;
+using eng::DrawList;
+using eng::DrawSpace;
+using eng::Vec2;
+using sdltest::Pixels;
+using sdltest::Rgb;
+
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+
+bool Near(Rgb got, Rgb want, int tol = 24) {
+  return std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol;
+}
+
+std::string Str(Rgb c) {
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+// The scene of the visual check: a red ring sector, a white label and a blue card.
+void CheckScene(DrawList& l) {
+  l.Sector(DrawSpace::Interface, 0, {200, 300}, 80, 140, 0, 90, kRed);
+  l.Text(DrawSpace::Interface, 1, {360, 700}, "Ringsip 링 リング", 64, Color::White());
+  // The card's left edge runs through the middle of pixel column 210.
+  l.RoundRect(DrawSpace::Interface, 0, {360.5f, 1000}, {300, 160}, 24, kBlue);
+}
+
+}  // namespace
+
+class SdlRenderTest : public sdltest::OffscreenTest {
+ protected:
+  void Render(const std::function<void(DrawList&)>& draw) { platform->RenderFrame(draw); }
+};
+
+TEST_F(SdlRenderTest, ShapesLandWhereTheInterfaceSpacePutsThem) {
+  Render(CheckScene);
+  Pixels px(platform->sdlRenderer());
+  ASSERT_TRUE(px.ok());
+  ASSERT_EQ(px.w(), 720);
+  ASSERT_EQ(px.h(), 1280);
+  struct Probe {
+    const char* what;
+    int x, y;
+    Rgb want;
+  } probes[] = {
+      // The sector runs from +x towards +y on screen (y down, no camera), radii 80..140.
+      {"sector middle", 200 + 78, 300 + 78, {255, 0, 0}},
+      {"sector near its start edge", 200 + 110, 300 + 8, {255, 0, 0}},
+      {"sector hole", 200 + 35, 300 + 35, {0, 0, 0}},
+      {"outside the sector's span", 200 + 78, 300 - 78, {0, 0, 0}},
+      {"beyond the outer radius", 200 + 106, 300 + 106, {0, 0, 0}},
+      {"card centre", 360, 1000, {0, 0, 255}},
+      {"card inside its left edge", 215, 1000, {0, 0, 255}},
+      {"card's cut-off corner", 212, 922, {0, 0, 0}},
+      {"left of the card", 205, 1000, {0, 0, 0}},
+      {"far from the label", 360, 600, {0, 0, 0}},
+  };
+  for (const Probe& p : probes) EXPECT_TRUE(Near(px.At(p.x, p.y), p.want)) << p.what << " is " << Str(px.At(p.x, p.y));
+
+  // The label leaves white pixels inside its box and none well outside it.
+  int white = 0;
+  for (int y = 670; y < 730; ++y)
+    for (int x = 150; x < 570; ++x) white += Near(px.At(x, y), {255, 255, 255}, 40);
+  EXPECT_GT(white, 500) << "no text drawn";
+  int stray = 0;
+  for (int y = 760; y < 800; ++y)
+    for (int x = 150; x < 570; ++x) stray += px.At(x, y).r > 40;
+  EXPECT_EQ(stray, 0);
+}
+
+TEST_F(SdlRenderTest, EdgesFadeOverOneOutputPixel) {
+  Render(CheckScene);
+  Pixels px(platform->sdlRenderer());
+  // Pixel 210 is half inside the card: partly blue, neither background nor full.
+  Rgb edge = px.At(210, 1000);
+  EXPECT_GT(edge.b, 60) << Str(edge);
+  EXPECT_LT(edge.b, 200) << Str(edge);
+  // Along the sector's outer arc, the pixels across the edge step down, not jump.
+  int partial = 0;
+  for (int i = 0; i < 90; ++i) {
+    float a = i * eng::kDeg2Rad;
+    int x = static_cast<int>(200 + 140 * std::cos(a)), y = static_cast<int>(300 + 140 * std::sin(a));
+    int r = px.At(x, y).r;
+    partial += r > 20 && r < 235;
+  }
+  EXPECT_GT(partial, 20) << "the arc's edge is aliased";
+}
+
+TEST_F(SdlRenderTest, WorldCommandsGoThroughTheMainCamera) {
+  eng::Scene scene;
+  auto* cam = scene.CreateObject("Main Camera")->AddComponent<eng::Camera>();
+  cam->pixelsPerUnit = 100;
+  cam->center = {0, 0};
+  Render([](DrawList& l) {
+    // World (1, 2) is 100 px right of and 200 px above the screen's centre.
+    l.Circle(DrawSpace::World, 0, {1, 2}, 0.5f, kGreen);
+    // A width of 0.1 units is 10 px.
+    const Vec2 line[] = {{-3, -4}, {3, -4}};
+    l.Polyline(DrawSpace::World, 0, line, 2, 0.1f, kRed);
+  });
+  Pixels px(platform->sdlRenderer());
+  EXPECT_TRUE(Near(px.At(460, 440), {0, 255, 0})) << Str(px.At(460, 440));
+  EXPECT_TRUE(Near(px.At(460 + 45, 440), {0, 255, 0}));
+  EXPECT_TRUE(Near(px.At(460 + 55, 440), {0, 0, 0}));
+  EXPECT_TRUE(Near(px.At(360, 1040), {255, 0, 0})) << Str(px.At(360, 1040));
+  EXPECT_TRUE(Near(px.At(360, 1043), {255, 0, 0}));
+  EXPECT_TRUE(Near(px.At(360, 1048), {0, 0, 0}));
+
+  // The camera's shake moves the world, not the interface.
+  cam->shake = {20, 0};
+  Render([](DrawList& l) {
+    l.Circle(DrawSpace::World, 0, {1, 2}, 0.05f, kGreen);
+    l.Circle(DrawSpace::Interface, 0, {100, 100}, 5, kBlue);
+  });
+  Pixels shaken(platform->sdlRenderer());
+  EXPECT_TRUE(Near(shaken.At(480, 440), {0, 255, 0}));
+  EXPECT_TRUE(Near(shaken.At(460, 440), {0, 0, 0}));
+  EXPECT_TRUE(Near(shaken.At(100, 100), {0, 0, 255}));
+}
+
+TEST_F(SdlRenderTest, AdditiveCirclesAddAndAlphaCirclesCover) {
+  const Color dim{0.4f, 0, 0, 1};
+  Render([&](DrawList& l) {
+    l.Circle(DrawSpace::Interface, 0, {200, 200}, 60, dim, Color::Clear(), 0, eng::BlendMode::Additive);
+    l.Circle(DrawSpace::Interface, 0, {260, 200}, 60, dim, Color::Clear(), 0, eng::BlendMode::Additive);
+    l.Circle(DrawSpace::Interface, 0, {200, 600}, 60, dim);
+    l.Circle(DrawSpace::Interface, 0, {260, 600}, 60, dim);
+  });
+  Pixels px(platform->sdlRenderer());
+  EXPECT_NEAR(px.At(160, 200).r, 102, 4);
+  EXPECT_NEAR(px.At(230, 200).r, 204, 6) << "additive overlap";
+  EXPECT_NEAR(px.At(230, 600).r, 102, 4) << "alpha overlap";
+}
+
+TEST_F(SdlRenderTest, OutlinesRimsJoinsAndPictures) {
+  platform->renderer().SetPicturePainter([](int id, DrawList& out) {
+    if (id == 7) out.RoundRect(DrawSpace::World, 0, {0.25f, 0}, {0.5f, 1}, 0, Color::White());  // right half
+  });
+  Render([](DrawList& l) {
+    l.Circle(DrawSpace::Interface, 0, {150, 150}, 50, kBlue, kRed, 6);
+    l.Sector(DrawSpace::Interface, 0, {400, 200}, 100, 140, 0, 360, kBlue, kGreen);
+    const Vec2 corner[] = {{100, 400}, {300, 400}, {300, 600}};
+    l.Polyline(DrawSpace::Interface, 0, corner, 3, 20, kGreen);
+    l.Picture(DrawSpace::Interface, 0, {500, 500}, 7, 100, kRed);
+    l.Picture(DrawSpace::Interface, 0, {500, 700}, 8, 100, kRed);  // unknown: nothing
+  });
+  Pixels px(platform->sdlRenderer());
+  struct Probe {
+    const char* what;
+    int x, y;
+    Rgb want;
+  } probes[] = {
+      {"circle fill", 150, 150, {0, 0, 255}},
+      {"circle outline, inside the radius", 150 + 47, 150, {255, 0, 0}},
+      {"ring body", 400 + 120, 200, {0, 0, 255}},
+      {"polyline first segment", 200, 400, {0, 255, 0}},
+      {"polyline join, outer corner", 306, 394, {0, 255, 0}},
+      {"polyline second segment", 300, 500, {0, 255, 0}},
+      {"inside the turn", 280, 430, {0, 0, 0}},
+      {"picture's painted half, tinted", 530, 500, {255, 0, 0}},
+      {"picture's empty half", 470, 500, {0, 0, 0}},
+      {"unknown picture", 500, 700, {0, 0, 0}},
+  };
+  for (const Probe& p : probes) EXPECT_TRUE(Near(px.At(p.x, p.y), p.want)) << p.what << " is " << Str(px.At(p.x, p.y));
+  // The 2 px rim along both edges of the ring: somewhere in each band the rim colour is full.
+  auto greenest = [&](int x0, int x1) {
+    Rgb best;
+    for (int x = x0; x <= x1; ++x)
+      if (px.At(x, 200).g > best.g) best = px.At(x, 200);
+    return best;
+  };
+  EXPECT_TRUE(Near(greenest(400 + 99, 400 + 103), {0, 255, 0})) << "inner rim";
+  EXPECT_TRUE(Near(greenest(400 + 137, 400 + 141), {0, 255, 0})) << "outer rim";
+  EXPECT_EQ(px.At(400 + 106, 200).g, 0) << "the body has no rim colour";
+}
+
+TEST_F(SdlRenderTest, VerticalGradientRunsTopToBottom) {
+  Render([&](DrawList&) { platform->renderer().FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E)); });
+  Pixels px(platform->sdlRenderer());
+  EXPECT_TRUE(Near(px.At(360, 0), {0x1B, 0x16, 0x40}, 3)) << Str(px.At(360, 0));
+  EXPECT_TRUE(Near(px.At(360, 1279), {0x3A, 0x2C, 0x6E}, 3)) << Str(px.At(360, 1279));
+  EXPECT_TRUE(Near(px.At(10, 640), {(0x1B + 0x3A) / 2, (0x16 + 0x2C) / 2, (0x40 + 0x6E) / 2}, 3));
+}
+
+TEST_F(SdlRenderTest, SteadyFramesSendTheSameGeometry) {
+  // The same list twice gives the same work: nothing accumulates between frames.
+  platform->renderer().ResetStats();
+  Render(CheckScene);
+  auto first = platform->renderer().stats();
+  platform->renderer().ResetStats();
+  Render(CheckScene);
+  auto second = platform->renderer().stats();
+  EXPECT_GT(first.vertices, 0);
+  EXPECT_EQ(first.vertices, second.vertices);
+  EXPECT_EQ(first.triangles, second.triangles);
+  EXPECT_EQ(second.texts, 1);
+}
+
+TEST_F(SdlRenderTest, ScreenshotSavesTheVirtualScreenAsPng) {
+  Render(CheckScene);
+  const std::string path = (std::filesystem::temp_directory_path() / "ringsip_sdl_render_test.png").string();
+  std::filesystem::remove(path);
+  ASSERT_TRUE(platform->Screenshot(path));
+  SDL_Surface* img = IMG_Load(path.c_str());
+  ASSERT_NE(img, nullptr) << IMG_GetError();
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGB24, 0);
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_EQ(rgb->w, 720);
+  EXPECT_EQ(rgb->h, 1280);
+  const auto* p = static_cast<const uint8_t*>(rgb->pixels) + 1000 * rgb->pitch + 360 * 3;
+  EXPECT_LT(p[0], 20);
+  EXPECT_GT(p[2], 235);
+  SDL_FreeSurface(rgb);
+  SDL_FreeSurface(img);
+  std::filesystem::remove(path);
+
+  eng::LogCapture log;
+  EXPECT_FALSE(platform->Screenshot("/nonexistent-dir/x/shot.png"));
+  EXPECT_TRUE(log.Contains("cannot save the screenshot"));
+}
+
+TEST_F(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
+  platform.reset();
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ringsip::sdl::SdlOptions o;
+  o.headlessVideo = true;
+  o.audio = false;
+  o.screenshotPath = (std::filesystem::temp_directory_path() / "ringsip_sdl_loop_test.png").string();
+  o.screenshotAfter = 0.5;
+  std::filesystem::remove(o.screenshotPath);
+  ringsip::sdl::SdlPlatform p(o);
+  ASSERT_TRUE(p.Init());
+  int frames = 0;
+  float total = 0;
+  int code = p.RunLoop(
+      [&](float dt) {
+        ++frames;
+        total += dt;
+        EXPECT_FLOAT_EQ(dt, ringsip::sdl::SdlPlatform::kFixedStep);
+        return frames < 1000;
+      },
+      CheckScene);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(frames, 30);  // 0.5 s of 1/60 s steps
+  EXPECT_TRUE(std::filesystem::exists(o.screenshotPath));
+  std::filesystem::remove(o.screenshotPath);
+}
+
+TEST_F(SdlRenderTest, WritesTheVisualCheckPictureWhenAsked) {
+  // RINGSIP_SDL_CHECK_PNG=/tmp/sdl_check.png keeps a picture of the scene to look at.
+  const char* path = std::getenv("RINGSIP_SDL_CHECK_PNG");
+  if (!path) GTEST_SKIP() << "set RINGSIP_SDL_CHECK_PNG to write the picture";
+  Render([&](DrawList& l) {
+    platform->renderer().FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+    CheckScene(l);
+    l.Sector(DrawSpace::Interface, 0, {360, 300}, 222, 250, 30, 250, Color::Hex(0x3DDCFF), Color::Hex(0xA8F0FF));
+    l.Sector(DrawSpace::Interface, 1, {360, 300}, 222, 250, 300, 40, Color::Hex(0x20202A), Color::Hex(0xFF3B5C));
+    l.RoundRect(DrawSpace::Interface, 0, {560, 560}, {200, 80}, 40, Color::Hex(0xFFB627), Color::White(), 3, 15);
+    l.Text(DrawSpace::Interface, 1, {560, 560}, "PLAY", 32, Color::Hex(0x3A2400));
+    l.Text(DrawSpace::Interface, 1, {40, 820}, "12345 coins\n第二行 둘째 줄", 32, Color::White(), -1);
+    l.Text(DrawSpace::Interface, 1, {680, 900}, "0123456789", 44, Color::Hex(0xFFD23F), 1);
+    const Vec2 zig[] = {{60, 1180}, {200, 1100}, {340, 1200}, {480, 1120}, {660, 1180}};
+    l.Polyline(DrawSpace::Interface, 1, zig, 5, 14, Color{1, 1, 1, 0.85f});
+    l.Circle(DrawSpace::Interface, 2, {620, 1000}, 40, Color{1, 0.5f, 0.2f, 0.6f}, Color::Clear(), 0,
+             eng::BlendMode::Additive);
+    l.Circle(DrawSpace::Interface, 2, {650, 1010}, 40, Color{1, 0.5f, 0.2f, 0.6f}, Color::Clear(), 0,
+             eng::BlendMode::Additive);
+  });
+  ASSERT_TRUE(platform->Screenshot(path));
+}
+
+// ---------------- text cache ----------------
+
+TEST_F(SdlRenderTest, AnUnchangedLabelIsRenderedOnce) {
+  auto& text = platform->text();
+  if (!text.hasFont()) GTEST_SKIP() << "no font installed";
+  const int before = text.renders();
+  std::string label = "Score 10";
+  for (int frame = 0; frame < 5; ++frame)
+    Render([&](DrawList& l) { l.Text(DrawSpace::Interface, 0, {360, 100}, label, 32, Color::White()); });
+  EXPECT_EQ(text.renders() - before, 1);
+
+  // Another colour or position reuses the texture; another text or size does not.
+  Render([&](DrawList& l) { l.Text(DrawSpace::Interface, 0, {100, 300}, label, 32, kRed, -1); });
+  EXPECT_EQ(text.renders() - before, 1);
+  label = "Score 11";
+  Render([&](DrawList& l) { l.Text(DrawSpace::Interface, 0, {360, 100}, label, 32, Color::White()); });
+  EXPECT_EQ(text.renders() - before, 2);
+  Render([&](DrawList& l) { l.Text(DrawSpace::Interface, 0, {360, 100}, label, 40, Color::White()); });
+  EXPECT_EQ(text.renders() - before, 3);
+
+  // Lines are cached one by one.
+  Render([&](DrawList& l) { l.Text(DrawSpace::Interface, 0, {360, 500}, "Score 11\nBest 20", 40, Color::White()); });
+  EXPECT_EQ(text.renders() - before, 4);
+}
+
+TEST_F(SdlRenderTest, LeastRecentlyDrawnTextsAreDroppedWhenFull) {
+  ringsip::sdl::TextCache::Options o;
+  o.capacity = 8;
+  ringsip::sdl::TextCache small(platform->sdlRenderer(), o);
+  if (!small.hasFont()) GTEST_SKIP() << "no font installed";
+  auto draw = [&](int i) { small.Draw("label " + std::to_string(i), 24, Color::White(), {100, 100}, 0, 0); };
+  for (int i = 0; i < 8; ++i) draw(i);
+  EXPECT_EQ(small.renders(), 8);
+  draw(0);  // now the most recent
+  draw(8);  // evicts label 1, the least recent
+  EXPECT_EQ(small.renders(), 9);
+  EXPECT_EQ(small.evictions(), 1);
+  EXPECT_EQ(small.cached(), 8u);
+  draw(0);
+  EXPECT_EQ(small.renders(), 9) << "label 0 was kept";
+  draw(1);
+  EXPECT_EQ(small.renders(), 10) << "label 1 was dropped";
+}
+
+TEST_F(SdlRenderTest, MeasureGrowsWithTextLinesAndSize) {
+  auto& text = platform->text();
+  if (!text.hasFont()) GTEST_SKIP() << "no font installed";
+  Vec2 one = text.Measure("W", 32), two = text.Measure("WW", 32), lines = text.Measure("W\nW", 32);
+  Vec2 big = text.Measure("W", 64);
+  EXPECT_GT(one.x, 10);
+  EXPECT_NEAR(two.x, 2 * one.x, 3);
+  EXPECT_FLOAT_EQ(lines.x, one.x);
+  EXPECT_GT(lines.y, one.y * 1.7f);
+  EXPECT_NEAR(big.x, 2 * one.x, 3);
+  // Digits have one width each, so a count-up keeps its size.
+  EXPECT_FLOAT_EQ(text.Measure("1111", 32).x, text.Measure("8888", 32).x);
+  EXPECT_EQ(text.Measure("", 32).x, 0);
+}
+
+TEST_F(SdlRenderTest, AMissingFontLogsOnceAndSkipsText) {
+  eng::LogCapture log;
+  ringsip::sdl::TextCache::Options o;
+  o.fontFile = "/nonexistent/font.ttf";
+  ringsip::sdl::TextCache none(platform->sdlRenderer(), o);
+  EXPECT_FALSE(none.hasFont());
+  EXPECT_EQ(log.Count("no usable font"), 1u);
+  EXPECT_FALSE(none.Draw("hello", 32, Color::White(), {10, 10}, 0, 0));
+  EXPECT_FALSE(none.Draw("hello", 32, Color::White(), {10, 10}, 0, 0));
+  EXPECT_EQ(none.renders(), 0);
+  EXPECT_EQ(log.Lines().size(), 1u);
+  // Layout still gets a size to work with.
+  Vec2 m = none.Measure("hello\nworld!", 20);
+  EXPECT_GT(m.x, 20);
+  EXPECT_GT(m.y, 40);
+}
+
+#endif  // RINGSIP_HAVE_SDL

@@ -1,27 +1,123 @@
 #include "app/App.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "app/Startup.h"
+#include "core/GlobalData.h"
+#include "core/ProgramDefine.h"
+#include "core/SceneInit.h"
 #include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Settings.h"
+#include "engine/Object.h"
+#include "stage/StageLoader.h"
 
 namespace ringsip {
+namespace {
 
-int RunApp(int argc, char** argv) {
-  std::string assets = "assets";
+struct CommandLine {
+  LaunchOptions launch;
+  bool headless = false;
+  bool help = false;
+};
+
+void PrintUsage() {
+  std::puts(
+      "usage: ringsip [options]\n"
+      "  --assets DIR        the game's assets folder\n"
+      "  --prefs FILE        the save file (default: <data dir>/prefs.db)\n"
+      "  --seed N            seed of the random numbers\n"
+      "  --clock ISO-TIME    local time at start (YYYY-MM-DDTHH:MM:SS); time then moves with the game\n"
+      "  --headless          run without a window\n"
+      "  --help              this text");
+}
+
+// Returns false (with a message printed) on a bad command line.
+bool Parse(int argc, char** argv, CommandLine& cl) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--assets" && i + 1 < argc) assets = argv[++i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "ringsip: %s needs %s\n", a.c_str(), what);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--assets") {
+      const char* v = value("a folder");
+      if (!v) return false;
+      cl.launch.assets = v;
+    } else if (a == "--prefs") {
+      const char* v = value("a file");
+      if (!v) return false;
+      cl.launch.prefsPath = v;
+    } else if (a == "--seed") {
+      const char* v = value("a number");
+      if (!v) return false;
+      uint64_t seed = 0;
+      auto [p, ec] = std::from_chars(v, v + std::strlen(v), seed);
+      if (ec != std::errc() || *p) {
+        std::fprintf(stderr, "ringsip: --seed needs a whole number, not \"%s\"\n", v);
+        return false;
+      }
+      cl.launch.seed = seed;
+    } else if (a == "--clock") {
+      const char* v = value("a date and time");
+      if (!v) return false;
+      auto t = eng::DateTime::ParseIso(v);
+      if (!t) {
+        std::fprintf(stderr, "ringsip: --clock needs YYYY-MM-DDTHH:MM:SS, not \"%s\"\n", v);
+        return false;
+      }
+      cl.launch.clock = *t;
+    } else if (a == "--headless") {
+      cl.headless = true;
+    } else {
+      std::fprintf(stderr, "ringsip: unknown option %s (see --help)\n", a.c_str());
+      return false;
+    }
   }
-  eng::Resources::SetRoot(assets);
-  std::string err;
-  if (!eng::Settings::Load(assets + "/settings.json", &err)) {
-    std::fprintf(stderr, "ringsip: %s\n", err.c_str());
+  return true;
+}
+
+// Until the main scene controller exists, the main scene brings up the global managers and reads
+// the stage list, and the program reports what it loaded.
+class StartupReport : public eng::Component {
+ protected:
+  void Awake() override {
+    GlobalData::Init();
+    std::vector<StageInfo> stages;
+    ProgramDefine::MaxStage = LoadStagesSeparate(stages);
+    eng::Log::Info("Stages loaded : " + std::to_string(ProgramDefine::MaxStage));
+  }
+};
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+  CommandLine cl;
+  if (!Parse(argc, argv, cl)) return 2;
+  if (cl.help) {
+    PrintUsage();
+    return 0;
+  }
+  std::string error;
+  if (!PrepareEnvironment(cl.launch, argc > 0 ? argv[0] : nullptr, &error)) {
+    std::fprintf(stderr, "ringsip: %s\n", error.c_str());
     return 1;
   }
-  eng::Log::Info("ringsip starting");
+  eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion));
+
+  eng::Scene scene;
+  eng::Scene::RegisterScene("SceneInit", [](eng::Scene& s) { s.CreateObject("SceneInit")->AddComponent<SceneInit>(); });
+  eng::Scene::RegisterScene("SceneMain", [](eng::Scene& s) { s.CreateObject("SceneMain")->AddComponent<StartupReport>(); });
+  scene.LoadScene("SceneInit");
+  for (int frame = 0; frame < 10 && scene.activeSceneName() != "SceneMain"; ++frame) scene.Frame(1.0f / 60);
+  scene.Frame(1.0f / 60);
+  std::printf("%d stages loaded\n", ProgramDefine::MaxStage);
   return 0;
 }
 

@@ -44,18 +44,45 @@ bool StripPlus(std::string_view& s) {
 // Plain decimal integer with an optional sign; spaces around it are allowed.
 bool ParseInt(std::string_view text, int& out) {
   std::string_view s = Trim(text);
-  if (s.empty() || !StripPlus(s)) return false;
-  int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
-  out = v;
+  if (s.empty()) return false;
+  bool negative = false;
+  size_t i = 0;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    i = 1;
+  }
+  if (i == s.size()) return false;
+  // Accumulate as a negative number so that the most negative int fits too.
+  constexpr long long kMin = -2147483648LL, kMax = 2147483647LL;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 - (c - '0');
+    if (v < kMin) return false;
+  }
+  if (!negative) {
+    v = -v;
+    if (v > kMax) return false;
+  }
+  out = static_cast<int>(v);
   return true;
 }
 
 // Decimal number with '.' as the decimal point; must be finite.
 bool ParseFloat(std::string_view text, float& out) {
   std::string_view s = Trim(text);
-  if (s.empty() || !StripPlus(s)) return false;
+  if (s.empty()) return false;
+  // Whole degrees are the usual case: short enough to be exact as an int, and an int converts to
+  // the same nearest float as the decimal text does.
+  size_t digits = s.size() - ((s[0] == '+' || s[0] == '-') ? 1 : 0);
+  if (digits > 0 && digits <= 9 && s.find_first_not_of("0123456789", s.size() - digits) == std::string_view::npos) {
+    int v = 0;
+    if (!ParseInt(s, v)) return false;
+    out = static_cast<float>(v);
+    return true;
+  }
+  if (!StripPlus(s)) return false;
   float v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
@@ -63,18 +90,24 @@ bool ParseFloat(std::string_view text, float& out) {
   return true;
 }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 // Exactly six hexadecimal digits RRGGBB.
 bool ParseColour(std::string_view text, int& out) {
   std::string_view s = Trim(text);
   if (s.size() != 6) return false;
-  for (char c : s)
-    if (!IsHexDigit(c)) return false;
-  unsigned v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
-  out = static_cast<int>(v);
+  int v = 0;
+  for (char c : s) {
+    const int d = HexValue(c);
+    if (d < 0) return false;
+    v = v * 16 + d;
+  }
+  out = v;
   return true;
 }
 
@@ -103,31 +136,28 @@ bool StageInfo::Fail(std::string reason) {
 
 bool StageInfo::createEnemyLine(std::string_view line) {
   m_Error.clear();
-  // Pieces at every '_', empty ones kept: piece 0 is the arc count, the rest are arcs.
-  size_t pieceCount = 1;
-  for (char c : line)
-    if (c == '_') ++pieceCount;
-  if (pieceCount < 2) return Fail(fmt::format("enemy line {} has no '_' after the arc count", Quote(line)));
-
+  // Pieces at every '_', empty ones kept: piece 0 is the arc count, the rest are arcs; pieces
+  // after the counted arcs are not looked at.
   const size_t firstSep = line.find('_');
+  if (firstSep == std::string_view::npos) {
+    return Fail(fmt::format("enemy line {} has no '_' after the arc count", Quote(line)));
+  }
   const std::string_view countText = line.substr(0, firstSep);
   int count = 0;
   if (!ParseInt(countText, count)) return Fail(fmt::format("arc count {} is not a number", Quote(countText)));
   if (count > kMaxEnemiesPerLine) {
     return Fail(fmt::format("{} arcs on one line, at most {} fit", count, kMaxEnemiesPerLine));
   }
-  const size_t arcPieces = pieceCount - 1;
-  if (count > 0 && static_cast<size_t>(count) > arcPieces) {
-    return Fail(fmt::format("arc count {} but only {} arc(s) follow", count, arcPieces));
-  }
-
   EnemyLineInfo info;
   if (count > 0) info.InfoList.reserve(static_cast<size_t>(count));
   std::string_view rest = line.substr(firstSep + 1);
+  bool piecesLeft = true;
   for (int j = 0; j < count; ++j) {
+    if (!piecesLeft) return Fail(fmt::format("arc count {} but only {} arc(s) follow", count, j));
     const size_t sep = rest.find('_');
     const std::string_view arc = rest.substr(0, sep);
-    rest = sep == std::string_view::npos ? std::string_view{} : rest.substr(sep + 1);
+    piecesLeft = sep != std::string_view::npos;
+    rest = piecesLeft ? rest.substr(sep + 1) : std::string_view{};
 
     std::string_view nums[4];
     const size_t n = SplitArc(arc, nums, 4);

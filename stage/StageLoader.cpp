@@ -22,7 +22,7 @@ std::string_view StripBom(std::string_view text) {
   return text;
 }
 
-bool IsValueSeparator(char c) { return c == ',' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool IsValueSeparator(char c) { return c == ',' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Hands out the lines of a text; a line ends at LF, CR or CR LF. The end of the text ends the
 // last line; a text that ends with a line break has no empty line behind it.

@@ -145,6 +145,7 @@ PlayerCol* MakeSegment(eng::Scene& scene, eng::GameObject* parent, const char* n
   auto* box = o->AddComponent<eng::BoxCollider>();
   box->size = {playfield::kStrawWidth, 1};
   box->center = {0, 0.5f};
+  box->group = PlayerColGroup::ColliderGroup;
   return o->AddComponent<PlayerCol>();
 }
 

@@ -22,6 +22,9 @@ class LineRenderer;
 class PlayerColGroup : public eng::Component {
  public:
   static constexpr int ShrinkCount = 3;
+  // Contact group of the straw's colliders: its own segments overlap all the time and never count.
+  // A value no other body is likely to pick, so the straw still touches everything else.
+  static constexpr int ColliderGroup = 0x5354;
 
   float StrawSpeed = 45;               // fill and drain speed, length units per second
   PlayerCol* Spoid = nullptr;          // the tube

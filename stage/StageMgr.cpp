@@ -22,6 +22,8 @@ void StageMgr::Awake() { LinkFollowers(); }
 
 void StageMgr::Init() {
   ProgramDefine::MaxStage = 0;
+  NowStage = nullptr;  // the list is filled anew
+  m_NowLevel = -1;
   if (LevelLoadSeparate)
     loadLevelStageSeparate();
   else

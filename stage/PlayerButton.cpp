@@ -2,7 +2,13 @@
 
 #include "core/UserInfo.h"
 #include "engine/Draw.h"
+#include "kit/Button.h"
 #include "stage/Player.h"
+
+void PlayerButton::Awake() {
+  if (auto* b = gameObject().GetComponent<kit::Button>())
+    if (!b->onPress) b->onPress = [this](bool isPressed) { OnPress(isPressed); };
+}
 
 void PlayerButton::Show() {
   if (bFirstTime) {

@@ -1,6 +1,7 @@
 #pragma once
 // The play button on the HUD: passes presses and releases to the player line and, in the first two
-// stages, shows a press hint over the avatar until the first press.
+// stages, shows a press hint over the avatar until the first press. A widget-kit button on the same
+// object feeds its press event here by itself (unless something else took that event already).
 #include "engine/Object.h"
 
 class Player;
@@ -19,5 +20,6 @@ class PlayerButton : public eng::Component {
   void OnPress(bool isPressed);
 
  protected:
+  void Awake() override;
   void OnDisable() override;
 };

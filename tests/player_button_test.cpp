@@ -7,6 +7,7 @@
 #include "core_test_support.h"
 #include "engine/Draw.h"
 #include "engine/Object.h"
+#include "kit/Button.h"
 #include "stage/Player.h"
 #include "stage/PlayerButton.h"
 
@@ -29,6 +30,7 @@ class PlayerButtonTest : public ::testing::Test {
     ui->pixelsPerUnit = 1;
 
     eng::GameObject* b = scene.CreateObject("PlayButton");
+    widget = b->AddComponent<kit::Button>();
     button = b->AddComponent<PlayerButton>();
     button->KeyPlayer = player;
     hint = scene.CreateObject("PressHint");
@@ -38,6 +40,7 @@ class PlayerButtonTest : public ::testing::Test {
   coretest::FoundationEnv env;
   eng::Scene scene;
   Player* player = nullptr;
+  kit::Button* widget = nullptr;
   PlayerButton* button = nullptr;
   eng::GameObject* hint = nullptr;
 };
@@ -48,6 +51,16 @@ TEST_F(PlayerButtonTest, PressAndReleaseReachThePlayer) {
   button->OnPress(true);
   EXPECT_TRUE(player->BtnPressed);
   button->OnPress(false);
+  EXPECT_FALSE(player->BtnPressed);
+}
+
+TEST_F(PlayerButtonTest, TheKitButtonOnTheSameObjectFeedsThePlayer) {
+  UserInfo::Manager->NowStage = 0;
+  button->Show();
+  widget->Press();
+  EXPECT_TRUE(player->BtnPressed);
+  EXPECT_FALSE(hint->activeSelf());
+  widget->Release(true);
   EXPECT_FALSE(player->BtnPressed);
 }
 

@@ -80,6 +80,11 @@ UIInput::~UIInput() {
   if (held_) held_->holder_ = nullptr;
 }
 
+eng::Vec2 UIInput::ScreenToInterface(const eng::Scene& scene, eng::Vec2 screen) {
+  const eng::Camera* cam = eng::Camera::Find(scene, eng::DrawSpace::Interface);
+  return cam ? cam->ScreenToWorld(screen) : screen;
+}
+
 Widget* UIInput::HitTest(const eng::Scene& scene, eng::Vec2 point) { return TopAt(scene, point).widget; }
 
 Button* UIInput::FindButton(const eng::Scene& scene, std::string_view name) {
@@ -152,7 +157,8 @@ void UIInput::Drop() {
 void UIInput::Step(eng::Scene& scene) {
   const int n = eng::Input::PointerEventCount();
   for (int i = 0; i < n; ++i) {
-    const eng::PointerEvent& ev = eng::Input::GetPointerEvent(i);
+    eng::PointerEvent ev = eng::Input::GetPointerEvent(i);
+    ev.position = ScreenToInterface(scene, ev.position);
     switch (ev.type) {
       case eng::PointerEvent::Type::Down: {
         if (held_) held_->Release(false);  // a release we never saw

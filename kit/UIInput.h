@@ -3,8 +3,10 @@
 // input step of each frame (before Start and Update), reads the frame's pointer events from
 // eng::Input in the order they came and sends them to the buttons.
 //
-// Pointer positions are virtual screen pixels (720 x 1280, y down), which is also the interface
-// space the widgets draw in; the platform converts window pixels before feeding eng::Input.
+// Pointer positions are virtual screen pixels (720 x 1280, y down); the platform converts window
+// pixels before feeding eng::Input. They reach the widgets through the interface camera, as the
+// renderer maps the widgets the other way: with no interface camera the interface space is the
+// virtual screen itself.
 //
 // Which widget gets a pointer: among the widgets that catch the pointer (buttons, toggles,
 // blockers) that are enabled, visible and on an object active in the hierarchy, the one drawn on
@@ -30,6 +32,8 @@ class UIInput : public eng::Component, public eng::FrameHook {
  public:
   ~UIInput() override;
 
+  // A virtual screen point in interface coordinates (through the scene's interface camera, if any).
+  static eng::Vec2 ScreenToInterface(const eng::Scene& scene, eng::Vec2 screen);
   // The topmost pointer-catching widget at an interface point, or null.
   static Widget* HitTest(const eng::Scene& scene, eng::Vec2 point);
 

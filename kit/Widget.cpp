@@ -87,7 +87,14 @@ void Blocker::Emit(eng::DrawList& out) const {
   const eng::Color c = Faded(color, p.alpha);
   if (c.a <= 0) return;
   if (fullScreen) {
-    out.RoundRect(space, layer, screenSize * 0.5f, screenSize, 0, c);
+    // The whole screen, seen through the interface camera if there is one.
+    eng::Vec2 centre = screenSize * 0.5f, extent = screenSize;
+    if (const eng::Camera* cam = eng::Camera::Find(scene(), eng::DrawSpace::Interface)) {
+      centre = cam->ScreenToWorld(centre);
+      const float ppu = cam->pixelsPerUnit < 0 ? -cam->pixelsPerUnit : cam->pixelsPerUnit;
+      if (ppu > 0) extent = screenSize / ppu;
+    }
+    out.RoundRect(space, layer, centre, extent, 0, c);
     return;
   }
   const eng::Vec2 s = p.matrix.Scale();

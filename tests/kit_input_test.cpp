@@ -262,6 +262,22 @@ TEST_F(KitInput, PanelScaleScalesTheHitArea) {
   EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(KitInput, PointerGoesThroughTheInterfaceCamera) {
+  MakeButton("ok", {50, -100}, {40, 40});
+  Click({460, 840});  // no camera: interface space is the screen, and the button is not there
+  EXPECT_TRUE(Take().empty());
+  auto* cam = scene.CreateObject("ui camera")->AddComponent<eng::Camera>();
+  cam->space = eng::DrawSpace::Interface;
+  cam->center = {0, 0};
+  cam->pixelsPerUnit = 2;
+  // The camera draws interface (50, -100) at screen (460, 840); a press there is on the button.
+  EXPECT_EQ(cam->WorldToScreen({50, -100}), Vec2(460, 840));
+  Click({460, 840});
+  EXPECT_EQ(Take(), (Lines{"ok down", "ok up", "ok click"}));
+  Click({360 + 150, 840});
+  EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(KitInput, TapByName) {
   auto* play = MakeButton("title.play", {360, 1120});
   MakeButton("title.store", {600, 1120}, {100, 100});

@@ -109,19 +109,36 @@ WorldShape MakeShape(const Collider& col) {
 // The sector as convex slices of at most 6 degrees. Each slice's outer edge is the tangent at its
 // middle and its inner edge the chord, so the slices together cover the sector (they stick out by
 // at most 0.14 % of the outer radius): a touch is never missed.
-int Slices(const WorldShape& s, std::array<Poly, kMaxSlices>& out) {
-  const int n = std::clamp(static_cast<int>(std::ceil(s.span / kMaxSliceDeg - 1e-4f)), 1, kMaxSlices);
-  const float step = s.span / static_cast<float>(n);
-  const float outer = s.ro / std::cos(0.5f * step * kDeg2Rad);
-  Vec2 d0 = Dir(s.start);
-  for (int i = 0; i < n; ++i) {
-    const Vec2 d1 = Dir(s.start + step * static_cast<float>(i + 1));
-    out[static_cast<size_t>(i)].v = {s.c + d0 * s.ri, s.c + d0 * outer, s.c + d1 * outer, s.c + d1 * s.ri};
-    out[static_cast<size_t>(i)].n = 4;
-    d0 = d1;
-  }
-  return n;
+int SliceCount(const WorldShape& s) {
+  return std::clamp(static_cast<int>(std::ceil(s.span / kMaxSliceDeg - 1e-4f)), 1, kMaxSlices);
 }
+
+// Walks the slices in order; the edge directions turn by one rotation each, so a sector costs two
+// trigonometric calls however many slices it has.
+class SliceWalker {
+ public:
+  explicit SliceWalker(const WorldShape& s) : s_(s), n_(SliceCount(s)) {
+    const float step = s.span / static_cast<float>(n_);
+    outer_ = s.ro / std::cos(0.5f * step * kDeg2Rad);
+    rc_ = std::cos(step * kDeg2Rad);
+    rs_ = std::sin(step * kDeg2Rad);
+    d0_ = Dir(s.start);
+  }
+  int count() const { return n_; }
+  // The next slice into `out`.
+  void Next(Poly& out) {
+    const Vec2 d1{d0_.x * rc_ - d0_.y * rs_, d0_.x * rs_ + d0_.y * rc_};
+    out.v = {s_.c + d0_ * s_.ri, s_.c + d0_ * outer_, s_.c + d1 * outer_, s_.c + d1 * s_.ri};
+    out.n = 4;
+    d0_ = d1;
+  }
+
+ private:
+  const WorldShape& s_;
+  int n_;
+  float outer_, rc_, rs_;
+  Vec2 d0_;
+};
 
 // Separating axis test of two convex polygons; edges without length give no axis.
 bool PolyPoly(const Poly& a, const Poly& b) {
@@ -199,11 +216,11 @@ bool PolySector(const Poly& poly, const WorldShape& s) {
   for (int i = 0; i < poly.n; ++i) far = std::max(far, (poly.v[static_cast<size_t>(i)] - s.c).Length());
   if (far < s.ri - kTouch) return false;
   if (PolyDistance(s.c, poly) > s.ro + kTouch) return false;
-  std::array<Poly, kMaxSlices> slices;
-  const int n = Slices(s, slices);
+  SliceWalker walk(s);
   const Aabb pb = poly.Bounds();
-  for (int i = 0; i < n; ++i) {
-    const Poly& sl = slices[static_cast<size_t>(i)];
+  Poly sl;
+  for (int i = 0; i < walk.count(); ++i) {
+    walk.Next(sl);
     if (sl.Bounds().Overlaps(pb) && PolyPoly(sl, poly)) return true;
   }
   return false;
@@ -223,15 +240,21 @@ bool SectorSector(const WorldShape& a, const WorldShape& b) {
     if (a.ro < b.ri - kTouch || b.ro < a.ri - kTouch) return false;
     return AnglesOverlap(a.start, a.span, b.start, b.span);
   }
-  std::array<Poly, kMaxSlices> sa, sb;
-  const int na = Slices(a, sa), nb = Slices(b, sb);
+  std::array<Poly, kMaxSlices> sb;
   std::array<Aabb, kMaxSlices> bb;
-  for (int j = 0; j < nb; ++j) bb[static_cast<size_t>(j)] = sb[static_cast<size_t>(j)].Bounds();
-  for (int i = 0; i < na; ++i) {
-    const Aabb ab = sa[static_cast<size_t>(i)].Bounds();
+  SliceWalker walkB(b);
+  const int nb = walkB.count();
+  for (int j = 0; j < nb; ++j) {
+    walkB.Next(sb[static_cast<size_t>(j)]);
+    bb[static_cast<size_t>(j)] = sb[static_cast<size_t>(j)].Bounds();
+  }
+  SliceWalker walkA(a);
+  Poly sa;
+  for (int i = 0; i < walkA.count(); ++i) {
+    walkA.Next(sa);
+    const Aabb ab = sa.Bounds();
     for (int j = 0; j < nb; ++j)
-      if (ab.Overlaps(bb[static_cast<size_t>(j)]) && PolyPoly(sa[static_cast<size_t>(i)], sb[static_cast<size_t>(j)]))
-        return true;
+      if (ab.Overlaps(bb[static_cast<size_t>(j)]) && PolyPoly(sa, sb[static_cast<size_t>(j)])) return true;
   }
   return false;
 }
@@ -250,9 +273,13 @@ bool Test(const WorldShape& a, const WorldShape& b) {
         case S::Circle: return PolyCircle(a.box, b.c, b.r);
       }
       break;
-    case S::Sector:
+    case S::Sector: {
       if (b.kind == S::Sector) return SectorSector(a, b);
+      // Radial reject first: most pickups lie on other rings than an arc.
+      const float d = (b.c - a.c).Length();
+      if (d > a.ro + b.r + kTouch || d < a.ri - b.r - kTouch) return false;
       return SectorDistance(b.c, a) <= b.r + kTouch;
+    }
     case S::Circle: {
       const float rr = a.r + b.r + kTouch;
       const Vec2 d = a.c - b.c;

@@ -16,8 +16,9 @@ constexpr float kStrawWidth = 0.42f;      // straw segment width (power-up makes
 constexpr float kPickupRadius = 0.45f;    // pickups' collider radius
 
 // Centre-line radius of ring line `line` while ring line `current` is the one being drawn in.
+// Play runs from the highest ring line down to 0, so the rings still to come are the lower lines.
 constexpr float RingRadius(int line, int current) {
-  return kReachRadius + static_cast<float>(line > current ? line - current : 0) * kRingSpacing;
+  return kReachRadius + static_cast<float>(line < current ? current - line : 0) * kRingSpacing;
 }
 
 // Drawing: the play field's centre on the 720 x 1280 virtual screen and its zoom.

@@ -30,6 +30,12 @@ void PlayerColGroup::Init(Player* _p) {
   m_FarEndDis = m_Dir.Length();
   m_Dir = m_Dir.Normalized();
   NowShrink.fill(nullptr);
+  // Hidden after Init, whatever it showed before, so the next SpoidGrow switches it on again.
+  m_bShow = false;
+  m_bHit = false;
+  NowGrow = nullptr;
+  StrawLength = 0;
+  StrawOK = false;
   gameObject().SetActive(false);
 }
 

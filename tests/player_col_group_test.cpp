@@ -70,6 +70,19 @@ TEST_F(StrawTest, InitTakesTheFlowPointsAndHidesEverything) {
   EXPECT_EQ(s.group->KeyPlayer, s.player);
 }
 
+TEST_F(StrawTest, InitAgainWhileShownLeavesItHiddenAndReadyToShow) {
+  Grow(kFull);
+  Action();
+  s.group->Init(s.player);
+  EXPECT_FALSE(s.group->IsShown());
+  EXPECT_FALSE(s.group->gameObject().activeSelf());
+  EXPECT_EQ(s.group->NowGrow, nullptr);
+  EXPECT_EQ(ShownContent(), 0);
+  Grow(2);
+  EXPECT_TRUE(s.group->gameObject().activeSelf());
+  EXPECT_TRUE(s.spoid()->gameObject().activeInHierarchy());
+}
+
 TEST_F(StrawTest, TubeFollowsTheLineLength) {
   const float lengths[] = {0.45f, 3.0f, 8.99f, kFull};
   for (float len : lengths) {

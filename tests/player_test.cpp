@@ -724,6 +724,18 @@ TEST_F(PlayerTest, PickupsWithoutHostStillCount) {
   EXPECT_EQ(user->GemCount, gems + 1);
 }
 
+TEST_F(PlayerTest, ATaggedObjectWithoutPickupIsNeitherCollectedNorAnEnemy) {
+  RaiseCounter hits(Player::NotifyEnemyHit);
+  Start();
+  eng::Scene::BuildScope build(scene);
+  eng::GameObject* o = scene.CreateObject("Loose");
+  o->tag = "item";
+  auto* col = o->AddComponent<eng::CircleCollider>();
+  EXPECT_TRUE(player->HitCol(*col));
+  EXPECT_EQ(hits.count, 0);
+  EXPECT_EQ(player->Status(), Player::eStatus::play);
+}
+
 TEST_F(PlayerTest, ContactsOutsidePlayAreHarmless) {
   RaiseCounter hits(Player::NotifyEnemyHit);
   Start();
@@ -858,6 +870,18 @@ TEST_F(PlayerTest, ChangingTheAvatarOutsidePlayLeavesItsTargetColour) {
   EXPECT_EQ(player->Avata, player->MineList[1]);
   EXPECT_EQ(player->Avata->TargetColor(), eng::Color::White());
   EXPECT_FLOAT_EQ(player->LineSpeed, 54);
+}
+
+TEST_F(PlayerTest, ChangingToAnIdOutsideTheListUsesTheFirstAvatar) {
+  Start();
+  user->MineObjectID = 1;
+  player->AvataChange();
+  user->MineObjectID = 12;
+  player->AvataChange();
+  EXPECT_EQ(player->Avata, player->MineList[0]);
+  EXPECT_FALSE(player->MineList[1]->gameObject().activeSelf());
+  EXPECT_EQ(user->MineObjectID, 0);
+  EXPECT_EQ(SmartPlayerPrefs::GetInt("MineObjectID", -100), 0);
 }
 
 struct AvatarIdCase {

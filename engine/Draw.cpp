@@ -179,14 +179,16 @@ void CollectDrawList(const Scene& scene, DrawList& out) {
 // ---------------- Camera ----------------
 
 Vec2 Camera::WorldToScreen(Vec2 w) const {
+  const float ySign = yDown ? 1.0f : -1.0f;
   return {screenW * 0.5f + (w.x - center.x) * pixelsPerUnit + shake.x,
-          screenH * 0.5f - (w.y - center.y) * pixelsPerUnit + shake.y};
+          screenH * 0.5f + ySign * (w.y - center.y) * pixelsPerUnit + shake.y};
 }
 
 Vec2 Camera::ScreenToWorld(Vec2 s) const {
   if (pixelsPerUnit == 0) return center;
+  const float ySign = yDown ? 1.0f : -1.0f;
   return {center.x + (s.x - shake.x - screenW * 0.5f) / pixelsPerUnit,
-          center.y - (s.y - shake.y - screenH * 0.5f) / pixelsPerUnit};
+          center.y + ySign * (s.y - shake.y - screenH * 0.5f) / pixelsPerUnit};
 }
 
 Vec2 Camera::WorldToViewport(Vec2 w) const {

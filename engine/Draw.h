@@ -108,6 +108,9 @@ class Camera : public Component {
   float pixelsPerUnit = 1;
   float screenW = 720, screenH = 1280;
   Vec2 shake{};  // pixels; the view's shake when the device cannot vibrate
+  // The interface lays out in virtual pixels with y pointing down: an interface camera with
+  // yDown, centre (360, 640) and 1 pixel per unit maps it one to one.
+  bool yDown = false;
   Vec2 WorldToScreen(Vec2 w) const;
   Vec2 ScreenToWorld(Vec2 s) const;
   // Normalised viewport coordinates (0..1, y up), as used to carry a point between cameras.

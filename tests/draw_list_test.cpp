@@ -286,3 +286,23 @@ TEST(Camera, MainAndInterfaceAreTheFirstActiveCameraOfTheirSpace) {
   }
   EXPECT_EQ(eng::Camera::Main(), off);
 }
+
+TEST(Camera, InterfaceCameraWithYDownIsTheIdentityOnVirtualPixels) {
+  eng::Scene scene;
+  auto* cam = scene.CreateObject("ui")->AddComponent<eng::Camera>();
+  cam->space = eng::DrawSpace::Interface;
+  cam->yDown = true;
+  cam->center = {360, 640};
+  cam->pixelsPerUnit = 1;
+  const eng::Vec2 points[] = {{0, 0}, {720, 1280}, {100, 1100}, {360, 640}};
+  for (auto p : points) {
+    eng::Vec2 s = cam->WorldToScreen(p);
+    EXPECT_FLOAT_EQ(s.x, p.x);
+    EXPECT_FLOAT_EQ(s.y, p.y);
+    eng::Vec2 back = cam->ScreenToWorld(s);
+    EXPECT_FLOAT_EQ(back.x, p.x);
+    EXPECT_FLOAT_EQ(back.y, p.y);
+  }
+  // viewport keeps y up: the top of the screen is viewport y = 1
+  EXPECT_FLOAT_EQ(cam->WorldToViewport({0, 0}).y, 1.0f);
+}

@@ -419,7 +419,8 @@ void Scene::LoadScene(const std::string& sceneName) {
 }
 
 void Scene::Settle() {
-  if (inFrame_ || busy_ > 0) return;
+  // The end of the frame, of the outermost callback or of the build settles it instead.
+  if (inFrame_ || busy_ > 0 || building_ > 0) return;
   Compact();
   ApplyLoad();
 }

@@ -152,6 +152,21 @@ TEST_F(SceneLoad, ALoaderThatSwitchesSceneInItsAwakeDoesSoWhenTheBuildEnds) {
   EXPECT_EQ(scene.activeSceneName(), "SceneLoadB");
 }
 
+TEST_F(SceneLoad, ALoadAskedForInsideABuilderWaitsForTheBuildToEnd) {
+  eng::Scene::RegisterScene("SceneLoadEager", [this](eng::Scene& s) {
+    AddProbe(s.CreateObject("eager1"), "eager1");
+    s.LoadScene("SceneLoadB");
+    AddProbe(s.CreateObject("eager2"), "eager2");  // the builder goes on with a whole scene
+    journal.Add(s.loadPending() ? "pending" : "not pending");
+  });
+  eng::Scene scene;
+  scene.LoadScene("SceneLoadEager");
+  EXPECT_EQ(journal.lines, (Lines{"pending", "eager1.Awake", "eager1.OnEnable", "eager2.Awake", "eager2.OnEnable",
+                                  "eager1.OnDisable", "eager1.OnDestroy", "eager2.OnDisable", "eager2.OnDestroy",
+                                  "build B", "b1.Awake", "b1.OnEnable"}));
+  EXPECT_EQ(scene.activeSceneName(), "SceneLoadB");
+}
+
 TEST_F(SceneLoad, InitFindsThePlacedManagerOrCreatesOneNamedAfterIt) {
   struct Case {
     const char* scene;

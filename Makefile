@@ -34,7 +34,7 @@ fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRINGSIP_FUZZ=ON -DRINGSIP_BUILD_SDL=OFF -DRINGSIP_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS=-Wno-unknown-warning-option >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_stage_parser
-	@mkdir -p build-fuzz/corpus && cp assets/level/* build-fuzz/corpus/ 2>/dev/null; \
+	@mkdir -p build-fuzz/corpus && cp assets/level/* assets/table/stage_info build-fuzz/corpus/ 2>/dev/null; \
 	  build-fuzz/fuzz_stage_parser -max_total_time=60 -max_len=4096 build-fuzz/corpus
 
 clean:

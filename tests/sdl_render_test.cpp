@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Draw.h"
@@ -43,12 +45,25 @@ void CheckScene(DrawList& l) {
 
 }  // namespace
 
-class SdlRenderTest : public sdltest::OffscreenTest {
+// Every case runs on SDL's software renderer and, where the GL library can render offscreen, on
+// the accelerated one.
+class SdlRenderTest : public ::testing::TestWithParam<bool> {
  protected:
+  void SetUp() override {
+    const bool software = GetParam();
+    platform = sdltest::MakeOffscreen(0, 0, software);
+    if (!platform) GTEST_SKIP() << "SDL cannot start even with the offscreen video driver";
+    if (!software && platform->software()) GTEST_SKIP() << "no accelerated renderer offscreen here";
+  }
+  void TearDown() override { platform.reset(); }
   void Render(const std::function<void(DrawList&)>& draw) { platform->RenderFrame(draw); }
+  std::unique_ptr<ringsip::sdl::SdlPlatform> platform;
 };
 
-TEST_F(SdlRenderTest, ShapesLandWhereTheInterfaceSpacePutsThem) {
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlRenderTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Software" : "Accelerated"; });
+
+TEST_P(SdlRenderTest, ShapesLandWhereTheInterfaceSpacePutsThem) {
   Render(CheckScene);
   Pixels px(platform->sdlRenderer());
   ASSERT_TRUE(px.ok());
@@ -84,7 +99,7 @@ TEST_F(SdlRenderTest, ShapesLandWhereTheInterfaceSpacePutsThem) {
   EXPECT_EQ(stray, 0);
 }
 
-TEST_F(SdlRenderTest, EdgesFadeOverOneOutputPixel) {
+TEST_P(SdlRenderTest, EdgesFadeOverOneOutputPixel) {
   Render(CheckScene);
   Pixels px(platform->sdlRenderer());
   // Pixel 210 is half inside the card: partly blue, neither background nor full.
@@ -102,7 +117,7 @@ TEST_F(SdlRenderTest, EdgesFadeOverOneOutputPixel) {
   EXPECT_GT(partial, 20) << "the arc's edge is aliased";
 }
 
-TEST_F(SdlRenderTest, WorldCommandsGoThroughTheMainCamera) {
+TEST_P(SdlRenderTest, WorldCommandsGoThroughTheMainCamera) {
   eng::Scene scene;
   auto* cam = scene.CreateObject("Main Camera")->AddComponent<eng::Camera>();
   cam->pixelsPerUnit = 100;
@@ -134,7 +149,7 @@ TEST_F(SdlRenderTest, WorldCommandsGoThroughTheMainCamera) {
   EXPECT_TRUE(Near(shaken.At(100, 100), {0, 0, 255}));
 }
 
-TEST_F(SdlRenderTest, AdditiveCirclesAddAndAlphaCirclesCover) {
+TEST_P(SdlRenderTest, AdditiveCirclesAddAndAlphaCirclesCover) {
   const Color dim{0.4f, 0, 0, 1};
   Render([&](DrawList& l) {
     l.Circle(DrawSpace::Interface, 0, {200, 200}, 60, dim, Color::Clear(), 0, eng::BlendMode::Additive);
@@ -148,7 +163,7 @@ TEST_F(SdlRenderTest, AdditiveCirclesAddAndAlphaCirclesCover) {
   EXPECT_NEAR(px.At(230, 600).r, 102, 4) << "alpha overlap";
 }
 
-TEST_F(SdlRenderTest, OutlinesRimsJoinsAndPictures) {
+TEST_P(SdlRenderTest, OutlinesRimsJoinsAndPictures) {
   platform->renderer().SetPicturePainter([](int id, DrawList& out) {
     if (id == 7) out.RoundRect(DrawSpace::World, 0, {0.25f, 0}, {0.5f, 1}, 0, Color::White());  // right half
   });
@@ -190,7 +205,7 @@ TEST_F(SdlRenderTest, OutlinesRimsJoinsAndPictures) {
   EXPECT_EQ(px.At(400 + 106, 200).g, 0) << "the body has no rim colour";
 }
 
-TEST_F(SdlRenderTest, VerticalGradientRunsTopToBottom) {
+TEST_P(SdlRenderTest, VerticalGradientRunsTopToBottom) {
   Render([&](DrawList&) { platform->renderer().FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E)); });
   Pixels px(platform->sdlRenderer());
   EXPECT_TRUE(Near(px.At(360, 0), {0x1B, 0x16, 0x40}, 3)) << Str(px.At(360, 0));
@@ -198,7 +213,7 @@ TEST_F(SdlRenderTest, VerticalGradientRunsTopToBottom) {
   EXPECT_TRUE(Near(px.At(10, 640), {(0x1B + 0x3A) / 2, (0x16 + 0x2C) / 2, (0x40 + 0x6E) / 2}, 3));
 }
 
-TEST_F(SdlRenderTest, SteadyFramesSendTheSameGeometry) {
+TEST_P(SdlRenderTest, SteadyFramesSendTheSameGeometry) {
   // The same list twice gives the same work: nothing accumulates between frames.
   platform->renderer().ResetStats();
   Render(CheckScene);
@@ -212,7 +227,7 @@ TEST_F(SdlRenderTest, SteadyFramesSendTheSameGeometry) {
   EXPECT_EQ(second.texts, 1);
 }
 
-TEST_F(SdlRenderTest, ScreenshotSavesTheVirtualScreenAsPng) {
+TEST_P(SdlRenderTest, ScreenshotSavesTheVirtualScreenAsPng) {
   Render(CheckScene);
   const std::string path = (std::filesystem::temp_directory_path() / "ringsip_sdl_render_test.png").string();
   std::filesystem::remove(path);
@@ -235,12 +250,13 @@ TEST_F(SdlRenderTest, ScreenshotSavesTheVirtualScreenAsPng) {
   EXPECT_TRUE(log.Contains("cannot save the screenshot"));
 }
 
-TEST_F(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
+TEST_P(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
   platform.reset();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ringsip::sdl::SdlOptions o;
   o.headlessVideo = true;
   o.audio = false;
+  o.softwareRenderer = GetParam();
   o.screenshotPath = (std::filesystem::temp_directory_path() / "ringsip_sdl_loop_test.png").string();
   o.screenshotAfter = 0.5;
   std::filesystem::remove(o.screenshotPath);
@@ -262,7 +278,7 @@ TEST_F(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
   std::filesystem::remove(o.screenshotPath);
 }
 
-TEST_F(SdlRenderTest, WritesTheVisualCheckPictureWhenAsked) {
+TEST_P(SdlRenderTest, WritesTheVisualCheckPictureWhenAsked) {
   // RINGSIP_SDL_CHECK_PNG=/tmp/sdl_check.png keeps a picture of the scene to look at.
   const char* path = std::getenv("RINGSIP_SDL_CHECK_PNG");
   if (!path) GTEST_SKIP() << "set RINGSIP_SDL_CHECK_PNG to write the picture";
@@ -287,7 +303,7 @@ TEST_F(SdlRenderTest, WritesTheVisualCheckPictureWhenAsked) {
 
 // ---------------- text cache ----------------
 
-TEST_F(SdlRenderTest, AnUnchangedLabelIsRenderedOnce) {
+TEST_P(SdlRenderTest, AnUnchangedLabelIsRenderedOnce) {
   auto& text = platform->text();
   if (!text.hasFont()) GTEST_SKIP() << "no font installed";
   const int before = text.renders();
@@ -310,7 +326,7 @@ TEST_F(SdlRenderTest, AnUnchangedLabelIsRenderedOnce) {
   EXPECT_EQ(text.renders() - before, 4);
 }
 
-TEST_F(SdlRenderTest, LeastRecentlyDrawnTextsAreDroppedWhenFull) {
+TEST_P(SdlRenderTest, LeastRecentlyDrawnTextsAreDroppedWhenFull) {
   ringsip::sdl::TextCache::Options o;
   o.capacity = 8;
   ringsip::sdl::TextCache small(platform->sdlRenderer(), o);
@@ -329,7 +345,7 @@ TEST_F(SdlRenderTest, LeastRecentlyDrawnTextsAreDroppedWhenFull) {
   EXPECT_EQ(small.renders(), 10) << "label 1 was dropped";
 }
 
-TEST_F(SdlRenderTest, MeasureGrowsWithTextLinesAndSize) {
+TEST_P(SdlRenderTest, MeasureGrowsWithTextLinesAndSize) {
   auto& text = platform->text();
   if (!text.hasFont()) GTEST_SKIP() << "no font installed";
   Vec2 one = text.Measure("W", 32), two = text.Measure("WW", 32), lines = text.Measure("W\nW", 32);
@@ -344,7 +360,7 @@ TEST_F(SdlRenderTest, MeasureGrowsWithTextLinesAndSize) {
   EXPECT_EQ(text.Measure("", 32).x, 0);
 }
 
-TEST_F(SdlRenderTest, AMissingFontLogsOnceAndSkipsText) {
+TEST_P(SdlRenderTest, AMissingFontLogsOnceAndSkipsText) {
   eng::LogCapture log;
   ringsip::sdl::TextCache::Options o;
   o.fontFile = "/nonexistent/font.ttf";

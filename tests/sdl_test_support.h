@@ -17,11 +17,12 @@ struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
-inline std::unique_ptr<ringsip::sdl::SdlPlatform> MakeOffscreen(int w = 0, int h = 0) {
+inline std::unique_ptr<ringsip::sdl::SdlPlatform> MakeOffscreen(int w = 0, int h = 0, bool software = true) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ringsip::sdl::SdlOptions o;
   o.headlessVideo = true;
   o.audio = false;
+  o.softwareRenderer = software;
   o.windowW = w;
   o.windowH = h;
   auto p = std::make_unique<ringsip::sdl::SdlPlatform>(o);

@@ -115,8 +115,11 @@ bool SdlPlatform::Init() {
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
 
-  if (!options_.headlessVideo)
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Accelerated when there is one (offscreen too: the GL library may render without a display),
+  // else the software renderer.
+  if (!options_.softwareRenderer)
+    sdl_ = SDL_CreateRenderer(window_, -1,
+                              SDL_RENDERER_ACCELERATED | (options_.headlessVideo ? 0 : SDL_RENDERER_PRESENTVSYNC));
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_) {
     PrintLine(std::string("ringsip: cannot draw into the window: ") + SDL_GetError());

@@ -44,6 +44,7 @@ struct SdlOptions {
   double screenshotAfter = 0;   // seconds of frame time
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
   bool audio = true;            // false: never open an audio device
+  bool softwareRenderer = false;  // true: SDL's software renderer even where an accelerated one exists
   std::string title = "Ringsip";
   TextCache::Options text;      // font files (default: found through fontconfig)
 };

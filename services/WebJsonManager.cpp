@@ -1,0 +1,311 @@
+#include "services/WebJsonManager.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Settings.h"
+#include "services/AESUtil.h"
+#include "services/JsonReader.h"
+
+namespace {
+
+bool CurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+long Milliseconds(float seconds) {
+  if (!(seconds > 0)) return 0;  // no limit
+  return std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0));
+}
+
+}  // namespace
+
+// ---- WebRequest ----
+
+WebRequest::~WebRequest() {
+  Detach();
+  if (m_Easy) curl_easy_cleanup(m_Easy);
+  if (m_Headers) curl_slist_free_all(m_Headers);
+  // The body of a login carries the encrypted credentials.
+  if (!m_Body.empty()) OPENSSL_cleanse(m_Body.data(), m_Body.size());
+}
+
+void WebRequest::Detach() {
+  if (m_Multi && m_Easy) curl_multi_remove_handle(m_Multi, m_Easy);
+  m_Multi = nullptr;
+}
+
+size_t WebRequest::OnWrite(char* data, size_t size, size_t count, void* self) {
+  auto* r = static_cast<WebRequest*>(self);
+  size_t n = size * count;
+  if (r->m_Response.size() + n > WebJsonManager::MaxAnswerBytes) {
+    r->m_bTooLarge = true;
+    return 0;  // anything but n stops the transfer with an error
+  }
+  r->m_Response.append(data, n);
+  return n;
+}
+
+size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
+  auto* r = static_cast<WebRequest*>(self);
+  size_t n = size * count;
+  std::string_view line(data, n);
+  // Every response (redirects, "100 Continue") starts with its status line; the last one counts.
+  if (line.size() > 5 && line.substr(0, 5) == "HTTP/") {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    r->m_StatusLine.assign(line.substr(0, 256));
+  }
+  return n;
+}
+
+size_t WebRequest::OnRead(char* data, size_t size, size_t count, void* self) {
+  auto* r = static_cast<WebRequest*>(self);
+  size_t n = std::min(size * count, r->m_Body.size() - r->m_BodySent);
+  std::memcpy(data, r->m_Body.data() + r->m_BodySent, n);
+  r->m_BodySent += n;
+  return n;
+}
+
+int WebRequest::OnSeek(void* self, curl_off_t offset, int origin) {
+  auto* r = static_cast<WebRequest*>(self);
+  if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > r->m_Body.size()) return CURL_SEEKFUNC_CANTSEEK;
+  r->m_BodySent = static_cast<size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
+// ---- WebJsonManager ----
+
+std::string WebJsonManager::webServerAddress() { return eng::Settings::GetString("web.server_address", ""); }
+
+WebJsonManager::~WebJsonManager() { ReleaseAll(); }
+
+void WebJsonManager::OnDestroy() {
+  // Requests still running end here without a callback: whoever asked may be going too.
+  ReleaseAll();
+  csSingleton<WebJsonManager>::OnDestroy();
+}
+
+void WebJsonManager::ReleaseAll() {
+  m_www.reset();
+  if (m_Multi) curl_multi_cleanup(m_Multi);
+  m_Multi = nullptr;
+}
+
+std::unique_ptr<WebRequest> WebJsonManager::NewRequest(const std::string& _url, const char* method) {
+  std::unique_ptr<WebRequest> r(new WebRequest());
+  r->m_Url = _url;
+  r->m_Method = method;
+  auto fail = [&r](const char* why) {
+    r->m_bDone = true;
+    r->m_bNetworkError = true;
+    r->m_Error = why;
+    return std::move(r);
+  };
+  if (!CurlReady() || !(r->m_Easy = curl_easy_init())) return fail("the HTTP client could not be set up");
+  CURL* e = r->m_Easy;
+  // A redirect may go from http to https but never away from https, nor to any other scheme.
+  const char* redirectSchemes = StartsWithNoCase(_url, "https://") ? "https" : "http,https";
+  bool ok = curl_easy_setopt(e, CURLOPT_URL, _url.c_str()) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirectSchemes) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(RequestTimeout)) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(ConnectTimeout)) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->m_ErrorBuffer) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequest::OnWrite) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get()) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_HEADERDATA, r.get()) == CURLE_OK;
+  if (!ok) return fail("the HTTP request could not be set up");
+  return r;
+}
+
+void WebJsonManager::SendReqJson(const std::string& _url, cbSuccessJson _onSuccess, cbFailed _onFailed) {
+  DisposeWWW();
+  m_www = NewRequest(_url, "GET");
+  fnRequestReturnJson(std::move(_onSuccess), std::move(_onFailed));
+}
+
+void WebJsonManager::SendReqJson(const std::string& _url, const std::string& _json, cbSuccessJson _onSuccess,
+                                 cbFailed _onFailed) {
+  DisposeWWW();
+  m_www = NewRequest(_url, "PUT");
+  WebRequest& r = *m_www;
+  if (!r.m_bDone) {
+    r.m_Body = _json;
+    r.m_Headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=UTF-8");
+    // No "Expect: 100-continue" round trip before the body.
+    if (r.m_Headers) r.m_Headers = curl_slist_append(r.m_Headers, "Expect:");
+    CURL* e = r.m_Easy;
+    bool ok = r.m_Headers && curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.m_Headers) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_UPLOAD, 1L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_READFUNCTION, &WebRequest::OnRead) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_READDATA, &r) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &WebRequest::OnSeek) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_SEEKDATA, &r) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(r.m_Body.size())) == CURLE_OK;
+    if (!ok) {
+      r.m_bDone = true;
+      r.m_bNetworkError = true;
+      r.m_Error = "the HTTP request could not be set up";
+    }
+  }
+  fnRequestReturnJson(std::move(_onSuccess), std::move(_onFailed));
+}
+
+void WebJsonManager::fnRequestReturnJson(cbSuccessJson _onSuccess, cbFailed _onFailed) {
+  WebRequest& r = *m_www;
+  r.m_OnSuccess = std::move(_onSuccess);
+  r.m_OnFailed = std::move(_onFailed);
+  if (r.m_bDone) return;  // failed while being set up; Update reports it
+  if (!m_Multi) m_Multi = curl_multi_init();
+  if (!m_Multi || curl_multi_add_handle(m_Multi, r.m_Easy) != CURLM_OK) {
+    r.m_bDone = true;
+    r.m_bNetworkError = true;
+    r.m_Error = "the HTTP request could not be started";
+    return;
+  }
+  r.m_Multi = m_Multi;
+}
+
+void WebJsonManager::FailWithoutSending(const std::string& _url, const std::string& why, cbSuccessJson _onSuccess,
+                                        cbFailed _onFailed) {
+  DisposeWWW();
+  m_www.reset(new WebRequest());
+  m_www->m_Url = _url;
+  m_www->m_Method = "PUT";
+  m_www->m_bDone = true;
+  m_www->m_bNetworkError = true;
+  m_www->m_Error = why;
+  fnRequestReturnJson(std::move(_onSuccess), std::move(_onFailed));
+}
+
+void WebJsonManager::StopReq() {
+  // Taking the transfer out of curl aborts it.
+  m_www.reset();
+}
+
+void WebJsonManager::Clear() { DisposeWWW(); }
+
+void WebJsonManager::DisposeWWW() { m_www.reset(); }
+
+void WebJsonManager::Update() {
+  if (!m_www || m_www->m_bDelivered) return;
+  if (!m_www->m_bDone && m_Multi) {
+    int running = 0;
+    curl_multi_perform(m_Multi, &running);  // never waits
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m_Multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE && m_www && !m_www->m_bDone && msg->easy_handle == m_www->m_Easy) {
+        CURLcode result = msg->data.result;  // msg goes with the handle's removal
+        Complete(result);
+      }
+    }
+  }
+  if (m_www && m_www->m_bDone && !m_www->m_bDelivered) Deliver();
+}
+
+void WebJsonManager::Complete(CURLcode result) {
+  WebRequest& r = *m_www;
+  r.Detach();
+  r.m_bDone = true;
+  curl_easy_getinfo(r.m_Easy, CURLINFO_RESPONSE_CODE, &r.m_ResponseCode);
+  if (result != CURLE_OK) {
+    r.m_bNetworkError = true;
+    if (r.m_bTooLarge)
+      r.m_Error = "answer is larger than " + std::to_string(MaxAnswerBytes) + " bytes";
+    else
+      r.m_Error = r.m_ErrorBuffer[0] ? std::string(r.m_ErrorBuffer) : std::string(curl_easy_strerror(result));
+  } else if (r.m_ResponseCode >= 400) {
+    r.m_bHttpError = true;
+    r.m_Error = r.m_StatusLine.empty() ? "HTTP " + std::to_string(r.m_ResponseCode) : r.m_StatusLine;
+  }
+}
+
+void WebJsonManager::Deliver() {
+  WebRequest& r = *m_www;
+  r.m_bDelivered = true;
+  cbSuccessJson onSuccess = std::exchange(r.m_OnSuccess, nullptr);
+  cbFailed onFailed = std::exchange(r.m_OnFailed, nullptr);
+  // From here on `r` may go at any time: a callback may send the next request.
+  if (!r.m_bNetworkError && !r.m_bHttpError && !r.m_Response.empty()) {
+    std::string parseError;
+    nlohmann::json data = JsonReader::GetJsonData(r.m_Response, &parseError);
+    if (parseError.empty()) {
+      if (onSuccess) onSuccess(data);
+      return;
+    }
+    r.m_Error = "answer is not valid JSON: " + parseError;
+  }
+  std::string error = r.m_Error;  // empty for an empty body
+  eng::Log::Warning(error.empty() ? std::string("WebJsonManager: empty answer")
+                                  : "WebJsonManager: request failed: " + error);
+  if (onFailed) onFailed(error);
+}
+
+std::string WebJsonManager::GetLocalToken() {
+  eng::DateTime t = eng::DateTime::FromSecondsSinceEpoch(eng::Clock::UtcSeconds());
+  int letter = eng::Random::Range(65, 91);  // 'A' to 'Z'
+  // The two orders agreed with the web service.
+  int v[4];
+  if (t.second % 2 == 1) {
+    v[0] = t.day, v[1] = t.hour, v[2] = t.minute, v[3] = letter;
+  } else {
+    v[0] = letter, v[1] = t.minute, v[2] = t.day, v[3] = t.hour;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X%02X", static_cast<unsigned>(t.second), static_cast<unsigned>(v[0]),
+                static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2]), static_cast<unsigned>(v[3]));
+  return buf;
+}
+
+void WebJsonManager::RequestLogin(const std::string& _id, const std::string& _pw, cbSuccessJson _onSuccess,
+                                  cbFailed _onFailed) {
+  const std::string address = webServerAddress();
+  std::string why, id, pw, err;
+  if (address.empty()) {
+    why = "login not sent: the setting web.server_address is not set";
+  } else {
+    id = AESUtil::Encrypt(_id, &err);
+    if (err.empty()) pw = AESUtil::Encrypt(_pw, &err);
+    if (!err.empty()) why = "login not sent: " + err;
+  }
+  WebJsonManager* manager = InitInstance();
+  if (!manager) {
+    if (_onFailed) _onFailed("login not sent: the web client is not available");
+    return;
+  }
+  const std::string url = address + "api_login.php";
+  if (!why.empty()) {
+    manager->FailWithoutSending(url, why, std::move(_onSuccess), std::move(_onFailed));
+    return;
+  }
+  nlohmann::ordered_json body;
+  body["version"] = Version;
+  body["token"] = GetLocalToken();
+  body["id"] = id;
+  body["pw"] = pw;
+  manager->SendReqJson(url, body.dump(), std::move(_onSuccess), std::move(_onFailed));
+}

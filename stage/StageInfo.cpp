@@ -75,8 +75,11 @@ bool ParseFloat(std::string_view text, float& out) {
   if (s.empty()) return false;
   // Whole degrees are the usual case: short enough to be exact as an int, and an int converts to
   // the same nearest float as the decimal text does.
-  size_t digits = s.size() - ((s[0] == '+' || s[0] == '-') ? 1 : 0);
-  if (digits > 0 && digits <= 9 && s.find_first_not_of("0123456789", s.size() - digits) == std::string_view::npos) {
+  const size_t signs = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  const size_t digits = s.size() - signs;
+  bool whole = digits > 0 && digits <= 9;
+  for (size_t i = signs; whole && i < s.size(); ++i) whole = s[i] >= '0' && s[i] <= '9';
+  if (whole) {
     int v = 0;
     if (!ParseInt(s, v)) return false;
     out = static_cast<float>(v);
@@ -113,20 +116,6 @@ bool ParseColour(std::string_view text, int& out) {
 
 bool IsArcSeparator(char c) { return c == 'L' || c == 'D' || c == 'S' || c == 'A'; }
 
-// The first `want` non-empty pieces of an arc split at 'L', 'D', 'S' and 'A'; returns how many
-// were found (at most `want`).
-size_t SplitArc(std::string_view arc, std::string_view* pieces, size_t want) {
-  size_t found = 0;
-  size_t start = 0;
-  for (size_t i = 0; i <= arc.size() && found < want; ++i) {
-    if (i == arc.size() || IsArcSeparator(arc[i])) {
-      if (i > start) pieces[found++] = arc.substr(start, i - start);
-      start = i + 1;
-    }
-  }
-  return found;
-}
-
 }  // namespace
 
 bool StageInfo::Fail(std::string reason) {
@@ -150,17 +139,26 @@ bool StageInfo::createEnemyLine(std::string_view line) {
   }
   EnemyLineInfo info;
   if (count > 0) info.InfoList.reserve(static_cast<size_t>(count));
-  std::string_view rest = line.substr(firstSep + 1);
+  size_t pos = firstSep + 1;  // start of the next arc piece
   bool piecesLeft = true;
   for (int j = 0; j < count; ++j) {
     if (!piecesLeft) return Fail(fmt::format("arc count {} but only {} arc(s) follow", count, j));
-    const size_t sep = rest.find('_');
-    const std::string_view arc = rest.substr(0, sep);
-    piecesLeft = sep != std::string_view::npos;
-    rest = piecesLeft ? rest.substr(sep + 1) : std::string_view{};
-
+    // One pass over the arc up to the next '_': its numbers lie between the letters.
+    const size_t arcStart = pos;
     std::string_view nums[4];
-    const size_t n = SplitArc(arc, nums, 4);
+    size_t n = 0;
+    size_t numStart = pos;
+    for (; pos < line.size() && line[pos] != '_'; ++pos) {
+      if (IsArcSeparator(line[pos])) {
+        if (pos > numStart && n < 4) nums[n++] = line.substr(numStart, pos - numStart);
+        numStart = pos + 1;
+      }
+    }
+    if (pos > numStart && n < 4) nums[n++] = line.substr(numStart, pos - numStart);
+    const std::string_view arc = line.substr(arcStart, pos - arcStart);
+    piecesLeft = pos < line.size();
+    ++pos;  // past the '_'
+
     if (n < 4) return Fail(fmt::format("arc {} {} has {} of the 4 numbers L, D, S, A", j + 1, Quote(arc), n));
     int length = 0, dir = 0, speed = 0;
     float angle = 0;

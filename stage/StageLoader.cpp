@@ -22,7 +22,13 @@ std::string_view StripBom(std::string_view text) {
   return text;
 }
 
-constexpr bool IsValueSeparator(char c) { return c == ',' || c == '\t' || c == '\r' || c == '\n'; }
+struct SeparatorTable {
+  bool at[256] = {};
+  constexpr SeparatorTable() { at[static_cast<unsigned char>(',')] = at['\t'] = at['\r'] = at['\n'] = true; }
+};
+constexpr SeparatorTable kSeparators;
+
+inline bool IsValueSeparator(char c) { return kSeparators.at[static_cast<unsigned char>(c)]; }
 
 // Hands out the lines of a text; a line ends at LF, CR or CR LF. The end of the text ends the
 // last line; a text that ends with a line break has no empty line behind it.

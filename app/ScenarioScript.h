@@ -1,0 +1,37 @@
+#pragma once
+// The scenario script: one command per line.
+//
+//   wait SECONDS      advance game time in fixed steps (1/60 s unless `step` set another)
+//   step SECONDS      the fixed step for later waits
+//   press / release   the play button goes down / up
+//   tap NAME          press and release the named button ("title.play", "fail.retry", ...)
+//   back              the back key
+//   autoplay SECONDS  the auto-player plays for that long
+//   dump              print a snapshot of the game
+//
+// Empty lines and lines starting with '#' are skipped; words are separated by spaces or tabs.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ringsip {
+
+struct ScenarioCommand {
+  enum class Kind { Wait, Step, Press, Release, Tap, Back, Autoplay, Dump };
+  Kind kind;
+  double seconds = 0;  // Wait, Step, Autoplay
+  std::string name;    // Tap
+  int line = 0;        // 1-based line in the script
+};
+
+struct ScenarioParseError {
+  int line = 0;
+  std::string reason;
+};
+
+// Parses the whole script; on the first bad line returns false with the line and the reason.
+bool ParseScenario(std::string_view text, std::vector<ScenarioCommand>& out, ScenarioParseError& error);
+
+const char* ScenarioKindName(ScenarioCommand::Kind kind);
+
+}  // namespace ringsip

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/AutoPlay.h"
 #include "app/Startup.h"
 #include "core/GlobalData.h"
 #include "core/ProgramDefine.h"
@@ -20,6 +21,10 @@ struct CommandLine {
   LaunchOptions launch;
   bool headless = false;
   bool help = false;
+  bool validate = false;
+  int shard = 0, shards = 1;
+  int seeds = 5;
+  bool verbose = false;
 };
 
 void PrintUsage() {
@@ -30,6 +35,10 @@ void PrintUsage() {
       "  --seed N            seed of the random numbers\n"
       "  --clock ISO-TIME    local time at start (YYYY-MM-DDTHH:MM:SS); time then moves with the game\n"
       "  --headless          run without a window\n"
+      "  --validate          play every stage with the auto-player (5 seeds each); non-zero exit if any fails\n"
+      "  --shard I/N         with --validate: only the stages whose index % N is I\n"
+      "  --seeds N           with --validate: seeds per stage (default 5)\n"
+      "  --verbose           with --validate: a line for every run\n"
       "  --help              this text");
 }
 
@@ -75,6 +84,31 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
       cl.launch.clock = *t;
     } else if (a == "--headless") {
       cl.headless = true;
+    } else if (a == "--validate") {
+      cl.validate = true;
+    } else if (a == "--verbose") {
+      cl.verbose = true;
+    } else if (a == "--shard") {
+      const char* v = value("I/N");
+      if (!v) return false;
+      int part = -1, n = 0;
+      char tail = 0;
+      if (std::sscanf(v, "%d/%d%c", &part, &n, &tail) != 2 || n < 1 || part < 0 || part >= n) {
+        std::fprintf(stderr, "ringsip: --shard needs I/N with 0 <= I < N, not \"%s\"\n", v);
+        return false;
+      }
+      cl.shard = part;
+      cl.shards = n;
+    } else if (a == "--seeds") {
+      const char* v = value("a number");
+      if (!v) return false;
+      int n = 0;
+      auto [p, ec] = std::from_chars(v, v + std::strlen(v), n);
+      if (ec != std::errc() || *p || n < 1) {
+        std::fprintf(stderr, "ringsip: --seeds needs a whole number above 0, not \"%s\"\n", v);
+        return false;
+      }
+      cl.seeds = n;
     } else {
       std::fprintf(stderr, "ringsip: unknown option %s (see --help)\n", a.c_str());
       return false;
@@ -103,6 +137,23 @@ int RunApp(int argc, char** argv) {
   if (cl.help) {
     PrintUsage();
     return 0;
+  }
+  if (cl.validate) {
+    // Every stage headless with the auto-player; each run brings its own memory store and seed.
+    std::string looked;
+    ValidateOptions vo;
+    vo.assets = ResolveAssets(cl.launch.assets, argc > 0 ? argv[0] : nullptr, &looked);
+    if (vo.assets.empty()) {
+      std::fprintf(stderr, "ringsip: assets folder with settings.json not found (looked in %s)\n", looked.c_str());
+      return 1;
+    }
+    vo.shard = cl.shard;
+    vo.shards = cl.shards;
+    vo.seeds = cl.seeds;
+    vo.verbose = cl.verbose;
+    if (cl.launch.seed) vo.firstSeed = *cl.launch.seed;
+    const ValidateReport report = ValidateStages(vo, stdout);
+    return report.ok() ? 0 : 1;
   }
   std::string error;
   if (!PrepareEnvironment(cl.launch, argc > 0 ? argv[0] : nullptr, &error)) {

@@ -1,0 +1,166 @@
+#include "app/AutoPlay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/PlayFieldBuilder.h"
+#include "core/ProgramDefine.h"
+#include "engine/Input.h"
+#include "engine/Time.h"
+#include "stage/AutoPlayer.h"
+#include "stage/Player.h"
+#include "stage/PlayerButton.h"
+#include "stage/RollObject.h"
+#include "stage/StageInfo.h"
+#include "stage/StageMgr.h"
+
+namespace ringsip {
+
+void FieldInputSink::OnButton(bool down) {
+  if (m_field.button) m_field.button->OnPress(down);
+}
+
+namespace {
+
+// Fills in how the run ended once play has stopped (or the time ran out).
+void Finish(PlayField& f, StageRun& r, double started) {
+  r.seconds = eng::Time::time - started;
+  r.dieCount = f.stageMgr->DieCount;
+  r.cleared = f.player->Status() == Player::eStatus::clear;
+  r.failed = f.player->Status() == Player::eStatus::fail;
+  r.ringsLeft = 0;
+  for (int i = 0; i < f.stageMgr->RollCount(); ++i)
+    if (i < static_cast<int>(f.rings.size()) && !f.rings[static_cast<size_t>(i)]->IsClear()) ++r.ringsLeft;
+  if (r.cleared) CreditStageClear(f);
+  r.timedOut = !r.cleared ? !r.failed : (r.playTime > 0 && r.seconds > r.playTime);
+}
+
+StageRun Begin(HeadlessGame& game, int level) {
+  StageRun r;
+  r.level = level;
+  r.seed = game.options().seed;
+  game.StartStage(level);
+  const StageMgr& s = *game.field().stageMgr;
+  r.playTime = s.IsTimeMode() ? s.nowPlayTime() : 0;
+  return r;
+}
+
+}  // namespace
+
+StageRun AutoPlayStage(HeadlessGame& game, int level, double capSeconds, eng::InputLog* log,
+                       const std::function<void(int)>& onFrame) {
+  PlayField& f = game.field();
+  StageRun r = Begin(game, level);
+  const double started = eng::Time::time;
+  AutoPlayer planner(*f.player, *f.stageMgr, *f.enemyMgr, f.items);
+  FieldInputSink sink(f);
+  bool held = false;
+  const float dt = game.step();
+  const int cap = static_cast<int>(std::ceil(capSeconds / dt));
+  while (f.player->Status() == Player::eStatus::play && r.frames < cap) {
+    const bool hold = planner.Decide(dt);
+    if (log) log->BeginFrame(dt);
+    eng::Input::BeginFrame();
+    if (hold != held) {
+      held = hold;
+      if (log) held ? log->ButtonDown() : log->ButtonUp();
+      sink.OnButton(held);
+    }
+    game.Frame();
+    ++r.frames;
+    if (onFrame) onFrame(r.frames);
+  }
+  Finish(f, r, started);
+  return r;
+}
+
+StageRun ReplayStage(HeadlessGame& game, int level, const eng::InputLog& log, const std::function<bool(int)>& onFrame) {
+  PlayField& f = game.field();
+  StageRun r = Begin(game, level);
+  const double started = eng::Time::time;
+  FieldInputSink sink(f);
+  eng::InputReplay replay(game.scene(), log, sink);
+  while (replay.Step()) {
+    ++r.frames;
+    if (onFrame && !onFrame(r.frames)) break;
+  }
+  Finish(f, r, started);
+  return r;
+}
+
+std::string DescribeRun(const StageRun& r) {
+  std::string how = r.cleared ? "cleared" : r.failed ? "enemy contact" : "not cleared";
+  if (r.cleared && r.timedOut) how = "cleared too late";
+  std::string line = fmt::format("stage {:03} seed {}: {} after {:.2f} s", r.level + 1, r.seed, how, r.seconds);
+  if (r.playTime > 0) line += fmt::format(" (limit {} s)", r.playTime);
+  if (!r.cleared) line += fmt::format(", {} ring(s) left", r.ringsLeft);
+  return line;
+}
+
+ValidateReport ValidateStages(const ValidateOptions& o, std::FILE* out) {
+  ValidateReport report;
+  std::vector<int> stages = o.stages;
+  const int shards = std::max(o.shards, 1);
+  if (stages.empty()) {
+    // The stage count comes from the assets themselves.
+    HeadlessOptions probe;
+    probe.assets = o.assets;
+    probe.quietLog = true;
+    probe.field.sound = false;
+    HeadlessGame game(probe);
+    if (!game.ok()) {
+      report.error = game.error();
+      if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
+      return report;
+    }
+    for (int i = 0; i < ProgramDefine::MaxStage; ++i) stages.push_back(i);
+  }
+  for (int level : stages) {
+    if (level % shards != o.shard) continue;
+    ++report.stages;
+    for (int k = 0; k < o.seeds; ++k) {
+      HeadlessOptions opts;
+      opts.assets = o.assets;
+      opts.seed = o.firstSeed + static_cast<uint64_t>(k);
+      opts.quietLog = true;
+      opts.field.sound = false;
+      HeadlessGame game(opts);
+      if (!game.ok()) {
+        report.error = game.error();
+        if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
+        return report;
+      }
+      const StageMgr& s = *game.field().stageMgr;
+      const int limit = level < static_cast<int>(s.StageList.size()) ? s.StageList[static_cast<size_t>(level)].PlayTime : 0;
+      // A timed stage is played on a little past its limit, to tell "too late" from "stuck".
+      const double cap = limit > 0 ? limit * 1.5 + 5 : o.capSeconds;
+      StageRun run = AutoPlayStage(game, level, cap);
+      ++report.runs;
+      if (run.playTime > 0 && run.cleared) {
+        const double share = run.seconds / run.playTime;
+        if (share > report.slowestShare) {
+          report.slowestShare = share;
+          report.slowestLevel = level;
+        }
+      }
+      if (!run.cleared || run.failed || run.timedOut) {
+        report.failures.push_back(run);
+        if (out) std::fprintf(out, "FAIL %s\n", DescribeRun(run).c_str());
+      } else if (out && o.verbose) {
+        std::fprintf(out, "ok   %s\n", DescribeRun(run).c_str());
+      }
+    }
+  }
+  if (out) {
+    std::fprintf(out, "validate: %d stage(s), %d run(s), %zu failed", report.stages, report.runs, report.failures.size());
+    if (report.slowestLevel >= 0)
+      std::fprintf(out, "; slowest timed stage %03d used %.0f%% of its time", report.slowestLevel + 1,
+                   report.slowestShare * 100);
+    std::fprintf(out, "\n");
+  }
+  return report;
+}
+
+}  // namespace ringsip

@@ -1,0 +1,22 @@
+#pragma once
+// A fingerprint of a play: everything that decides what happens next and what the player has won.
+// Two runs with the same seed, clock and input give equal digests frame for frame; the text form
+// says where two runs part.
+#include <cstdint>
+#include <string>
+
+namespace ringsip {
+
+struct PlayField;
+
+// One line per part: time, profile, player line and straw, stage, rings, arcs, pickups, rewards,
+// random state. Reals are written exactly (hexadecimal floating point).
+std::string DescribePlay(const PlayField& field);
+// A 64-bit hash (FNV-1a) of DescribePlay.
+uint64_t DigestPlay(const PlayField& field);
+uint64_t DigestText(const std::string& text);
+
+// The first line where two descriptions differ, as "expected | actual"; empty when they are equal.
+std::string FirstDifference(const std::string& expected, const std::string& actual);
+
+}  // namespace ringsip

@@ -1,0 +1,159 @@
+#pragma once
+// Interface texts by id. One string table per language ("lang/str" plus the language's suffix),
+// one string per line, the line number being the id (eStringIndex). The manager picks the
+// language (the saved "lang" choice, else the device's language), loads its table and answers
+// lookups; labels that show a fixed text (GlobalTextScript) register to be refilled when the
+// language changes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Object.h"
+
+enum class eNATIONCODE : int {
+  KO = 0,
+  EN = 1,
+  JP = 2,
+  CN = 3,
+  TW = 4,
+  RU = 5,
+  SP = 6,
+  FR = 7,
+  TR = 8,
+  DE = 9,
+  ID = 10,
+  GB = 11,
+  AU = 12,
+  IE = 13,
+  CA = 14,
+  NZ = 15,
+  MAX = 16,
+  eNATIONCODE_ALL = 255,
+  eNATIONCODE_NONE = 256,
+};
+
+enum class eStringIndex : int {
+  Ok = 0,
+  Cancel,
+  Fail,
+  Home,
+  Retry,
+  Restart,
+  Pause,
+  Continue,
+  Collection,
+  Avatar,
+  Score,
+  HighScore,
+  Setting,
+  Sound,
+  Vibration,
+  MsgQuit,
+  Store,
+  Coin,
+  Gem,
+  Go,
+  ItemStopTime,
+  ItemSpeedUp,
+  ItemPowerUp,
+  ItemBomb,
+  ItemSet,
+  Buy,
+  DailyReward,
+  Close,
+  Start,
+  Use,
+  Using,
+  View,
+  MsgNoCoin,
+  MsgNoGem,
+  MsgBuyComplete,
+  MsgGameRating,
+  MsgViewVideoGem,
+  MsgViewVideoCoin,
+  MsgViewVideoItem,
+  MsgViewVideoJackpot,
+  AutoUseItems,
+  MsgOnlyItem,
+  MsgTryAvatar,
+  ST_CoinPieces,
+  ST_GemPieces,
+  ST_Day,
+  Max,  // the number of strings
+};
+
+// The name of a language code ("KO", "EN", ... "eNATIONCODE_NONE"); "?" for other values.
+std::string_view NationCodeName(eNATIONCODE code);
+// The table suffix of a code ("_ko"); empty for the codes that use the base table.
+std::string_view NationCodeSuffix(eNATIONCODE code);
+
+class LangManager : public eng::Component {
+ public:
+  static inline LangManager* Manager = nullptr;
+  static constexpr std::string_view TableName = "lang/str";
+  static constexpr std::string_view FallbackTableName = "lang/str_en";
+  static constexpr std::string_view PrefKey = "lang";  // plain preference, an eNATIONCODE value
+
+  // A label (or anything) to refresh when the language changes: a target component and one of
+  // its argument-free operations. `alive` turns false when the target's object goes away.
+  struct LangChangeEvent {
+    eng::Component* target = nullptr;
+    std::string methodName;
+    std::function<void()> fn;
+    std::shared_ptr<const bool> alive;
+  };
+
+  ~LangManager() override;
+
+  bool bStartup = false;
+  std::vector<std::string> stringList;  // element i is string id i
+  std::vector<LangChangeEvent> LangChangeList;
+  eNATIONCODE NationCode = eNATIONCODE::EN;
+
+  // Finds the manager in the loaded scene or creates an object "LangManager" for it; then
+  // Startup() (also when it existed already).
+  static void Init();
+  // First call: persistent object, language decided, table loaded. Later calls only forget the
+  // registered labels (the scene that held them is gone).
+  void Startup();
+
+  // The string of that id in the current language; empty for an unknown id or without a manager.
+  // The view stays valid until the table is loaded again (a language change).
+  static std::string_view GetString(int index);
+  static std::string_view GetString(eStringIndex eindex) { return GetString(static_cast<int>(eindex)); }
+  std::string_view GetLangString(int index) const;
+
+  static eNATIONCODE GetGameNationCode();
+  // The device's language: Korean, Japanese, Chinese, Spanish and French have codes of their
+  // own; every other language is EN.
+  static eNATIONCODE GetSystemNationCode();
+
+  // Switches the language (saved under "lang"), reloads the table and refreshes the registered
+  // labels; the current code changes nothing.
+  void ChangeNationCode(eNATIONCODE newcode);
+
+  // Registers target->method to run on a language change.
+  template <class T>
+  void AddLangChangeEvent(T* target, void (T::*method)(), std::string_view methodName) {
+    if (!target || !method) return;
+    AddLangChangeEvent(target, std::string(methodName), [target, method] { (target->*method)(); });
+  }
+  void AddLangChangeEvent(eng::Component* target, std::string methodName, std::function<void()> fn);
+  // Runs every registered callback whose target still exists, in registration order.
+  void RunLangChangeEvent();
+
+  // Forgets the manager (its object stays where it is).
+  static void ResetForTests() { Manager = nullptr; }
+
+  // The resource name of `defaultname` in the current language.
+  std::string GetNation(std::string_view defaultname) const;
+  void loadString();
+
+ private:
+  void ParseTable(std::string_view text);
+};
+
+// Puts LangManager::Init into the global start-up's localisation slot.
+void RegisterLangManagerStartup();

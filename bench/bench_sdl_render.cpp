@@ -1,4 +1,5 @@
-// Cost of drawing a frame with the SDL back end on the offscreen driver (software renderer): a
+// Cost of drawing a frame with the SDL back end on the offscreen driver (accelerated where the GL
+// library renders offscreen, and SDL's software renderer): a
 // play frame (gradient, rings with rims, enemy arcs, the straw, additive particles, the header
 // and item buttons with their labels) and a text-heavy frame, each against a frame that only
 // clears and presents. Also counts the heap allocations of steady frames (ours through operator
@@ -113,10 +114,11 @@ void TextFrame(DrawList& l, float) {
 }
 
 struct Bench {
-  Bench() {
+  explicit Bench(bool software) {
     ringsip::sdl::SdlOptions o;
     o.headlessVideo = true;
     o.audio = false;
+    o.softwareRenderer = software;
     platform = std::make_unique<ringsip::sdl::SdlPlatform>(o);
     ok = platform->Init();
     // Made once: a std::function built every frame would count as the frame's allocation.
@@ -134,6 +136,7 @@ struct Bench {
   }
   // Mean time of a frame that only clears and presents: the cheapest loop there is.
   double ClearFrameNs(int n) {
+    for (int i = 0; i < 30; ++i) Frame(nullptr, 0);  // let queued frames drain first
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) Frame(nullptr, 0);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / n;
@@ -145,14 +148,14 @@ struct Bench {
   bool ok = false;
 };
 
-void RunScene(benchmark::State& state, void (*scene)(DrawList&, float)) {
-  Bench b;
+void RunScene(benchmark::State& state, void (*scene)(DrawList&, float), bool software = false) {
+  Bench b(software);
   if (!b.ok) {
     state.SkipWithError("SDL cannot start with the offscreen driver");
     return;
   }
   for (int i = 0; i < 30; ++i) b.Frame(scene, i / 60.0f);  // warm caches and buffers
-  const double clearNs = b.ClearFrameNs(60);
+  const double clearNs = b.ClearFrameNs(software ? 20 : 120);
   const long allocs0 = g_allocs.load(), sdl0 = g_sdlAllocs.load(), other0 = g_otherAllocs.load();
   const int renders0 = b.platform->text().renders();
   b.platform->renderer().ResetStats();
@@ -174,13 +177,18 @@ void RunScene(benchmark::State& state, void (*scene)(DrawList&, float)) {
   state.counters["text_renders_per_frame"] = (b.platform->text().renders() - renders0) / n;
   state.counters["x_clear_frame"] = clearNs > 0 ? frameNs / clearNs : 0;
   state.counters["vertices"] = b.platform->renderer().stats().vertices / n;
+  state.counters["software"] = b.platform->software() ? 1 : 0;
   if (allocs > 0) state.SkipWithError("steady frames allocated on the heap");
 }
 
 void BM_ClearFrame(benchmark::State& state) { RunScene(state, nullptr); }
 void BM_PlayFrame(benchmark::State& state) { RunScene(state, PlayFrame); }
 void BM_TextFrame(benchmark::State& state) { RunScene(state, TextFrame); }
+// SDL's software renderer, the fallback without a GL library: it blends each triangle through a
+// surface of its own, so it is far slower.
+void BM_PlayFrameSoftware(benchmark::State& state) { RunScene(state, PlayFrame, true); }
 BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrameSoftware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFrame)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -191,6 +192,22 @@ TEST(SdlAudioNoDevice, RunsSilentWithOneLogLine) {
   EXPECT_EQ(audio.channelOf(s), -1);
   EXPECT_TRUE(s->isPlaying()) << "the source keeps its own time";
   unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SdlAudioNoDevice, TheSoundLibrariesAddNothingToStderr) {
+  // Without a sound card ALSA complains on stderr in several lines of its own.
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::testing::internal::CaptureStderr();
+  bool opened;
+  {
+    SdlAudio audio;
+    opened = audio.Open();
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  unsetenv("SDL_AUDIODRIVER");
+  if (opened) GTEST_SKIP() << "this machine has a sound card";
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("no audio device"), std::string::npos) << err;
 }
 
 #endif  // RINGSIP_HAVE_SDL

@@ -6,6 +6,7 @@
 #include "engine/Device.h"
 #include "engine/Draw.h"
 #include "engine/Log.h"
+#include "kit/Label.h"
 #include "platform/sdl/SdlDevice.h"
 #include "sdl_test_support.h"
 
@@ -61,7 +62,11 @@ TEST(SdlDeviceLinks, OnlyWebLinksAreOpened) {
 
 class SdlDeviceTest : public sdltest::OffscreenTest {};
 
-TEST_F(SdlDeviceTest, ThePlatformInstallsItWhileItLivesAndKeepsTheScreenAwake) {
+TEST_F(SdlDeviceTest, ThePlatformInstallsItsBackEndsWhileItLivesAndKeepsTheScreenAwake) {
+  if (platform->text().hasFont()) {
+    EXPECT_FLOAT_EQ(kit::MeasureText("Ringsip", 32), platform->text().Measure("Ringsip", 32).x);
+    EXPECT_NE(kit::MeasureText("Ringsip", 32), kit::ApproxTextWidth("Ringsip", 32));
+  }
   EXPECT_EQ(&eng::Device::Backend(), &platform->device());
   EXPECT_EQ(eng::Device::Headless(), nullptr);
   EXPECT_TRUE(platform->device().screenNeverSleep());
@@ -73,6 +78,7 @@ TEST_F(SdlDeviceTest, ThePlatformInstallsItWhileItLivesAndKeepsTheScreenAwake) {
   EXPECT_FALSE(eng::Device::SystemLanguage().empty());
   platform.reset();
   EXPECT_NE(eng::Device::Headless(), nullptr) << "the previous back end is back";
+  EXPECT_FLOAT_EQ(kit::MeasureText("Ringsip", 32), kit::ApproxTextWidth("Ringsip", 32));
 }
 
 #endif  // RINGSIP_HAVE_SDL

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/Draw.h"
 #include "engine/Log.h"
 #include "sdl_test_support.h"
@@ -57,6 +59,12 @@ class SdlRenderTest : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override { platform.reset(); }
   void Render(const std::function<void(DrawList&)>& draw) { platform->RenderFrame(draw); }
+  // A file of this case alone, so that cases running side by side do not share it.
+  std::string TempPng(const char* what) const {
+    return (std::filesystem::temp_directory_path() / ("ringsip_sdl_" + std::string(what) + "_" +
+                                                      (GetParam() ? "sw_" : "gl_") + std::to_string(getpid()) + ".png"))
+        .string();
+  }
   std::unique_ptr<ringsip::sdl::SdlPlatform> platform;
 };
 
@@ -164,8 +172,11 @@ TEST_P(SdlRenderTest, AdditiveCirclesAddAndAlphaCirclesCover) {
 }
 
 TEST_P(SdlRenderTest, OutlinesRimsJoinsAndPictures) {
-  platform->renderer().SetPicturePainter([](int id, DrawList& out) {
-    if (id == 7) out.RoundRect(DrawSpace::World, 0, {0.25f, 0}, {0.5f, 1}, 0, Color::White());  // right half
+  int painted = 0;
+  platform->renderer().SetPicturePainter([&](int id, DrawList& out) {
+    ++painted;
+    // The top right quarter of the unit box (y down).
+    if (id == 7) out.RoundRect(DrawSpace::World, 0, {0.25f, -0.25f}, {0.5f, 0.5f}, 0, Color::White());
   });
   Render([](DrawList& l) {
     l.Circle(DrawSpace::Interface, 0, {150, 150}, 50, kBlue, kRed, 6);
@@ -174,7 +185,11 @@ TEST_P(SdlRenderTest, OutlinesRimsJoinsAndPictures) {
     l.Polyline(DrawSpace::Interface, 0, corner, 3, 20, kGreen);
     l.Picture(DrawSpace::Interface, 0, {500, 500}, 7, 100, kRed);
     l.Picture(DrawSpace::Interface, 0, {500, 700}, 8, 100, kRed);  // unknown: nothing
+    // World space without a camera: y up, origin at the screen's centre; still upright on screen.
+    l.Picture(DrawSpace::World, 0, {0, -300}, 7, 100, kGreen);
+    l.Picture(DrawSpace::World, 0, {200, -300}, 7, 100, kBlue, 90);  // a quarter turn counter-clockwise
   });
+  EXPECT_EQ(painted, 2) << "each picture is painted once";
   Pixels px(platform->sdlRenderer());
   struct Probe {
     const char* what;
@@ -188,9 +203,14 @@ TEST_P(SdlRenderTest, OutlinesRimsJoinsAndPictures) {
       {"polyline join, outer corner", 306, 394, {0, 255, 0}},
       {"polyline second segment", 300, 500, {0, 255, 0}},
       {"inside the turn", 280, 430, {0, 0, 0}},
-      {"picture's painted half, tinted", 530, 500, {255, 0, 0}},
-      {"picture's empty half", 470, 500, {0, 0, 0}},
+      {"picture's painted quarter, tinted", 530, 470, {255, 0, 0}},
+      {"picture's lower right", 530, 530, {0, 0, 0}},
+      {"picture's upper left", 470, 470, {0, 0, 0}},
       {"unknown picture", 500, 700, {0, 0, 0}},
+      {"world picture upright", 380, 920, {0, 255, 0}},
+      {"world picture's lower right", 380, 960, {0, 0, 0}},
+      {"turned world picture: top left", 540, 920, {0, 0, 255}},
+      {"turned world picture: top right", 580, 920, {0, 0, 0}},
   };
   for (const Probe& p : probes) EXPECT_TRUE(Near(px.At(p.x, p.y), p.want)) << p.what << " is " << Str(px.At(p.x, p.y));
   // The 2 px rim along both edges of the ring: somewhere in each band the rim colour is full.
@@ -229,7 +249,7 @@ TEST_P(SdlRenderTest, SteadyFramesSendTheSameGeometry) {
 
 TEST_P(SdlRenderTest, ScreenshotSavesTheVirtualScreenAsPng) {
   Render(CheckScene);
-  const std::string path = (std::filesystem::temp_directory_path() / "ringsip_sdl_render_test.png").string();
+  const std::string path = TempPng("shot");
   std::filesystem::remove(path);
   ASSERT_TRUE(platform->Screenshot(path));
   SDL_Surface* img = IMG_Load(path.c_str());
@@ -257,7 +277,7 @@ TEST_P(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
   o.headlessVideo = true;
   o.audio = false;
   o.softwareRenderer = GetParam();
-  o.screenshotPath = (std::filesystem::temp_directory_path() / "ringsip_sdl_loop_test.png").string();
+  o.screenshotPath = TempPng("loop");
   o.screenshotAfter = 0.5;
   std::filesystem::remove(o.screenshotPath);
   ringsip::sdl::SdlPlatform p(o);
@@ -278,10 +298,9 @@ TEST_P(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
   std::filesystem::remove(o.screenshotPath);
 }
 
-TEST_P(SdlRenderTest, WritesTheVisualCheckPictureWhenAsked) {
-  // RINGSIP_SDL_CHECK_PNG=/tmp/sdl_check.png keeps a picture of the scene to look at.
-  const char* path = std::getenv("RINGSIP_SDL_CHECK_PNG");
-  if (!path) GTEST_SKIP() << "set RINGSIP_SDL_CHECK_PNG to write the picture";
+TEST_P(SdlRenderTest, AComposedFrameLayersShapesOverTheBackdrop) {
+  // The look of a screen: gradient, rings with rims, a tilted button, labels, a translucent
+  // stroke and additive glow. RINGSIP_SDL_CHECK_PNG=/tmp/sdl_check.png keeps the picture.
   Render([&](DrawList& l) {
     platform->renderer().FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
     CheckScene(l);
@@ -292,13 +311,26 @@ TEST_P(SdlRenderTest, WritesTheVisualCheckPictureWhenAsked) {
     l.Text(DrawSpace::Interface, 1, {40, 820}, "12345 coins\n第二行 둘째 줄", 32, Color::White(), -1);
     l.Text(DrawSpace::Interface, 1, {680, 900}, "0123456789", 44, Color::Hex(0xFFD23F), 1);
     const Vec2 zig[] = {{60, 1180}, {200, 1100}, {340, 1200}, {480, 1120}, {660, 1180}};
-    l.Polyline(DrawSpace::Interface, 1, zig, 5, 14, Color{1, 1, 1, 0.85f});
-    l.Circle(DrawSpace::Interface, 2, {620, 1000}, 40, Color{1, 0.5f, 0.2f, 0.6f}, Color::Clear(), 0,
+    l.Polyline(DrawSpace::Interface, 1, zig, 5, 14, Color{1, 1, 1, 0.5f});
+    l.Circle(DrawSpace::Interface, 2, {620, 1000}, 40, Color{0.5f, 0.25f, 0.1f, 1}, Color::Clear(), 0,
              eng::BlendMode::Additive);
-    l.Circle(DrawSpace::Interface, 2, {650, 1010}, 40, Color{1, 0.5f, 0.2f, 0.6f}, Color::Clear(), 0,
+    l.Circle(DrawSpace::Interface, 2, {650, 1010}, 40, Color{0.5f, 0.25f, 0.1f, 1}, Color::Clear(), 0,
              eng::BlendMode::Additive);
   });
-  ASSERT_TRUE(platform->Screenshot(path));
+  Pixels px(platform->sdlRenderer());
+  const Rgb backdrop = px.At(700, 1279 / 2);  // nothing drawn there but the gradient
+  EXPECT_TRUE(Near(backdrop, {(0x1B + 0x3A) / 2, (0x16 + 0x2C) / 2, (0x40 + 0x6E) / 2}, 4)) << Str(backdrop);
+  EXPECT_TRUE(Near(px.At(360, 300 - 236), {0x3D, 0xDC, 0xFF}, 8)) << "ring over the backdrop";
+  EXPECT_TRUE(Near(px.At(560, 535), {0xFF, 0xB6, 0x27}, 8)) << "button over the ring's space";
+  // Half-transparent white over the gradient, halfway between the two.
+  const Rgb stroke = px.At(130, 1140), under = px.At(130, 1100);
+  EXPECT_NEAR(stroke.r, (255 + under.r) / 2, 8) << Str(stroke);
+  // Where the two glows overlap they add up over the backdrop.
+  const Rgb one = px.At(595, 1000), both = px.At(635, 1005);
+  EXPECT_NEAR(both.g, one.g + 64, 6) << Str(one) << " " << Str(both);
+  if (const char* keep = std::getenv("RINGSIP_SDL_CHECK_PNG")) {
+    EXPECT_TRUE(platform->Screenshot(keep));
+  }
 }
 
 // ---------------- text cache ----------------

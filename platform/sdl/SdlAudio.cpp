@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/Log.h"
@@ -15,18 +18,49 @@ namespace {
 SdlAudio* g_active = nullptr;
 constexpr float kRelease = 0.05f;  // gain regained per frame after a loud moment
 constexpr int kChannelStep = 16;
+
+// The sound libraries SDL tries (ALSA above all) print their own complaints on stderr when there
+// is no sound card; the one line the game logs says it instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 }  // namespace
 
 SdlAudio::~SdlAudio() { Close(); }
 
 bool SdlAudio::Open() {
   if (open_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  int init, mixer = -1;
+  {
+    QuietStderr quiet;
+    init = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (init == 0) mixer = Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024);
+  }
+  if (init != 0) {
     eng::Log::Warning(std::string("ringsip: no audio device (") + SDL_GetError() + "); the game runs silent");
     return false;
   }
   subsystem_ = true;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (mixer != 0) {
     eng::Log::Warning(std::string("ringsip: no audio device (") + Mix_GetError() + "); the game runs silent");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;

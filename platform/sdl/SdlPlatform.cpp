@@ -9,6 +9,7 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "kit/Label.h"
 
 namespace ringsip::sdl {
 
@@ -44,6 +45,7 @@ SdlPlatform::SdlPlatform(SdlOptions options) : options_(std::move(options)) {}
 
 SdlPlatform::~SdlPlatform() {
   if (device_ && &eng::Device::Backend() == device_.get()) eng::Device::Use(previousDevice_);
+  if (measureInstalled_) kit::SetTextMeasure({});
   audio_.Close();
   renderer_.reset();
   text_.reset();
@@ -137,6 +139,11 @@ bool SdlPlatform::Init() {
   text_ = std::make_unique<TextCache>(sdl_, options_.text);
   renderer_ = std::make_unique<SdlRenderer>(sdl_, text_.get());
   if (options_.audio) audio_.Open();
+
+  // Labels fit their text with the real font from now on.
+  TextCache* text = text_.get();
+  kit::SetTextMeasure([text](std::string_view t, float sizePx) { return text->Measure(t, sizePx).x; });
+  measureInstalled_ = true;
 
   device_ = std::make_shared<SdlDevice>();
   previousDevice_ = eng::Device::Use(device_);

@@ -62,9 +62,10 @@ class SdlPlatform {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  // Opens SDL, the window, the renderer, the text cache and (when it can) the audio device, and
-  // installs the SDL device back end in eng::Device. Returns false when there is no window to be
-  // had; it has then printed exactly one line to stderr (kNoDisplayMessage without a display).
+  // Opens SDL, the window, the renderer, the text cache and (when it can) the audio device;
+  // installs the SDL device back end in eng::Device and the text cache's measure as the kit's
+  // text measure (both put back when the platform goes). Returns false when there is no window to
+  // be had; it has then printed exactly one line to stderr (kNoDisplayMessage without a display).
   bool Init();
   bool initialised() const { return window_ != nullptr; }
 
@@ -112,6 +113,7 @@ class SdlPlatform {
   bool vsync_ = false;
   bool software_ = false;
   bool quit_ = false;
+  bool measureInstalled_ = false;
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   bool mouseDown_ = false;

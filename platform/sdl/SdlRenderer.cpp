@@ -546,7 +546,11 @@ void SdlRenderer::DrawPicture(const DrawCmd& c, const Affine2& m, Color tint, in
   if (depth >= kMaxPictureDepth || c.width == 0) return;
   const Picture& pic = PictureFor(c.picture);
   if (pic.cmds.empty()) return;
-  Affine2 place = m * Affine2::TRS(c.center, c.rotation, {c.width, c.width});
+  // Upright as seen, whatever way the space's y axis points: the unit box's x follows the
+  // picture's turned x axis on screen and its y points down the screen.
+  Vec2 xAxis = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
+  float size = c.width * ScaleOf(m);
+  Affine2 place = Affine2::TRS(m.Apply(c.center), std::atan2(xAxis.y, xAxis.x) * eng::kRad2Deg, {size, size});
   Color t = Mul(c.color, tint);
   for (const DrawCmd& sub : pic.cmds)
     DrawCommand(sub, place, pic.points.data(), pic.chars.data(), t, depth + 1);

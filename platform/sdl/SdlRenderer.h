@@ -15,8 +15,9 @@
 //   Polyline   stroke of `width` with round joins and flat ends.
 //   Polygon    filled convex polygon, or a fan around its first point.
 //   Text       see TextCache; the anchor's y is the vertical centre of the text block.
-//   Picture    shapes painted once by the picture painter into the box [-0.5, 0.5]^2 (y up),
-//              placed at `center`, scaled by `width`, rotated, and tinted by `color`.
+//   Picture    shapes painted once by the picture painter into the box [-0.5, 0.5]^2 (y down),
+//              centred on `center`, `width` across, turned by `rotation` the way the space
+//              turns, upright as seen on screen, and tinted by `color`.
 //
 // Buffers are kept between frames: a steady frame allocates nothing.
 #include <SDL.h>
@@ -38,7 +39,8 @@ inline constexpr int kVirtualH = 1280;
 
 class SdlRenderer {
  public:
-  // Paints picture `id` into `out` as shapes in the unit box (any space; layers order them).
+  // Paints picture `id` into `out` as shapes in the unit box, y down (their space is ignored;
+  // layers order them). Called once per picture id; the shapes are kept.
   using PicturePainter = std::function<void(int id, eng::DrawList& out)>;
 
   struct Stats {

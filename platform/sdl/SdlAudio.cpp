@@ -78,6 +78,7 @@ bool SdlAudio::Open() {
   slots_.reserve(64);
   freeChannels_.reserve(64);
   plays_.reserve(64);
+  starts_.reserve(64);
   channelBySource_.reserve(128);
   open_ = true;
   gain_ = 1;
@@ -179,13 +180,7 @@ void SdlAudio::Update() {
   for (Slot& s : slots_) s.seen = false;
 
   // Which sources start, which stop; new channels for sources that start for the first time.
-  struct Start {
-    int channel;
-    const Chunk* chunk;
-    bool loop;
-  };
-  Start starts[64];
-  int nStarts = 0;
+  starts_.clear();
   for (const eng::AudioSource* src : eng::AudioSource::All()) {
     auto it = channelBySource_.find(src);
     const bool asked = std::find(plays_.begin(), plays_.end(), src) != plays_.end();
@@ -202,7 +197,7 @@ void SdlAudio::Update() {
     if (playing && (asked || !slot.wasPlaying || restarted)) {
       const Chunk* chunk = ChunkFor(src->clip);
       slot.playing = chunk;
-      if (chunk && nStarts < 64) starts[nStarts++] = {ch, chunk, src->loop};
+      if (chunk) starts_.push_back({ch, chunk, src->loop});
       if (!chunk) Mix_HaltChannel(ch);
     } else if (!playing && slot.playing) {
       Mix_HaltChannel(ch);
@@ -229,7 +224,7 @@ void SdlAudio::Update() {
     const Slot& s = slots_[ch];
     if (!s.source || !s.playing) continue;
     bool starting = false;
-    for (int i = 0; i < nStarts; ++i) starting |= starts[i].channel == ch;
+    for (const Start& st : starts_) starting |= st.channel == ch;
     if (!starting && !Mix_Playing(ch)) continue;
     sum += s.playing->peak * std::clamp(s.source->volume, 0.0f, 1.0f) * master_;
   }
@@ -242,8 +237,7 @@ void SdlAudio::Update() {
     const float v = std::clamp(s.source->volume, 0.0f, 1.0f) * master_ * gain_;
     Mix_Volume(ch, std::clamp(static_cast<int>(std::floor(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME));
   }
-  for (int i = 0; i < nStarts; ++i)
-    Mix_PlayChannel(starts[i].channel, starts[i].chunk->chunk, starts[i].loop ? -1 : 0);
+  for (const Start& st : starts_) Mix_PlayChannel(st.channel, st.chunk->chunk, st.loop ? -1 : 0);
 }
 
 }  // namespace ringsip::sdl

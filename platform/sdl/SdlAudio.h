@@ -71,6 +71,12 @@ class SdlAudio {
     bool seen = false;
   };
 
+  struct Start {
+    int channel;
+    const Chunk* chunk;
+    bool loop;
+  };
+
   const Chunk* ChunkFor(const eng::AudioClipRef& clip);
   int AcquireChannel();
   static void OnPlay(const eng::AudioSource& source, void* user);
@@ -86,6 +92,7 @@ class SdlAudio {
   std::vector<Slot> slots_;  // by channel
   std::vector<int> freeChannels_;
   std::vector<const eng::AudioSource*> plays_;  // Play calls since the last Update
+  std::vector<Start> starts_;                   // this Update's starts
 };
 
 }  // namespace ringsip::sdl

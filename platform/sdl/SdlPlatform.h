@@ -39,7 +39,7 @@
 namespace ringsip::sdl {
 
 struct SdlOptions {
-  bool headlessVideo = false;   // SDL_VIDEODRIVER=offscreen with the software renderer
+  bool headlessVideo = false;   // SDL's offscreen video driver (no display needed), fixed 1/60 s steps
   std::string screenshotPath;   // when set: save a PNG after `screenshotAfter` s, then end the loop
   double screenshotAfter = 0;   // seconds of frame time
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)

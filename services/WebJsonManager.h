@@ -11,7 +11,8 @@
 // Either callback may be empty. A request that is released before it has answered (a newer
 // request replaces it, StopReq, Clear, DisposeWWW, or the component goes) calls neither.
 //
-// Every request has a time limit and a connect time limit; TLS peers and host names are checked;
+// The transfer moves only while the component updates, so a request waits while its object is
+// switched off (its time limit still runs). Every request has a time limit and a connect time limit; TLS peers and host names are checked;
 // only http and https are spoken, and a redirect never leaves https.
 #include <curl/curl.h>
 

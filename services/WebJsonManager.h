@@ -12,8 +12,9 @@
 // request replaces it, StopReq, Clear, DisposeWWW, or the component goes) calls neither.
 //
 // The transfer moves only while the component updates, so a request waits while its object is
-// switched off (its time limit still runs). Every request has a time limit and a connect time limit; TLS peers and host names are checked;
-// only http and https are spoken, and a redirect never leaves https.
+// switched off (its time limit still runs). Every request has a time limit and a connect time
+// limit; TLS peers and host names are checked; only http and https are spoken, and a redirect
+// never leaves https.
 #include <curl/curl.h>
 
 #include <functional>

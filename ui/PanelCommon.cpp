@@ -1,0 +1,100 @@
+#include "ui/PanelCommon.h"
+
+#include <charconv>
+
+#include "core/UserInfo.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/Tween.h"
+#include "ui/PanelPause.h"
+#include "ui/UiHelpers.h"
+
+namespace {
+
+// From the start of the direction it is about to play: 0 forward, 1 in reverse.
+void Restart(kit::Tweener* tw, bool forward = true) {
+  if (!tw) return;
+  tw->Play(forward);
+  tw->ResetToBeginning();
+  tw->Play(forward);
+}
+
+void Rest(kit::Tweener* tw) {
+  if (tw) tw->SetEnabled(false);
+}
+
+void SetCount(kit::Label* label, int value) {
+  if (!label) return;
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  label->SetText(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+// Plays the attention tween when the count moved since it was last shown; a tween still running
+// goes on as it is.
+void Track(int now, int& prev, kit::Tweener* tw) {
+  if (now == prev) return;
+  prev = now;
+  if (tw && !tw->isActiveAndEnabled()) Restart(tw);
+}
+
+}  // namespace
+
+void PanelCommon::Awake() {
+  if (PauseBtn) BindButton(PauseBtn->GetComponent<kit::Button>(), [this] { OnBtnShowPause(); });
+  BindButton(BtnMenu, [this] { ShowDropMenu(); });
+  // The tweens rest until a change plays them; the menu starts closed.
+  Rest(CoinTween);
+  Rest(GemTween);
+  for (kit::Tweener* tw : JackpotTween) Rest(tw);
+  if (TwScale) {
+    TwScale->SetEnabled(false);
+    TwScale->Sample(bview ? 1.0f : 0.0f);
+  }
+}
+
+void PanelCommon::Show() {
+  // The achievement callback (rewards of an unlock shown at once) is registered here once the
+  // game-service front exists.
+  gameObject().SetActive(true);
+  if (const UserInfo* user = UserInfo::Manager) {
+    PrevCoinCount = user->CashCount;
+    PrevGemCount = user->GemCount;
+  }
+  UpdateInfo();
+  ShowPauseBtn(false);
+}
+
+void PanelCommon::UpdateInfo() {
+  const UserInfo* user = UserInfo::Manager;
+  if (!user) return;
+  Track(user->CashCount, PrevCoinCount, CoinTween);
+  Track(user->GemCount, PrevGemCount, GemTween);
+  SetCount(Coin, user->CashCount);
+  SetCount(Gem, user->GemCount);
+  for (size_t i = 0; i < Jackpot.size(); ++i) {
+    eng::GameObject* letter = Jackpot[i];
+    if (!letter) continue;
+    if ((user->JackpotFlag & (1 << i)) == 0) {
+      letter->SetActive(false);
+    } else if (!letter->activeSelf()) {
+      letter->SetActive(true);
+      Restart(JackpotTween[i]);
+    }
+  }
+}
+
+void PanelCommon::ShowPauseBtn(bool _bShow) {
+  if (PauseBtn) PauseBtn->SetActive(_bShow);
+}
+
+void PanelCommon::ShowDropMenu() {
+  PlayClickSound();
+  bview = !bview;
+  Restart(TwScale, bview);
+}
+
+void PanelCommon::OnBtnShowPause() {
+  PlayClickSound();
+  if (PauseBtn && PauseBtn->activeSelf() && pause) pause->Show();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The strip that stays on screen over the title, the play and every panel: the coin and gem
+// counts, the seven jackpot letters held so far, the pause button (shown only during play) and
+// the drop-down menu. Everything that changes coins, gems or letters calls UpdateInfo; a count
+// that changed plays its attention tween, a letter collected since the last refresh pops in.
+#include <array>
+
+#include "engine/Object.h"
+
+namespace kit {
+class Button;
+class Label;
+class Tweener;
+class TweenScale;
+}  // namespace kit
+class PanelPause;
+
+class PanelCommon : public eng::Component {
+ public:
+  // Bits of the profile's JackpotFlag; also the order in which letters are handed out.
+  enum class eJackpot : int { none = 0, J = 1, A = 2, C = 4, K = 8, P = 16, O = 32, T = 64 };
+  static constexpr int LetterCount = 7;
+  static constexpr int AllLetters = 127;
+
+  PanelPause* pause = nullptr;  // set by the main scene controller
+  // The letters J A C K P O T: element i shows bit 1 << i.
+  std::array<eng::GameObject*, LetterCount> Jackpot{};
+  eng::GameObject* PauseBtn = nullptr;  // a kit::Button on it is bound to OnBtnShowPause
+  kit::Button* BtnMenu = nullptr;       // the drop-down menu's toggle; calls ShowDropMenu
+  kit::Label* Coin = nullptr;           // CashCount
+  kit::Label* Gem = nullptr;            // GemCount
+  kit::TweenScale* TwScale = nullptr;   // opens (forward) and closes (reverse) the drop-down menu
+  kit::Tweener* CoinTween = nullptr;    // attention tween of the coin label
+  kit::Tweener* GemTween = nullptr;     // attention tween of the gem label
+  std::array<kit::Tweener*, LetterCount> JackpotTween{};  // pop-in of each letter
+  bool bview = false;  // the drop-down menu is open
+  int PrevCoinCount = 0;
+  int PrevGemCount = 0;
+
+  // Once per main-scene start: shows the header with the present counts (no attention tween for
+  // them) and hides the pause button.
+  void Show();
+  void UpdateInfo();
+  void ShowPauseBtn(bool _bShow);
+  void ShowDropMenu();
+  // Opens the pause panel, but only while the pause button is shown.
+  void OnBtnShowPause();
+
+ protected:
+  void Awake() override;
+};

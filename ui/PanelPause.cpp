@@ -1,0 +1,61 @@
+#include "ui/PanelPause.h"
+
+#include <cstdio>
+
+#include "core/BackKeyScript.h"
+#include "core/ProgramDefine.h"
+#include "core/UserInfo.h"
+#include "flow/SceneMain.h"
+#include "kit/Label.h"
+#include "ui/PanelInterface.h"
+#include "ui/UiHelpers.h"
+
+void PanelPause::Awake() {
+  BindButton(BtnContinue, [this] { OnBtnGameContinue(); });
+  BindButton(BtnHome, [this] { OnBtnGoHome(); });
+  BindButton(BtnAvatar, [this] { OnBtnShowAvatar(); });
+  BindButton(BtnCollect, [this] { OnBtnShowCollect(); });
+}
+
+void PanelPause::Show() {
+  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
+  ProgramDefine::bGamePause = true;
+  gameObject().SetActive(true);
+  if (lblLevelNum) {
+    const int stage = UserInfo::Manager ? UserInfo::Manager->NowStage : 0;
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%03d", stage + 1);
+    lblLevelNum->SetText(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));
+  }
+}
+
+void PanelPause::Hide() {
+  if (auto* back = BackKeyScript::GetManager()) back->Remove(&gameObject());
+  ProgramDefine::bGamePause = false;
+  gameObject().SetActive(false);
+}
+
+void PanelPause::OnBtnGameContinue() {
+  PlayClickSound();
+  if (SM) SM->GameContinue();
+}
+
+void PanelPause::OnBtnGoHome() {
+  PlayClickSound();
+  if (SM) SM->GoHome();
+}
+
+void PanelPause::OnBtnShowAvatar() {
+  PlayClickSound();
+  if (AvatarPanel) AvatarPanel->Show(true);
+}
+
+void PanelPause::OnBtnShowCollect() {
+  PlayClickSound();
+  if (CollectPanel) CollectPanel->Show(true);
+}
+
+void PanelPause::OnEscFunc() {
+  PlayClickSound();
+  Hide();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Stops play: while it is open the HUD's timers stand still (ProgramDefine::bGamePause). It shows
+// the stage number and offers continue, home, the avatars and the collection; the back key closes
+// it and play goes on. Opened by the header's pause button; a plain panel that shows and hides at
+// once.
+#include "core/IEscHandler.h"
+#include "engine/Object.h"
+
+namespace kit {
+class Button;
+class Label;
+}  // namespace kit
+class PanelInterface;
+class SceneMain;
+
+class PanelPause : public eng::Component, public IEscHandler {
+ public:
+  SceneMain* SM = nullptr;             // set by the main scene controller
+  kit::Label* lblLevelNum = nullptr;   // the stage number, "007" for stage index 6
+  PanelInterface* AvatarPanel = nullptr;   // opened by OnBtnShowAvatar, when there is one
+  PanelInterface* CollectPanel = nullptr;  // opened by OnBtnShowCollect, when there is one
+  kit::Button* BtnContinue = nullptr;  // calls OnBtnGameContinue
+  kit::Button* BtnHome = nullptr;      // calls OnBtnGoHome
+  kit::Button* BtnAvatar = nullptr;    // calls OnBtnShowAvatar
+  kit::Button* BtnCollect = nullptr;   // calls OnBtnShowCollect
+
+  // Registers with the back-key stack, pauses and shows the profile's stage number.
+  void Show();
+  // Leaves the back-key stack and resumes; also called by the main scene controller whenever
+  // play starts, restarts, continues, moves on or goes home.
+  void Hide();
+  void OnBtnGameContinue();
+  void OnBtnGoHome();
+  void OnBtnShowAvatar();
+  void OnBtnShowCollect();
+  void OnEscFunc() override;
+
+ protected:
+  void Awake() override;
+};

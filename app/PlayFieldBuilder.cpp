@@ -497,6 +497,7 @@ std::string DefaultAssetsDir() {
 HeadlessGame::HeadlessGame(const HeadlessOptions& options) : m_options(options) {
   if (m_options.quietLog) eng::Log::SetStderr(false);
   const std::string assets = m_options.assets.empty() ? DefaultAssetsDir() : m_options.assets;
+  m_oldRoot = eng::Resources::Root();
   std::string err;
   if (assets.empty()) {
     m_error = "assets folder not found";
@@ -511,7 +512,7 @@ HeadlessGame::HeadlessGame(const HeadlessOptions& options) : m_options(options) 
   eng::Clock::Set(std::make_shared<eng::ManualClock>(m_options.clock, 0));
   eng::Time::Reset();
   eng::Input::Reset();
-  CustomAnalytics::UseService(nullptr);
+  m_oldAnalytics = CustomAnalytics::UseService(nullptr);
 
   // A fresh run of the foundation on the fresh store.
   SmartPlayerPrefs::ResetForTests();
@@ -534,6 +535,8 @@ HeadlessGame::~HeadlessGame() {
   SmartPlayerPrefs::ResetForTests();
   ProgramDefine::ResetForTests();
   eng::Prefs::Use(m_oldStore);
+  CustomAnalytics::UseService(m_oldAnalytics);
+  if (!m_oldRoot.empty()) eng::Resources::SetRoot(m_oldRoot);
   eng::Clock::Set(nullptr);
   eng::Time::Reset();
   if (m_options.quietLog) eng::Log::SetStderr(true);

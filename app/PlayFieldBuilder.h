@@ -25,6 +25,7 @@ class MemoryPrefStore;
 class PrefStore;
 }  // namespace eng
 
+class AnalyticsService;
 class CollectionMgr;
 class CollectionObj;
 class Enemy;
@@ -146,6 +147,8 @@ class HeadlessGame {
   std::string m_error;
   std::shared_ptr<eng::MemoryPrefStore> m_store;
   std::shared_ptr<eng::PrefStore> m_oldStore;
+  std::shared_ptr<AnalyticsService> m_oldAnalytics;
+  std::string m_oldRoot;
   std::unique_ptr<eng::Scene> m_scene;
   PlayField m_field;
 };

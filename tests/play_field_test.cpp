@@ -147,6 +147,8 @@ TEST(PlayFieldTest, EveryReferenceOfTheSceneIsWired) {
 // the line of full length ends, the rings still to come lie further out, and every arc of a ring
 // line keeps that line's radii, also while the rings glide inward.
 TEST(PlayFieldTest, TheCurrentRingIsAtFullReachAndArcsLieOnTheirRing) {
+  for (int line = 0; line < 3; ++line)
+    for (int now = 0; now < 3; ++now) EXPECT_FLOAT_EQ(playfield::RingRadius(line, now), RollObject::LayoutRadius(line, now));
   Rig rig(1, false);
   ringsip::PlayField& f = rig.f;
   const float tip = ProgramDefine::LineLengthMax;

@@ -689,6 +689,18 @@ void PaintLock(Pen& p, int) {
   p.Poly({{-0.035f, 0.12f}, {0.035f, 0.12f}, {0.05f, 0.28f}, {-0.05f, 0.28f}}, H(0x5A3A00));
 }
 
+void PaintPickupEnemy(Pen& p, int) {
+  // A spiked mine in the enemy arcs' colours.
+  const C edge = kRed, body = H(0x20202A);
+  p.Star({0, 0}, 0.5f, 0.3f, 10, -90, edge);
+  p.Star({0, 0}, 0.44f, 0.27f, 10, -90, body);
+  p.Circle({0, 0}, 0.3f, H(0x2E2E3C), edge, 0.035f);
+  p.Poly({{-0.2f, -0.1f}, {-0.04f, -0.02f}, {-0.06f, 0.03f}, {-0.19f, -0.03f}}, edge);
+  p.Poly({{0.2f, -0.1f}, {0.19f, -0.03f}, {0.06f, 0.03f}, {0.04f, -0.02f}}, edge);
+  p.Arc({0, 0.2f}, 0.1f, 200, 140, 0.035f, edge);
+  p.Ellipse({-0.1f, -0.17f}, 0.06f, 0.03f, White(0.3f), -30);
+}
+
 // ---------------------------------------------------------------- decorations
 
 void DecoFork(Pen& p, C metal, C shade, float tilt) {
@@ -780,45 +792,55 @@ void PaintDecoHamburger(Pen& p, int) {
 // ---------------------------------------------------------------- grounds, special, marker
 // Grounds are drawn big and faint under the rings: round, soft patterns.
 
+// Scattered spots on a disc: the angle and the radius come from two unrelated hashes of `i`, so
+// no spiral or band shows.
+float Hash01(unsigned i, unsigned salt) {
+  unsigned x = (i + 1u) * 2654435761u ^ salt * 2246822519u;
+  x ^= x >> 15;
+  x *= 2246822519u;
+  x ^= x >> 13;
+  return static_cast<float>(x >> 8) / 16777216.0f;
+}
+V Scatter(int i, float rMin, float rMax) {
+  const unsigned u = static_cast<unsigned>(i);
+  return Dir(360.0f * Hash01(u, 1)) * (rMin + (rMax - rMin) * std::sqrt(Hash01(u, 2)));
+}
+
 void PaintGround0(Pen& p, int) {  // a meadow
   p.Circle({0, 0}, 0.5f, H(0x2F6B55));
-  p.Circle({0, 0}, 0.44f, H(0x3C8466));
-  for (int i = 0; i < 18; ++i) {
-    const float a = i * 137.5f, r = 0.12f + 0.3f * std::fmod(i * 0.618f, 1.0f);
-    const V c = Dir(a) * r;
-    p.Line({c + V{-0.025f, 0}, c + V{0, -0.04f}, c + V{0.025f, 0}}, 0.012f, H(0x6FBF8A));
+  p.Circle({0, 0}, 0.47f, H(0x3A7F62));
+  for (int i = 0; i < 90; ++i) {
+    const V c = Scatter(i, 0.06f, 0.45f);
+    p.Line({c + V{-0.008f, 0}, c + V{-0.002f, -0.012f}, c + V{0.002f, 0}, c + V{0.008f, -0.01f}}, 0.003f,
+           H(0x74C495));
   }
-  for (int i = 0; i < 7; ++i) {
-    const V c = Dir(i * 51.0f + 20) * (0.2f + 0.03f * (i % 3));
-    p.Circle(c, 0.018f, i % 2 ? H(0xFFF4E0) : H(0xFFD23F));
-  }
+  for (int i = 0; i < 24; ++i) p.Circle(Scatter(i * 7 + 3, 0.1f, 0.44f), 0.005f, i % 2 ? H(0xFFF4E0) : kGold);
 }
 
 void PaintGround1(Pen& p, int) {  // a checked picnic cloth
   p.Circle({0, 0}, 0.5f, H(0xF3ECFF));
-  constexpr int kCells = 10;
+  constexpr int kCells = 16;
   const float cell = 1.0f / kCells;
   for (int y = 0; y < kCells; ++y)
     for (int x = 0; x < kCells; ++x) {
       if ((x + y) % 2) continue;
       const V c{-0.5f + cell * (x + 0.5f), -0.5f + cell * (y + 0.5f)};
-      if (c.Length() > 0.44f) continue;
-      p.Rect(c, {cell, cell}, 0, H(0xFF8FA8, 0.8f));
+      if (c.Length() > 0.45f) continue;
+      p.Rect(c, {cell, cell}, 0, H(0xFF8FA8, 0.7f));
     }
-  p.Ring({0, 0}, 0.42f, 0.5f, 0, 360, H(0xE0D4FA));
-  p.Arc({0, 0}, 0.46f, 0, 360, 0.012f, H(0xFF8FA8));
+  p.Ring({0, 0}, 0.44f, 0.5f, 0, 360, H(0xE0D4FA));
+  p.Arc({0, 0}, 0.47f, 0, 360, 0.006f, H(0xFF8FA8));
 }
 
 void PaintGround2(Pen& p, int) {  // the night sky
   p.Circle({0, 0}, 0.5f, H(0x141236));
-  p.Circle({0, 0}, 0.45f, H(0x1E1B4E));
-  for (int i = 0; i < 24; ++i) {
-    const float a = i * 137.5f, r = 0.08f + 0.34f * std::fmod(i * 0.618f, 1.0f);
-    p.Circle(Dir(a) * r, i % 5 == 0 ? 0.012f : 0.006f, White(i % 3 == 0 ? 0.9f : 0.55f));
-  }
-  p.Circle({0.22f, -0.2f}, 0.07f, H(0xFF9F6B));
-  p.Arc({0.22f, -0.2f}, 0.11f, 150, 240, 0.015f, H(0xFFD0A8));
-  Twinkle(p, {-0.25f, 0.12f}, 0.04f, White(0.9f));
+  p.Circle({0, 0}, 0.47f, H(0x1E1B4E));
+  for (int i = 0; i < 70; ++i)
+    p.Circle(Scatter(i, 0.04f, 0.45f), i % 7 == 0 ? 0.006f : 0.003f, White(i % 3 == 0 ? 0.9f : 0.55f));
+  p.Circle({0.3f, -0.28f}, 0.035f, H(0xFF9F6B));
+  p.Arc({0.3f, -0.28f}, 0.055f, 150, 240, 0.008f, H(0xFFD0A8));
+  Twinkle(p, {-0.3f, 0.26f}, 0.025f, White(0.9f));
+  Twinkle(p, {0.12f, 0.36f}, 0.018f, White(0.8f));
 }
 
 void PaintSpecial(Pen& p, int) {  // a crown
@@ -875,6 +897,7 @@ const std::vector<Entry>& Entries() {
     e.push_back({"pause", &PaintPause, 0});
     e.push_back({"menu", &PaintMenu, 0});
     e.push_back({"lock", &PaintLock, 0});
+    e.push_back({"pickup_enemy", &PaintPickupEnemy, 0});
     const Painter decos[7] = {&PaintDecoFork1, &PaintDecoCake,  &PaintDecoMilk,     &PaintDecoIcecream,
                               &PaintDecoWaffle, &PaintDecoFork2, &PaintDecoHamburger};
     for (int i = 0; i < 7; ++i) e.push_back({std::string(DecorationPictureName(i)), decos[i], 0});

@@ -15,6 +15,7 @@
 //                               jackpot letters on gold discs
 //   "item_speed" "item_power" "item_stop" "item_bomb"   the four items, in eItem order
 //   "coin" "gem" "star" "gift" "reward_box" "pause" "menu" "lock"
+//   "pickup_enemy"              the pickup that fails the stage (a spiked mine)
 //   "deco_fork1" "deco_cake" "deco_milk" "deco_icecream" "deco_waffle" "deco_fork2" "deco_hambuger"
 //                               the seven outdoor decorations, in OutdoorWorld::objIndex order
 //   "ground0" "ground1" "ground2"  the grounds for early, middle and late progress

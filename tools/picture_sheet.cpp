@@ -10,9 +10,17 @@
 #include <functional>
 #include <string>
 
+#include "app/AutoPlay.h"
 #include "app/Pictures.h"
+#include "app/PlayFieldBuilder.h"
+#include "app/PlayFieldLook.h"
 #include "engine/Draw.h"
+#include "engine/InputLog.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "stage/Player.h"
+#include "stage/PlayerColGroup.h"
+#include "stage/RollObject.h"
+#include "stage/StageMgr.h"
 
 namespace {
 
@@ -76,7 +84,7 @@ void IconSheet(DrawList& l) {
   const char* names[] = {"letter_J",   "letter_A",  "letter_C",    "letter_K",      "letter_P",    "letter_O",
                          "letter_T",   "item_speed", "item_power", "item_stop",     "item_bomb",   "coin",
                          "gem",        "star",      "gift",        "reward_box",    "pause",       "menu",
-                         "lock",       "deco_fork1", "deco_cake",  "deco_milk",     "deco_icecream", "deco_waffle",
+                         "lock",       "pickup_enemy", "deco_fork1", "deco_cake",  "deco_milk",     "deco_icecream", "deco_waffle",
                          "deco_fork2", "deco_hambuger", "ground0", "ground1",       "ground2",     "special",
                          "marker"};
   constexpr int kCols = 5;
@@ -101,6 +109,70 @@ void IconSheet(DrawList& l) {
   Picture(l, "star", {590, 1140}, 44);
 }
 
+// ---- play-field previews ----
+
+ringsip::HeadlessOptions PreviewOptions() {
+  ringsip::HeadlessOptions o;
+  o.quietLog = true;
+  o.field.sound = false;
+  return o;
+}
+
+bool ShootField(ringsip::sdl::SdlPlatform& platform, ringsip::HeadlessGame& game, const std::string& path) {
+  platform.renderer().ClearPictures();
+  platform.RenderFrame([&](DrawList& l) { eng::CollectDrawList(game.scene(), l); });
+  const bool ok = platform.Screenshot(path);
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
+  return ok;
+}
+
+// Stage `level` just started, the button held for `holdSeconds`.
+bool PreviewHold(ringsip::sdl::SdlPlatform& platform, int level, float holdSeconds, const std::string& path) {
+  ringsip::HeadlessGame game(PreviewOptions());
+  if (!game.ok()) {
+    std::fprintf(stderr, "preview: %s\n", game.error().c_str());
+    return false;
+  }
+  ringsip::DressPlayField(game.scene(), game.field());
+  game.StartStage(level);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  Player* p = game.field().player;
+  p->ButtonPress(false);
+  p->ButtonPress(true);
+  for (float t = 0; t < holdSeconds; t += game.step()) game.Frame();
+  return ShootField(platform, game, path);
+}
+
+// Stage `level` played by the auto-player, stopped while it draws in the first ring at about
+// half its arc, with the other rings still waiting outside.
+bool PreviewMidPlay(ringsip::sdl::SdlPlatform& platform, int level, const std::string& path,
+                    const std::string& clearPath) {
+  eng::InputLog log;
+  {
+    ringsip::HeadlessGame game(PreviewOptions());
+    if (!game.ok()) return false;
+    const ringsip::StageRun run = ringsip::AutoPlayStage(game, level, 120, &log);
+    std::printf("auto-play of stage %d: %s\n", level + 1, ringsip::DescribeRun(run).c_str());
+    if (!clearPath.empty() && run.cleared) {
+      // The reward's reveal after the clear.
+      ringsip::DressPlayField(game.scene(), game.field());
+      for (int i = 0; i < 45; ++i) game.Frame();
+      ShootField(platform, game, clearPath);
+    }
+  }
+  ringsip::HeadlessGame game(PreviewOptions());
+  if (!game.ok()) return false;
+  ringsip::DressPlayField(game.scene(), game.field());
+  StageMgr* sm = game.field().stageMgr;
+  ringsip::ReplayStage(game, level, log, [&](int) {
+    const int top = sm->RollCount() - 1;
+    if (sm->NowRollLine != top || top < 0) return true;
+    RollObject* ring = game.field().rings[static_cast<size_t>(top)];
+    return !(ring->AngleSpan() < 200 && game.field().player->BtnPressed);
+  });
+  return ShootField(platform, game, path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,5 +191,10 @@ int main(int argc, char** argv) {
   ok &= Shoot(platform, (outDir / "avatars.png").string(), AvatarSheet);
   ok &= Shoot(platform, (outDir / "collectibles.png").string(), CollectSheet);
   ok &= Shoot(platform, (outDir / "icons.png").string(), IconSheet);
+  ok &= PreviewHold(platform, 0, 0.0f, (outDir / "field_stage1_start.png").string());
+  ok &= PreviewHold(platform, 0, 0.55f, (outDir / "field_stage1_hold.png").string());
+  ok &= PreviewMidPlay(platform, 36, (outDir / "field_stage37_midplay.png").string(),
+                       (outDir / "field_stage37_clear.png").string());
+  ok &= PreviewMidPlay(platform, 23, (outDir / "field_stage24_midplay.png").string(), "");
   return ok ? 0 : 1;
 }

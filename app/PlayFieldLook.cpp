@@ -1,0 +1,428 @@
+#include "app/PlayFieldLook.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/PlayFieldBuilder.h"
+#include "app/Pictures.h"
+#include "engine/Time.h"
+#include "stage/Animator.h"
+#include "stage/CollectionMgr.h"
+#include "stage/CollectionObj.h"
+#include "stage/Enemy.h"
+#include "stage/MineObject.h"
+#include "stage/OutdoorWorld.h"
+#include "stage/Player.h"
+#include "stage/PlayField.h"
+#include "stage/PlayerCol.h"
+#include "stage/PlayerColGroup.h"
+#include "stage/RollObject.h"
+#include "stage/RollObjectPie.h"
+#include "stage/StageItem.h"
+#include "stage/StageItemMgr.h"
+#include "stage/World.h"
+
+namespace ringsip {
+
+using eng::Color;
+using eng::Vec2;
+
+namespace {
+
+float Now() { return static_cast<float>(eng::Time::time); }
+
+// The world rectangle the world camera sees (with a margin for the shake), as min and max corners.
+void ViewRect(const eng::Scene& scene, Vec2& lo, Vec2& hi) {
+  const eng::Camera* cam = eng::Camera::Find(scene, eng::DrawSpace::World);
+  Vec2 a, b;
+  if (cam) {
+    a = cam->ScreenToWorld({-48, -48});
+    b = cam->ScreenToWorld({cam->screenW + 48, cam->screenH + 48});
+  } else {  // no camera: the back end puts the origin at the screen's centre, 1 px per unit, y up
+    a = {-408, 688};
+    b = {408, -688};
+  }
+  lo = {std::min(a.x, b.x), std::min(a.y, b.y)};
+  hi = {std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// The drawn geometry of a pie: centre, radii and angles in world space, as RollObjectPie draws it.
+struct PieShape {
+  Vec2 centre;
+  float inner, outer, start, span;
+};
+
+bool ShapeOf(const RollObjectPie& pie, PieShape& s) {
+  if (!pie.HasMesh()) return false;
+  const eng::Affine2 world = pie.transform().WorldMatrix();
+  const Vec2 scale = world.Scale();
+  const float k = 0.5f * (scale.x + scale.y);
+  s.centre = world.Translation();
+  s.inner = std::max(0.0f, pie.innerRadius) * k;
+  s.outer = pie.outerRadius * k;
+  s.start = pie.startAngle + world.RotationDeg();
+  s.span = std::clamp(pie.angleSpan, 0.0f, 360.0f);
+  return s.span > 0 && s.outer > s.inner;
+}
+
+bool Shown(const eng::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+// Hides the builder's stand-in disc on `o`, if it has one.
+void HideStandIn(eng::GameObject& o) {
+  if (auto* d = o.GetComponent<DiscLook>()) d->visible = false;
+}
+
+template <class L>
+L* LookOn(eng::GameObject& o) {
+  if (L* l = o.GetComponent<L>()) return l;
+  return o.AddComponent<L>();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- backdrop
+
+BackdropLook::BackdropLook() { layer = looklayer::kBackdrop; }
+
+void BackdropLook::Emit(eng::DrawList& out) const {
+  Vec2 lo, hi;
+  ViewRect(scene(), lo, hi);
+  const int n = std::max(1, bands);
+  const float h = (hi.y - lo.y) / n;
+  const float overlap = h * 0.12f;
+  for (int i = 0; i < n; ++i) {
+    // Band 0 is the top of the view; the bands overlap so their soft edges never leave a seam.
+    const float t = (i + 0.5f) / n;
+    const float yTop = hi.y - h * i;
+    const Vec2 c{(lo.x + hi.x) * 0.5f, yTop - h * 0.5f};
+    out.RoundRect(space, layer, c, {hi.x - lo.x, h + 2 * overlap}, 0, eng::Lerp(top, bottom, t));
+  }
+  for (int i = 0; i < glowSteps; ++i) {
+    const float r = glowRadius * (1.0f - static_cast<float>(i) / (glowSteps + 1));
+    out.Circle(space, layer, glowCenter, r, glow, Color::Clear(), 0, eng::BlendMode::Additive);
+  }
+}
+
+// ---------------------------------------------------------------- rings and arcs
+
+RingLook::RingLook() { layer = looklayer::kRingShadow; }
+
+void RingLook::Emit(eng::DrawList& out) const {
+  if (!pie || !Shown(pie)) return;
+  PieShape s;
+  if (!ShapeOf(*pie, s)) return;
+  // Two shadows: a tight dark one and a wide faint one, so the edge is soft.
+  const Color wide{shadow.r, shadow.g, shadow.b, shadow.a * 0.4f};
+  out.Sector(space, layer, s.centre + Vec2{0, -shadowOffset * 1.8f}, s.inner - 0.12f, s.outer + 0.12f, s.start,
+             s.span, wide);
+  out.Sector(space, layer, s.centre + Vec2{0, -shadowOffset}, s.inner, s.outer, s.start, s.span, shadow);
+  // The rings still to come are veiled, the more the further out; the current one has a soft
+  // halo of its own colour.
+  const float beyond = ring ? (ring->Radius() - playfield::kReachRadius) / playfield::kRingSpacing : 0.0f;
+  const float k = std::clamp(beyond, 0.0f, 1.0f);
+  if (halo > 0 && k < 0.99f) {
+    const Color c = pie->FillColor();
+    const float a = halo * (1 - k);
+    out.Sector(space, layer, s.centre, s.inner - 0.22f, s.outer + 0.22f, s.start, s.span, {c.r, c.g, c.b, a});
+    out.Sector(space, layer, s.centre, s.inner - 0.11f, s.outer + 0.11f, s.start, s.span, {c.r, c.g, c.b, a});
+  }
+  if (k <= 0.01f) return;
+  const Color v{veil.r, veil.g, veil.b, veil.a * k};
+  out.Sector(space, looklayer::kRing, s.centre, s.inner, s.outer, s.start, s.span, v);
+}
+
+ArcLook::ArcLook() { layer = looklayer::kRing; }
+
+void ArcLook::Emit(eng::DrawList& out) const {
+  if (!pie || !Shown(pie)) return;
+  PieShape s;
+  if (!ShapeOf(*pie, s)) return;
+  // Under the arc (over the ring it runs on): a red halo and a shadow.
+  const float pad = 0.14f;
+  const float padDeg = pad / std::max(0.5f, s.outer) * eng::kRad2Deg;
+  out.Sector(space, layer, s.centre, s.inner - pad, s.outer + pad, s.start - padDeg, s.span + 2 * padDeg, glow);
+  out.Sector(space, layer, s.centre + Vec2{0, -shadowOffset}, s.inner, s.outer, s.start, s.span, shadow);
+  // Over it: a faint core line along its middle.
+  const float mid = 0.5f * (s.inner + s.outer), half = 0.05f * (s.outer - s.inner);
+  const float inset = std::min(s.span * 0.25f, 0.25f / std::max(0.5f, mid) * eng::kRad2Deg);
+  out.Sector(space, looklayer::kArc, s.centre, mid - half, mid + half, s.start + inset, s.span - 2 * inset, core);
+}
+
+// ---------------------------------------------------------------- straw
+
+StrawLook::StrawLook() { layer = looklayer::kStraw; }
+
+void StrawLook::Emit(eng::DrawList& out) const {
+  if (!straw || !straw->Spoid || !Shown(straw->Spoid)) return;
+  const float length = straw->Spoid->Length();
+  if (length <= 0.01f) return;
+  const eng::Affine2 m = straw->Spoid->transform().WorldMatrix();
+  const Vec2 pts[2] = {m.Apply({0, 0}), m.Apply({0, 1})};
+  out.Polyline(space, layer, pts, 2, width, edge);
+}
+
+// ---------------------------------------------------------------- avatar
+
+AvatarLook::AvatarLook() { layer = looklayer::kAvatar; }
+
+void AvatarLook::Update() {
+  const bool on = avatar && avatar->Ani && avatar->Ani->enabled();
+  const float dt = eng::Time::deltaTime;
+  if (on) phase_ += dt;
+  // Ease in and out over about a tenth of a second, so a release does not snap.
+  const float target = on ? 1.0f : 0.0f;
+  const float step = std::min(1.0f, dt * 10.0f);
+  weight_ += (target - weight_) * step;
+  if (!on && weight_ < 0.01f) {
+    weight_ = 0;
+    phase_ = 0;
+  }
+}
+
+void AvatarLook::Emit(eng::DrawList& out) const {
+  if (!avatar || picture < 0) return;
+  const Color fill = avatar->TargetMat ? avatar->TargetMat->color : restColor;
+  // A playing animation: a quick squash and stretch with a little sway.
+  const float w = weight_;
+  const float squash = 0.07f * w * std::sin(phase_ * 14.0f);
+  const float sway = 7.0f * w * std::sin(phase_ * 9.0f);
+  const eng::Affine2 local =
+      eng::Affine2::TRS({0, 0.08f * size * w * std::fabs(std::sin(phase_ * 7.0f))}, sway,
+                        {size * (1 + squash), -size * (1 - squash)});
+  DrawGamePicture(out, picture, space, layer, transform().WorldMatrix() * local, fill);
+}
+
+// ---------------------------------------------------------------- pictures
+
+PictureLook::PictureLook() { layer = looklayer::kPickup; }
+
+void PictureLook::Emit(eng::DrawList& out) const {
+  if (picture < 0 || tint.a <= 0) return;
+  const eng::Affine2 world = transform().WorldMatrix();
+  const Vec2 scale = world.Scale();
+  const float k = 0.5f * (scale.x + scale.y);
+  if (k <= 0) return;
+  const float t = Now();
+  Vec2 at = world.Translation();
+  if (bob != 0) at.y += bob * k * std::sin(t * bobSpeed + phase);
+  float s = size * k;
+  if (pulse != 0) s *= 1 + pulse * std::sin(t * bobSpeed * 1.3f + phase);
+  // A coin flip narrows the picture, never to nothing.
+  const float sx = spinSpeed != 0 ? s * (0.25f + 0.75f * std::fabs(std::cos(t * spinSpeed + phase))) : s;
+  DrawGamePicture(out, picture, space, layer, WorldPicturePlace(at, {sx, s}, 0), tint);
+}
+
+GlowLook::GlowLook() { layer = looklayer::kReward; }
+
+void GlowLook::Emit(eng::DrawList& out) const {
+  if (source && !source->enabled()) return;
+  const eng::Affine2 world = transform().WorldMatrix();
+  const Vec2 scale = world.Scale();
+  const float k = 0.5f * (scale.x + scale.y);
+  const float breathe = 1 + pulse * std::sin(Now() * 2.6f);
+  const Vec2 at = world.Apply(offset);
+  for (int i = 0; i < steps; ++i) {
+    const float r = radius * k * breathe * (1.0f - 0.8f * static_cast<float>(i) / steps);
+    out.Circle(space, layer, at, r, color, Color::Clear(), 0, eng::BlendMode::Additive);
+  }
+}
+
+void MarkerLook::Emit(eng::DrawList& out) const {
+  if (previous && previous->activeInHierarchy()) {
+    const Vec2 a = previous->transform.WorldMatrix().Translation();
+    const Vec2 b = transform().WorldMatrix().Translation();
+    const Vec2 d = b - a;
+    const float len = d.Length();
+    const int dots = static_cast<int>(len / 0.9f);
+    for (int i = 1; i < dots; ++i)
+      out.Circle(space, layer, a + d * (static_cast<float>(i) / dots), 0.09f, trail);
+  }
+  PictureLook::Emit(out);
+}
+
+// ---------------------------------------------------------------- choosing pictures
+
+int RewardPicture(const CollectionObj& reward) {
+  switch (reward.CollType) {
+    case CollectionObj::eCollType::def: return FindGamePicture(CollectPictureName(reward.ColID));
+    case CollectionObj::eCollType::coin: return FindGamePicture("coin");
+    case CollectionObj::eCollType::star: return FindGamePicture("star");
+    case CollectionObj::eCollType::jackpot: return FindGamePicture(LetterPictureName(reward.ObjIndex));
+    case CollectionObj::eCollType::item: return FindGamePicture(ItemPictureName(reward.ObjIndex));
+  }
+  return -1;
+}
+
+int PickupPicture(const StageItem& pickup) {
+  switch (pickup.ItemType) {
+    case StageItem::stageItemType::gem: return FindGamePicture("gem");
+    case StageItem::stageItemType::coin: return FindGamePicture("coin");
+    case StageItem::stageItemType::item: return FindGamePicture("gift");
+    case StageItem::stageItemType::enemy: return FindGamePicture("pickup_enemy");
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------- dressing
+
+namespace {
+
+PictureLook* Picture(eng::GameObject& o, int picture, float size, int layer, Color tint = Color::White()) {
+  HideStandIn(o);
+  auto* l = LookOn<PictureLook>(o);
+  l->picture = picture;
+  l->size = size;
+  l->layer = layer;
+  l->tint = tint;
+  return l;
+}
+
+void DressRewards(CollectionMgr& c) {
+  eng::GameObject& mgr = c.gameObject();
+  if (auto* halo = mgr.GetComponent<Halo>()) {
+    halo->visible = false;
+    auto* glow = LookOn<GlowLook>(mgr);
+    glow->source = halo;
+  }
+  if (c.ItemBox) {
+    PictureLook* box = Picture(*c.ItemBox, FindGamePicture("reward_box"), 2.6f, looklayer::kReward);
+    box->bob = 0.12f;
+    box->bobSpeed = 2.6f;
+  }
+  auto dress = [](CollectionObj* r) {
+    if (!r) return;
+    // A glow behind the reward once it is revealed (the reward's object is on only then).
+    auto* glow = LookOn<GlowLook>(r->gameObject());
+    glow->radius = 1.5f;
+    glow->color = Color::Hex(0xFFE27A, 0.035f);
+    PictureLook* l = Picture(r->gameObject(), RewardPicture(*r), 1.7f, looklayer::kReward);
+    l->pulse = 0.04f;
+    l->bobSpeed = 3.0f;
+  };
+  dress(c.Coin);
+  dress(c.Star);
+  for (CollectionObj* r : c.Item) dress(r);
+  for (CollectionObj* r : c.JackPotList) dress(r);
+  for (CollectionObj* r : c.CollectionList) dress(r);
+}
+
+void DressScenery(PlayField& f) {
+  if (f.world) {
+    const int marker = FindGamePicture("marker");
+    const eng::GameObject* prev = nullptr;
+    for (eng::GameObject* m : f.world->PosObj) {
+      if (!m) continue;
+      HideStandIn(*m);
+      if (m->GetComponent<MarkerLook>()) continue;  // the list repeats markers once extended
+      auto* l = m->AddComponent<MarkerLook>();
+      l->picture = marker;
+      l->size = 1.2f;
+      l->layer = looklayer::kScenery;
+      l->tint = Color(1, 1, 1, 0.6f);
+      l->previous = prev;
+      prev = m;
+    }
+  }
+  if (OutdoorWorld* o = f.outdoor) {
+    // The grounds lie faintly under everything; the checked one is the busiest, so the faintest.
+    constexpr float kGroundAlpha[3] = {0.2f, 0.1f, 0.3f};
+    for (size_t i = 0; i < o->BottomList.size(); ++i)
+      if (o->BottomList[i])
+        Picture(*o->BottomList[i], FindGamePicture(GroundPictureName(static_cast<int>(i) % 3)), 34.0f,
+                looklayer::kGround, Color(0.8f, 0.75f, 1.0f, kGroundAlpha[i % 3]));
+    if (o->SpecialObj) {
+      PictureLook* l = Picture(*o->SpecialObj, FindGamePicture("special"), 3.0f, looklayer::kScenery,
+                               Color(1, 1, 1, 0.9f));
+      l->bob = 0.1f;
+      l->bobSpeed = 1.6f;
+    }
+    for (size_t i = 0; i < o->ObjList.size(); ++i)
+      if (o->ObjList[i]) {
+        PictureLook* l = Picture(*o->ObjList[i], FindGamePicture(DecorationPictureName(static_cast<int>(i))), 2.4f,
+                                 looklayer::kScenery, Color(1, 1, 1, 0.8f));
+        l->bob = 0.06f;
+        l->bobSpeed = 1.2f;
+        l->phase = 0.9f * static_cast<float>(i);
+      }
+  }
+}
+
+}  // namespace
+
+void DressPlayField(eng::Scene& scene, PlayField& f) {
+  // The camera and the backdrop.
+  if (!eng::Camera::Find(scene, eng::DrawSpace::World)) {
+    auto* cam = scene.CreateObject("FieldCamera")->AddComponent<eng::Camera>();
+    cam->space = eng::DrawSpace::World;
+    cam->pixelsPerUnit = playfield::kPixelsPerUnit;
+    // The world origin (the avatar) lands on the field's centre on the screen.
+    cam->center = {(cam->screenW * 0.5f - playfield::kFieldCenterPx.x) / playfield::kPixelsPerUnit,
+                   (playfield::kFieldCenterPx.y - cam->screenH * 0.5f) / playfield::kPixelsPerUnit};
+  }
+  bool hasBackdrop = false;
+  for (const auto& o : scene.objects())
+    if (!o->destroyed() && o->GetComponent<BackdropLook>()) hasBackdrop = true;
+  if (!hasBackdrop) scene.CreateObject("Backdrop")->AddComponent<BackdropLook>();
+
+  // Rings and their arcs.
+  for (RollObject* r : f.rings) {
+    if (!r) continue;
+    auto* l = LookOn<RingLook>(r->gameObject());
+    l->ring = r;
+    l->pie = r->PieObject ? r->PieObject : r->gameObject().GetComponent<RollObjectPie>();
+    // A ring is drawn in where the straw touches it: its arc starts at the straw (straight up)
+    // and the gap opens from there.
+    if (l->pie) l->pie->SetStartAngle(90);
+  }
+  for (auto& line : f.arcs)
+    for (Enemy* e : line) {
+      if (!e) continue;
+      auto* l = LookOn<ArcLook>(e->gameObject());
+      l->pie = e->myChart ? e->myChart : e->gameObject().GetComponent<RollObjectPie>();
+    }
+
+  // The straw and the avatars.
+  if (f.player) {
+    PlayerColGroup* straw = f.player->ColGroup;
+    if (!straw) straw = f.player->gameObject().GetComponentInChildren<PlayerColGroup>(true);
+    if (straw && straw->Spoid) LookOn<StrawLook>(straw->Spoid->gameObject())->straw = straw;
+  }
+  for (size_t i = 0; i < f.avatars.size(); ++i) {
+    MineObject* m = f.avatars[i];
+    if (!m) continue;
+    HideStandIn(m->gameObject());
+    auto* l = LookOn<AvatarLook>(m->gameObject());
+    l->avatar = m;
+    l->picture = FindGamePicture(AvatarPictureName(static_cast<int>(i) % kAvatarPictureCount));
+  }
+
+  // Pickups, each a little out of step with its neighbours.
+  for (size_t i = 0; i < f.pickups.size(); ++i) {
+    StageItem* p = f.pickups[i];
+    if (!p) continue;
+    if (p->ItemType == StageItem::stageItemType::enemy) {
+      // A red glow under the mine, so it reads on the dark field.
+      auto* glow = LookOn<GlowLook>(p->gameObject());
+      glow->layer = looklayer::kPickup;
+      glow->color = Color::Hex(0xFF3B5C, 0.05f);
+      glow->radius = 1.2f;
+      glow->steps = 10;
+    }
+    PictureLook* l = Picture(p->gameObject(), PickupPicture(*p), 1.6f, looklayer::kPickup);
+    l->phase = 1.7f * static_cast<float>(i);
+    l->bobSpeed = 3.0f;
+    if (p->ItemType == StageItem::stageItemType::coin) {
+      l->spinSpeed = 2.2f;
+    } else if (p->ItemType == StageItem::stageItemType::enemy) {
+      l->pulse = 0.08f;
+      l->bobSpeed = 5.0f;
+    } else {
+      l->bob = 0.08f;
+    }
+  }
+
+  if (f.collection) DressRewards(*f.collection);
+  DressScenery(f);
+}
+
+}  // namespace ringsip

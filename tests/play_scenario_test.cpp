@@ -386,6 +386,34 @@ TEST_F(PlayScenarioTest, PickupsAreCreditedAndTheItemPickupIsTakenOnce) {
   }
 }
 
+// What the straw took stays taken on a retry of the same stage in groups 0 to 2; groups 3 and 4 are
+// whole again on every try.
+TEST_F(PlayScenarioTest, TakenPickupsComeBackOnARetryOnlyInTheLastTwoGroups) {
+  struct Case {
+    int special, group;
+    bool back;
+  } cases[] = {{1, 0, false}, {2, 1, false}, {4, 3, true}, {5, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.special);
+    Rig rig;
+    rig.SetStage(9, Bare(3, eGameType::def, c.special));
+    rig.Start(9);
+    rig.AutoPlay(300);
+    auto hidden = [&] {
+      int n = 0;
+      for (eng::GameObject* o : rig.f.pickupGroups[static_cast<size_t>(c.group)]->children()) n += !o->activeSelf();
+      return n;
+    };
+    const int taken = hidden();
+    ASSERT_GT(taken, 0);
+    // The retry, as the main scene controller does it.
+    rig.f.stageMgr->GameRestart();
+    rig.f.player->GameStart();
+    EXPECT_TRUE(rig.f.pickupGroups[static_cast<size_t>(c.group)]->activeSelf());
+    EXPECT_EQ(hidden(), c.back ? 0 : taken);
+  }
+}
+
 TEST_F(PlayScenarioTest, EachRewardTypeIsCreditedOnClear) {
   struct Case {
     eGameType type;

@@ -20,7 +20,7 @@ class Assets {
   void Write(const std::string& name, const std::string& text) const { dir_.Write(name, text); }
   void Stages(const std::vector<std::string>& lines) const {
     for (size_t i = 0; i < lines.size(); ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "level/%03zu", i + 1);
       Write(name, lines[i]);
     }

@@ -1,0 +1,145 @@
+// Cost of a frame of the in-game HUD in steady play: a timed stage counting down (its label
+// changes once a second, the warning look comes in the last 20 s), the three timed items in force
+// with their progress bars, and the jackpot delay; against an empty frame. Reports the heap
+// allocations per frame, which must be 0. The count-down and the items are wound back before they
+// run out, so that every frame stays a frame of steady play.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "core/ProgramDefine.h"
+#include "core/UserInfo.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Settings.h"
+#include "engine/Time.h"
+#include "flow/PanelGame.h"
+#include "kit/Label.h"
+#include "kit/ProgressBar.h"
+#include "kit/Sprite.h"
+#include "kit/Tween.h"
+#include "stage/StageInfo.h"
+#include "stage/StageMgr.h"
+
+namespace {
+std::atomic<long> g_allocs{0};
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+struct HudScene {
+  eng::Scene scene;
+  PanelGame* hud = nullptr;
+  StageMgr* stage = nullptr;
+
+  HudScene() {
+    eng::Log::SetStderr(false);
+    std::string err;
+    eng::Settings::LoadFromText(R"({"prefs": {"private_key": "benchkeyab", "salts": ["aaaaaaaa", "bbbbbbbb", "ccccccccc"]}})",
+                                &err);
+    eng::Time::Reset();
+    UserInfo::Init();
+    UserInfo::Manager->ItemArray = {3, 3, 3, 3};
+    UserInfo::Manager->JackpotFlag = 0;
+    {
+      eng::Scene::BuildScope build(scene);
+      stage = scene.CreateObject("StageMgr")->AddComponent<StageMgr>();
+      StageInfo timed;
+      timed.PlayTime = 90;
+      stage->StageList.push_back(timed);
+      eng::GameObject* o = scene.CreateObject("PanelGame");
+      hud = o->AddComponent<PanelGame>();
+      hud->StageManager = stage;
+      hud->objTime = scene.CreateObject("Time", o);
+      hud->twScTime = hud->objTime->AddComponent<kit::TweenScale>();
+      eng::GameObject* lbl = scene.CreateObject("TimeLabel", hud->objTime);
+      hud->lblTimeLimit = lbl->AddComponent<kit::Label>();
+      hud->twScLimit = lbl->AddComponent<kit::TweenScale>();
+      eng::GameObject* badge = scene.CreateObject("Badge", o);
+      hud->spLevel = badge->AddComponent<kit::Sprite>();
+      hud->twScLevel = badge->AddComponent<kit::TweenScale>();
+      hud->twApLevel = badge->AddComponent<kit::TweenAlpha>();
+      hud->lblLevelNum = scene.CreateObject("LevelNum", badge)->AddComponent<kit::Label>();
+      for (size_t i = 0; i < 4; ++i) {
+        eng::GameObject* b = scene.CreateObject("Item", o);
+        hud->objIconBtns[i] = b;
+        hud->ItemTweener[i] = b->AddComponent<kit::TweenScale>();
+        hud->lblItemCntArray[i] = scene.CreateObject("Count", b)->AddComponent<kit::Label>();
+      }
+      for (size_t i = 0; i < 3; ++i) {
+        eng::GameObject* v = scene.CreateObject("View", o);
+        hud->ViewTimeLimitList.push_back(v);
+        hud->ProgressBarArray[i] = scene.CreateObject("Bar", v)->AddComponent<kit::ProgressBar>();
+      }
+    }
+    stage->Load(0);
+    hud->Show();
+    hud->CountStart();
+    hud->bUseSpeedItem = hud->bUsePowerItem = hud->bUseStopItem = true;
+    hud->SpeedItemTime = ProgramDefine::DefUseSpeedItemTime;
+    hud->PowerItemTime = ProgramDefine::DefUsePowerItemTime;
+    hud->StopItemTime = ProgramDefine::DefUseStopItemTime;
+    // A few frames so that every label, tween and bar has been laid out once.
+    for (int i = 0; i < 120; ++i) Step();
+  }
+  ~HudScene() { UserInfo::ResetForTests(); }
+
+  void Step() {
+    // Wound back before anything runs out: the count-down before its time-over, the items
+    // before their end (which would save the profile).
+    if (hud->delta < 1) {
+      hud->delta = 90;
+      hud->minTime = 1;
+      hud->scCount = 30;
+    }
+    if (hud->SpeedItemTime < 1) hud->SpeedItemTime = ProgramDefine::DefUseSpeedItemTime;
+    if (hud->PowerItemTime < 1) hud->PowerItemTime = ProgramDefine::DefUsePowerItemTime;
+    if (hud->StopItemTime < 1) hud->StopItemTime = ProgramDefine::DefUseStopItemTime;
+    scene.Frame(kStep);
+  }
+};
+
+void BM_EmptyFrame(benchmark::State& state) {
+  eng::Scene scene;
+  eng::Time::Reset();
+  for (auto _ : state) scene.Frame(kStep);
+}
+BENCHMARK(BM_EmptyFrame);
+
+void BM_HudFrame(benchmark::State& state) {
+  HudScene s;
+  const long before = g_allocs.load();
+  long frames = 0;
+  for (auto _ : state) {
+    s.Step();
+    ++frames;
+  }
+  const long allocs = g_allocs.load() - before;
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+  if (allocs > 0) state.SkipWithError("a HUD frame allocated on the heap");
+}
+BENCHMARK(BM_HudFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

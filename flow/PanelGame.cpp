@@ -1,0 +1,296 @@
+#include "flow/PanelGame.h"
+
+#include <fmt/format.h>
+
+#include <string_view>
+
+#include "core/ProgramDefine.h"
+#include "core/SoundManager.h"
+#include "core/UserInfo.h"
+#include "engine/Time.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ProgressBar.h"
+#include "kit/Sprite.h"
+#include "kit/Tween.h"
+#include "stage/Player.h"
+#include "stage/PlayerButton.h"
+#include "stage/StageInfo.h"
+#include "stage/StageMgr.h"
+#include "ui/UiHelpers.h"
+
+namespace {
+
+constexpr int kSpeed = static_cast<int>(eItem::SpeedUp);
+constexpr int kPower = static_cast<int>(eItem::PowerUp);
+constexpr int kStop = static_cast<int>(eItem::StopTime);
+constexpr int kBomb = static_cast<int>(eItem::Bomb);
+
+void SetActive(eng::GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+void Restart(kit::Tweener* t) {
+  if (!t) return;
+  t->ResetToBeginning();
+  t->PlayForward();
+}
+
+// Writes a number into a label through a kept buffer (no string is built).
+void SetNumber(kit::Label* label, int value) {
+  if (!label) return;
+  char buf[16];
+  const auto r = fmt::format_to_n(buf, sizeof buf, "{}", value);
+  label->SetText(std::string_view(buf, r.size));
+}
+
+}  // namespace
+
+void PanelGame::Awake() {
+  using Handler = void (PanelGame::*)();
+  constexpr std::array<Handler, ItemKinds> handlers{&PanelGame::UseItemSpeed, &PanelGame::UseItemPower,
+                                                    &PanelGame::UseItemTime, &PanelGame::UseItemBomb};
+  for (int i = 0; i < ItemKinds; ++i) {
+    eng::GameObject* o = objIconBtns[static_cast<size_t>(i)];
+    if (!o) continue;
+    const Handler h = handlers[static_cast<size_t>(i)];
+    BindButton(o->GetComponent<kit::Button>(), [this, h] { (this->*h)(); });
+  }
+}
+
+int PanelGame::ProfileCount(int kind) {
+  if (!UserInfo::Manager || kind < 0 || kind >= UserInfo::ItemMax) return 0;
+  return UserInfo::Manager->ItemArray[static_cast<size_t>(kind)];
+}
+
+void PanelGame::ShowCount(int kind) { SetNumber(lblItemCntArray[static_cast<size_t>(kind)], ItemCnt[static_cast<size_t>(kind)]); }
+
+void PanelGame::TakeProfileCount(int kind) {
+  ItemCnt[static_cast<size_t>(kind)] = ProfileCount(kind);
+  ShowCount(kind);
+}
+
+void PanelGame::SetButtonShown(int kind, bool shown) { SetActive(objIconBtns[static_cast<size_t>(kind)], shown); }
+
+void PanelGame::SetViewShown(int kind, bool shown) {
+  if (kind < static_cast<int>(ViewTimeLimitList.size())) SetActive(ViewTimeLimitList[static_cast<size_t>(kind)], shown);
+}
+
+void PanelGame::SetProgress(int kind, float share) {
+  if (kit::ProgressBar* bar = ProgressBarArray[static_cast<size_t>(kind)]) bar->SetValue(share);
+}
+
+void PanelGame::ShowTime() {
+  if (!lblTimeLimit || (minTime == m_ShownMin && scCount == m_ShownSec)) return;
+  m_ShownMin = minTime;
+  m_ShownSec = scCount;
+  char buf[16];
+  const auto r = fmt::format_to_n(buf, sizeof buf, "{:02}:{:02}", minTime, scCount);
+  lblTimeLimit->SetText(std::string_view(buf, r.size));
+}
+
+void PanelGame::Show() {
+  // 1. Counts as the profile has them; equal counts play no count animation.
+  for (int i = 0; i < ItemKinds; ++i) ItemCnt[static_cast<size_t>(i)] = ProfileCount(i);
+  UpdateItemInfo();
+
+  // 2. The time display, unless a count-down is running.
+  if (!bStartTime) {
+    TimeCount = StageManager ? StageManager->nowPlayTime() : 0;
+    if (StageManager && StageManager->IsTimeMode()) {
+      SetActive(objTime, true);
+      Restart(twScTime);
+      if (twScLimit) {
+        twScLimit->Sample(0);  // a pulse cut off last time leaves no odd scale behind
+        twScLimit->SetEnabled(false);
+      }
+      if (lblTimeLimit) lblTimeLimit->color = eng::Color::White();
+      m_bWarning = false;
+      delta = static_cast<float>(TimeCount);
+      minTime = TimeCount / 60;
+      scCount = TimeCount % 60;
+      m_ShownMin = m_ShownSec = -1;
+      ShowTime();
+    } else {
+      SetActive(objTime, false);
+    }
+    bStartTime = false;
+  }
+
+  // 3. The stage number, from 001.
+  if (lblLevelNum) {
+    char buf[16];
+    const int stage = UserInfo::Manager ? UserInfo::Manager->NowStage : 0;
+    const auto r = fmt::format_to_n(buf, sizeof buf, "{:03}", stage + 1);
+    lblLevelNum->SetText(std::string_view(buf, r.size));
+  }
+
+  // 4. The badge at full size and fully opaque, its fade waiting.
+  if (spLevel) {
+    spLevel->transform().localScale = {1, 1, 1};
+    spLevel->alpha = 1;
+  }
+  if (twApLevel) twApLevel->SetEnabled(false);
+
+  // 5. The HUD, then the badge.
+  gameObject().SetActive(true);
+  if (spLevel) spLevel->gameObject().SetActive(true);
+
+  // 6. The play button feeds this stage's player line.
+  if (PlayButton) {
+    PlayButton->KeyPlayer = KeyPlayer;
+    PlayButton->Show();
+  }
+
+  // 8. The badge's entry.
+  Restart(twScLevel);
+
+  // 9. The jackpot is due one second into play when all seven letters are held.
+  fJackPotUpdateTime = 1;
+  bJackPotCheck = UserInfo::Manager && (UserInfo::Manager->JackpotFlag & AllJackpotLetters) == AllJackpotLetters;
+}
+
+void PanelGame::Hide() {
+  bStartTime = false;
+  if (spLevel) spLevel->gameObject().SetActive(false);
+  gameObject().SetActive(false);
+}
+
+void PanelGame::UpdateItemInfo() {
+  for (int i = 0; i < ItemKinds; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const int held = ProfileCount(i);
+    if (held != ItemCnt[k]) {
+      ItemCnt[k] = held;
+      kit::Tweener* tw = ItemTweener[k];
+      if (tw && !tw->isActiveAndEnabled()) Restart(tw);
+    }
+    ShowCount(i);
+  }
+  SetButtonShown(kSpeed, bUseSpeedItem || ItemCnt[kSpeed] > 0);
+  SetButtonShown(kPower, bUsePowerItem || ItemCnt[kPower] > 0);
+  SetButtonShown(kStop, bUseStopItem || ItemCnt[kStop] > 0);
+  SetButtonShown(kBomb, ItemCnt[kBomb] > 0);
+}
+
+void PanelGame::CountStart() { bStartTime = true; }
+
+void PanelGame::SetTweenAlpha() { Restart(twApLevel); }
+
+void PanelGame::UpdateTimeLimit() {
+  if (delta <= 0) {
+    bStartTime = false;
+    if (KeyPlayer) KeyPlayer->StageFailed();
+    NotifyTimeOver.Raise();
+    return;
+  }
+  const int s = static_cast<int>(delta) % 60;
+  if (s != scCount) {
+    minTime = static_cast<int>(delta / 60);
+    scCount = s;
+  }
+}
+
+void PanelGame::RunRenewableItem(int kind, bool& inForce, float& left, float duration, float dt) {
+  left -= dt;
+  if (left <= 0) {
+    if (ProgramDefine::OptionAutoUse && ProfileCount(kind) > 0) {
+      // The next one is taken at once; the line keeps its grade, no sound, no effect.
+      left = duration;
+      UserInfo::Manager->AddItem(kind, -1);
+      TakeProfileCount(kind);
+    } else {
+      left = 0;
+      inForce = false;
+      if (KeyPlayer) {
+        if (kind == kSpeed)
+          KeyPlayer->SetLineSpeed(false);
+        else
+          KeyPlayer->SetAngleSpeed(false);
+      }
+      SetViewShown(kind, false);
+      ItemCnt[static_cast<size_t>(kind)] = ProfileCount(kind);
+      if (ItemCnt[static_cast<size_t>(kind)] <= 0) SetButtonShown(kind, false);
+    }
+  }
+  SetProgress(kind, left / duration);
+}
+
+void PanelGame::Update() {
+  if (ProgramDefine::bGamePause) return;
+  const float dt = eng::Time::deltaTime;
+
+  // Jackpot: the panel that pays it out comes with the jackpot feature; until then the check
+  // only runs its delay and disarms.
+  if (bJackPotCheck) {
+    fJackPotUpdateTime -= dt;
+    if (fJackPotUpdateTime <= 0) bJackPotCheck = false;
+  }
+
+  if (bStartTime) {
+    delta -= dt;
+    if (delta < 0) bStartTime = false;
+    UpdateTimeLimit();
+    if (minTime == 0 && scCount <= 20 && !m_bWarning) {
+      m_bWarning = true;
+      if (twScLimit) twScLimit->SetEnabled(true);
+      if (lblTimeLimit) lblTimeLimit->color = eng::Color(WarnR, WarnG, WarnB, 1);
+    }
+    ShowTime();
+  }
+
+  if (bUseSpeedItem) RunRenewableItem(kSpeed, bUseSpeedItem, SpeedItemTime, ProgramDefine::DefUseSpeedItemTime, dt);
+  if (bUsePowerItem) RunRenewableItem(kPower, bUsePowerItem, PowerItemTime, ProgramDefine::DefUsePowerItemTime, dt);
+
+  if (bUseStopItem) {
+    StopItemTime -= dt;
+    if (StopItemTime <= 0) {
+      // Never renewed by itself.
+      StopItemTime = 0;
+      bUseStopItem = false;
+      if (StageManager) StageManager->UseItemTime(false);
+      SetViewShown(kStop, false);
+      if (ItemCnt[kStop] <= 0) SetButtonShown(kStop, false);
+    }
+    SetProgress(kStop, StopItemTime / ProgramDefine::DefUseStopItemTime);
+  }
+}
+
+void PanelGame::UseItemSpeed() {
+  if (bUseSpeedItem || !KeyPlayer || !KeyPlayer->UseItem(eItem::SpeedUp)) return;
+  PlayUiSound(eSound::use_item_1);
+  TakeProfileCount(kSpeed);
+  SpeedItemTime = ProgramDefine::DefUseSpeedItemTime;
+  SetProgress(kSpeed, 1);
+  bUseSpeedItem = true;
+  SetViewShown(kSpeed, true);
+}
+
+void PanelGame::UseItemPower() {
+  if (bUsePowerItem || !KeyPlayer || !KeyPlayer->UseItem(eItem::PowerUp)) return;
+  PlayUiSound(eSound::use_item_2);
+  TakeProfileCount(kPower);
+  PowerItemTime = ProgramDefine::DefUsePowerItemTime;
+  SetProgress(kPower, 1);
+  bUsePowerItem = true;
+  SetViewShown(kPower, true);
+}
+
+void PanelGame::UseItemTime() {
+  if (bUseStopItem || !KeyPlayer || !KeyPlayer->UseItem(eItem::StopTime)) return;
+  PlayUiSound(eSound::use_item_3);
+  TakeProfileCount(kStop);
+  if (StageManager) StageManager->UseItemTime(true);
+  StopItemTime = ProgramDefine::DefUseStopItemTime;
+  SetProgress(kStop, 1);
+  bUseStopItem = true;
+  SetViewShown(kStop, true);
+}
+
+void PanelGame::UseItemBomb() {
+  if (!KeyPlayer || !KeyPlayer->UseItem(eItem::Bomb)) return;
+  PlayUiSound(eSound::use_bomb);
+  TakeProfileCount(kBomb);
+  if (ItemCnt[kBomb] <= 0) SetButtonShown(kBomb, false);
+  if (StageManager) StageManager->UseBomb();
+}

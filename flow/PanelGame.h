@@ -1,0 +1,102 @@
+#pragma once
+// The heads-up display while a stage is played: the stage number, the count-down of a timed
+// stage, the four item buttons with their counts, and the rules that run on time: the count-down
+// with its time-over notification, the three timed items (speed-up 22 s, power-up 15 s,
+// stop-time 7 s) with their progress bars and automatic renewal, and the one-second delay of the
+// jackpot check. Everything on time stands still while ProgramDefine::bGamePause is set.
+//
+// The scene starts the count-down (CountStart) when the time display's entry tween twScTime has
+// finished, and the badge's fade (SetTweenAlpha) when twScLevel has finished; a stage without a
+// time limit must never start it.
+#include <array>
+#include <vector>
+
+#include "engine/Object.h"
+#include "stage/Notification.h"
+
+namespace kit {
+class Label;
+class ProgressBar;
+class Sprite;
+class Tweener;
+class TweenAlpha;
+class TweenScale;
+}  // namespace kit
+class Player;
+class PlayerButton;
+class StageMgr;
+
+class PanelGame : public eng::Component {
+ public:
+  static constexpr int ItemKinds = 4;
+  static constexpr int TimedItems = 3;
+  static constexpr int AllJackpotLetters = 127;  // J A C K P O T, one bit each
+
+  StageMgr* StageManager = nullptr;  // set by the main scene controller
+  Player* KeyPlayer = nullptr;       // set by the main scene controller
+  // Raised when the count-down of a timed stage runs out.
+  static inline Notification NotifyTimeOver;
+  eng::GameObject* objTime = nullptr;  // the time display, on only in timed stages
+  kit::Sprite* spLevel = nullptr;      // the stage-number badge
+  kit::Label* lblTimeLimit = nullptr;  // "mm:ss"
+  kit::Label* lblLevelNum = nullptr;   // "001"
+  kit::TweenScale* twScTime = nullptr;   // entry of the time display
+  kit::TweenScale* twScLimit = nullptr;  // pulse of the time label in the last 20 s
+  kit::TweenScale* twScLevel = nullptr;  // entry of the badge
+  kit::TweenAlpha* twApLevel = nullptr;  // fade-out of the badge
+  std::array<kit::Tweener*, ItemKinds> ItemTweener{};  // played when that kind's count changes
+  std::array<kit::Label*, ItemKinds> lblItemCntArray{};
+  std::vector<eng::GameObject*> ViewTimeLimitList;  // per timed item, shown while it is in force
+  std::array<kit::ProgressBar*, TimedItems> ProgressBarArray{};
+  // Per item kind, its button's object; a kit::Button on it is bound to the item's operation.
+  std::array<eng::GameObject*, ItemKinds> objIconBtns{};
+  PlayerButton* PlayButton = nullptr;
+
+  int TimeCount = 0;  // the stage's time limit, seconds
+  int minTime = 0;
+  int scCount = 0;
+  bool bStartTime = false;
+  bool bUseSpeedItem = false;
+  bool bUsePowerItem = false;
+  bool bUseStopItem = false;
+  float delta = 0;  // seconds left on the count-down
+  float SpeedItemTime = 0;
+  float PowerItemTime = 0;
+  float StopItemTime = 0;
+  std::array<int, ItemKinds> ItemCnt{};  // the counts as shown
+  bool bJackPotCheck = false;
+  float fJackPotUpdateTime = 0;
+
+  void Show();
+  void Hide();
+  void UpdateItemInfo();
+  void CountStart();
+  void SetTweenAlpha();
+  void UpdateTimeLimit();
+  void UseItemSpeed();
+  void UseItemPower();
+  void UseItemTime();
+  void UseItemBomb();
+
+  // The warning colour of the time label in the last 20 seconds.
+  static constexpr float WarnR = 1, WarnG = 0, WarnB = 0.5215f;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  // One frame of the speed-up (kind 0) or the power-up (kind 1): runs down, renews or ends.
+  void RunRenewableItem(int kind, bool& inForce, float& left, float duration, float dt);
+  // Makes the item's count show what the profile holds.
+  void TakeProfileCount(int kind);
+  void ShowCount(int kind);
+  void SetButtonShown(int kind, bool shown);
+  void SetViewShown(int kind, bool shown);
+  void SetProgress(int kind, float share);
+  void ShowTime();
+  static int ProfileCount(int kind);
+
+  int m_ShownMin = -1, m_ShownSec = -1;  // what lblTimeLimit shows now
+  bool m_bWarning = false;               // the last-20-seconds look is on
+};

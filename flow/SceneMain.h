@@ -1,0 +1,75 @@
+#pragma once
+// The conductor of the main scene. On creation it brings up the global managers and the stage
+// objects; when the scene starts it wires the panels and gameplay objects to each other and loads
+// the profile's stage behind the title. Then it runs the cycle of a stage: title -> play -> fail
+// or clear -> continue, retry, next stage or home. It is the one receiver of the three gameplay
+// notifications (enemy hit, stage clear, time over), decides the stars of a clear and keeps the
+// interstitial cadence ("ADStage"). It is the bottom of the back-key stack.
+#include "core/IEscHandler.h"
+#include "engine/Object.h"
+#include "stage/IPlayerHost.h"
+
+namespace eng {
+class Camera;
+}
+class CollectionMgr;
+class OutdoorWorld;
+class PanelFail;
+class PanelGame;
+class PanelResult;
+class PanelTitle;
+class Player;
+class StageMgr;
+class World;
+
+class SceneMain : public eng::Component, public IPlayerHost, public IEscHandler {
+ public:
+  enum class eStage : int { title = 0, game = 1, fail = 2, clear = 3 };
+
+  static constexpr const char* ADStageKey = "ADStage";
+  static constexpr int FailAchievementCount = 5;  // failures in a row that earn the "it's okay" award
+
+  static inline SceneMain* Manager = nullptr;
+
+  ~SceneMain() override;
+
+  int ShowADCount = 5;  // stages between two interstitials
+  eng::Camera* CollectCamera = nullptr;
+  Player* KeyPlayer = nullptr;
+  StageMgr* StageManager = nullptr;
+  CollectionMgr* CollectionManager = nullptr;
+  World* WorldManager = nullptr;
+  PanelTitle* TitlePanel = nullptr;
+  PanelGame* GamePanel = nullptr;
+  PanelFail* FailPanel = nullptr;
+  PanelResult* ResultPanel = nullptr;
+  OutdoorWorld* OutDoor = nullptr;
+  eStage m_Stage = eStage::title;
+  int NextADStage = 6;  // first stage index at which an interstitial may come again
+  int FailContinueCount = 0;  // failures since the last clear
+
+  void NotifyEnemyHit();
+  void NotifyStageClear();
+  void NofityTimeOver();
+  bool ShowAD();
+  void GameStart();
+  void GameRestart();
+  void GameContinue();
+  void NextStage();
+  void GoHome();
+  void OnEscFunc() override;
+  void UpdateUserCoinGem() override;
+  void UpdateUserItem() override;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void Fail(const char* logPrefix);
+  // The profile's stage index (0 without a profile).
+  static int ProfileStage();
+  void LoadStageForTitle(int stage);
+  void Unsubscribe();
+};

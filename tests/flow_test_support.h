@@ -1,0 +1,285 @@
+#pragma once
+// Small scenes for the tests of the game flow and the panels: the main scene as the scene
+// builder makes it (controller, stage objects, player line without a straw, reward objects,
+// scenery, title, HUD, fail and result panels, sounds), with stage files in a temporary assets
+// folder, plus helpers for fixed-step frames, sound counting and button taps.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/PlayFieldBuilder.h"
+#include "assets_test_support.h"
+#include "core/GlobalData.h"
+#include "core/LangManager.h"
+#include "core/ManagerStartups.h"
+#include "core/SoundManager.h"
+#include "core/UserInfo.h"
+#include "core_test_support.h"
+#include "engine/Audio.h"
+#include "engine/Draw.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Time.h"
+#include "flow/PanelGame.h"
+#include "flow/SceneMain.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ProgressBar.h"
+#include "kit/Sprite.h"
+#include "kit/Tween.h"
+#include "stage/CollectionMgr.h"
+#include "stage/OutdoorWorld.h"
+#include "stage/Player.h"
+#include "stage/PlayerButton.h"
+#include "stage/StageMgr.h"
+#include "stage/World.h"
+#include "ui/GrowShrinkTween.h"
+#include "ui/PanelFail.h"
+#include "ui/PanelResult.h"
+#include "ui/PanelTitle.h"
+
+namespace flowtest {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+inline void Frames(eng::Scene& scene, int n) {
+  for (int i = 0; i < n; ++i) scene.Frame(kStep);
+}
+// Frames for `seconds` of game time at the fixed step.
+inline void Run(eng::Scene& scene, float seconds) { Frames(scene, static_cast<int>(seconds / kStep + 0.5f)); }
+
+// A tap on a button: press and release over it.
+inline void Tap(kit::Button* b) {
+  ASSERT_NE(b, nullptr);
+  b->Press();
+  b->Release(true);
+}
+
+// One back-key press in the next frame.
+inline void BackKey(eng::Scene& scene) {
+  eng::Input::BeginFrame();
+  eng::Input::KeyDown(eng::KeyCode::Back);
+  scene.Frame(kStep);
+  eng::Input::BeginFrame();
+  eng::Input::KeyUp(eng::KeyCode::Back);
+}
+
+// Counts the sound effects started, by eSound index (the source's place in the sound manager's
+// list), for its lifetime.
+class SoundCounter {
+ public:
+  SoundCounter() { eng::AudioSource::SetPlayListener(&OnPlay, this); }
+  ~SoundCounter() { eng::AudioSource::SetPlayListener(nullptr, nullptr); }
+  SoundCounter(const SoundCounter&) = delete;
+  SoundCounter& operator=(const SoundCounter&) = delete;
+  int Count(int index) const {
+    int n = 0;
+    for (int p : played) n += p == index;
+    return n;
+  }
+  int Count(eSound s) const { return Count(static_cast<int>(s)); }
+  int Clicks() const { return Count(0); }
+  void Clear() { played.clear(); }
+  std::vector<int> played;
+
+ private:
+  static void OnPlay(const eng::AudioSource& src, void* user) {
+    if (!SoundManager::Manager) return;
+    const auto& list = SoundManager::Manager->SoundList;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == &src) static_cast<SoundCounter*>(user)->played.push_back(static_cast<int>(i));
+  }
+};
+
+// A stage line: type, time limit, rings and the arcs of ring line 0 ("2_2L0D2S0A_...", or empty).
+inline std::string StageLine(int rolls, int playTime = 0, const std::string& line0 = "", int type = 0) {
+  const int enemyMax = line0.empty() ? 0 : 1;
+  return std::to_string(type) + "," + std::to_string(playTime) + ",," + std::to_string(rolls) +
+         ",FF0000,00FF00,0000FF," + std::to_string(enemyMax) + "," + line0 + ",,,0";
+}
+
+// The main scene: the gameplay objects as the play-field builder makes them (with a straw, sounds
+// and contacts), the controller created before them, and the title, HUD, fail and result panels.
+// Stage files must be in place before it is built; the controller's creation runs the global
+// start-up, which here includes localisation and sound.
+struct MainScene {
+  eng::Scene& scene;
+  ringsip::PlayField field;
+  SceneMain* main = nullptr;
+  StageMgr* stage = nullptr;
+  Player* player = nullptr;
+  eng::Camera* camera = nullptr;
+
+  PanelTitle* title = nullptr;
+  kit::Button* playBtn = nullptr;
+
+  PanelGame* hud = nullptr;
+  std::array<kit::Button*, 4> itemBtns{};
+
+  PanelFail* fail = nullptr;
+  GrowShrinkTween* failTween = nullptr;
+
+  PanelResult* result = nullptr;
+  std::array<eng::GameObject*, 3> stars{};
+  std::array<kit::TweenScale*, 3> starTweens{};
+
+  static ringsip::PlayFieldConfig Config() {
+    ringsip::PlayFieldConfig c;
+    c.soundSampleRate = 8000;
+    c.markerCount = 3;
+    c.collectibles = 5;
+    return c;
+  }
+
+  explicit MainScene(eng::Scene& s) : scene(s) {
+    eng::Scene::BuildScope build(scene);
+    // The controller first: its creation comes before every other object's.
+    main = scene.CreateObject("SceneMain")->AddComponent<SceneMain>();
+    field = ringsip::BuildPlayField(scene, Config());
+    stage = field.stageMgr;
+    player = field.player;
+    camera = scene.CreateObject("CollectCamera")->AddComponent<eng::Camera>();
+    BuildTitle();
+    BuildHud();
+    BuildFail();
+    BuildResult();
+
+    main->CollectCamera = camera;
+    main->KeyPlayer = player;
+    main->StageManager = stage;
+    main->CollectionManager = field.collection;
+    main->WorldManager = field.world;
+    main->OutDoor = field.outdoor;
+    main->TitlePanel = title;
+    main->GamePanel = hud;
+    main->FailPanel = fail;
+    main->ResultPanel = result;
+  }
+
+  // The scene's start (its first frame).
+  void Start() { scene.Frame(kStep); }
+
+  void BuildTitle() {
+    eng::GameObject* o = scene.CreateObject("PanelTitle");
+    title = o->AddComponent<PanelTitle>();
+    playBtn = scene.CreateObject("PlayBtn", o)->AddComponent<kit::Button>();
+    playBtn->name = "title.play";
+    title->BtnPlay = playBtn;
+  }
+
+  void BuildHud() {
+    eng::GameObject* o = scene.CreateObject("PanelGame");
+    hud = o->AddComponent<PanelGame>();
+    hud->objTime = scene.CreateObject("Time", o);
+    hud->twScTime = hud->objTime->AddComponent<kit::TweenScale>();
+    hud->twScTime->from = {0, 0, 1};
+    hud->twScTime->duration = 0.25f;
+    hud->twScTime->SetEnabled(false);
+    hud->twScTime->onFinished = [this] { hud->CountStart(); };  // as the scene wires it
+    eng::GameObject* lbl = scene.CreateObject("TimeLabel", hud->objTime);
+    hud->lblTimeLimit = lbl->AddComponent<kit::Label>();
+    hud->twScLimit = lbl->AddComponent<kit::TweenScale>();
+    hud->twScLimit->to = {1.2f, 1.2f, 1};
+    hud->twScLimit->SetEnabled(false);
+    eng::GameObject* badge = scene.CreateObject("Badge", o);
+    hud->spLevel = badge->AddComponent<kit::Sprite>();
+    hud->twScLevel = badge->AddComponent<kit::TweenScale>();
+    hud->twScLevel->from = {0, 0, 1};
+    hud->twScLevel->SetEnabled(false);
+    hud->twScLevel->onFinished = [this] { hud->SetTweenAlpha(); };
+    hud->twApLevel = badge->AddComponent<kit::TweenAlpha>();
+    hud->twApLevel->from = 1;
+    hud->twApLevel->to = 0;
+    hud->twApLevel->SetEnabled(false);
+    hud->lblLevelNum = scene.CreateObject("LevelNum", badge)->AddComponent<kit::Label>();
+    for (size_t i = 0; i < 4; ++i) {
+      eng::GameObject* b = scene.CreateObject("Item" + std::to_string(i), o);
+      itemBtns[i] = b->AddComponent<kit::Button>();
+      hud->objIconBtns[i] = b;
+      hud->ItemTweener[i] = b->AddComponent<kit::TweenScale>();
+      hud->ItemTweener[i]->SetEnabled(false);
+      hud->lblItemCntArray[i] = scene.CreateObject("Count", b)->AddComponent<kit::Label>();
+    }
+    for (size_t i = 0; i < 3; ++i) {
+      eng::GameObject* v = scene.CreateObject("View" + std::to_string(i), o);
+      v->SetActive(false);
+      hud->ViewTimeLimitList.push_back(v);
+      hud->ProgressBarArray[i] = scene.CreateObject("Bar", v)->AddComponent<kit::ProgressBar>();
+    }
+    hud->PlayButton = field.button;
+  }
+
+  void BuildFail() {
+    eng::GameObject* o = scene.CreateObject("PanelFail");
+    failTween = o->AddComponent<GrowShrinkTween>();
+    fail = o->AddComponent<PanelFail>();
+    fail->BtnContinue = scene.CreateObject("Continue", o)->AddComponent<kit::Button>();
+    fail->BtnRetry = scene.CreateObject("Retry", o)->AddComponent<kit::Button>();
+    fail->BtnHome = scene.CreateObject("Home", o)->AddComponent<kit::Button>();
+  }
+
+  void BuildResult() {
+    eng::GameObject* o = scene.CreateObject("PanelResult");
+    o->AddComponent<GrowShrinkTween>();
+    result = o->AddComponent<PanelResult>();
+    result->CollectCamera = camera;
+    result->NowScoreNum = scene.CreateObject("Score", o)->AddComponent<kit::Label>();
+    result->BestScoreNum = scene.CreateObject("Best", o)->AddComponent<kit::Label>();
+    for (size_t i = 0; i < 3; ++i) {
+      stars[i] = scene.CreateObject("Star" + std::to_string(i), o);
+      starTweens[i] = stars[i]->AddComponent<kit::TweenScale>();
+      starTweens[i]->from = {0, 0, 1};
+      starTweens[i]->duration = 0.25f;
+      starTweens[i]->SetEnabled(false);
+      result->StarList.push_back(stars[i]);
+      result->TwStarList.push_back(starTweens[i]);
+    }
+    result->BtnNext = scene.CreateObject("Next", o)->AddComponent<kit::Button>();
+    result->BtnHome = scene.CreateObject("Home", o)->AddComponent<kit::Button>();
+  }
+
+  // Holds the play button until the stage is cleared or failed (at most `seconds`).
+  bool HoldUntilStageEnds(float seconds = 20) {
+    field.button->OnPress(true);
+    const int limit = static_cast<int>(seconds / kStep);
+    for (int i = 0; i < limit; ++i) {
+      scene.Frame(kStep);
+      if (player->Status() != Player::eStatus::play) break;
+    }
+    field.button->OnPress(false);
+    return player->Status() != Player::eStatus::play;
+  }
+
+  UserInfo& user() const { return *UserInfo::Manager; }
+  static bool shown(const eng::Component* c) { return c->gameObject().activeSelf(); }
+  SceneMain::eStage phase() const { return main->m_Stage; }
+};
+
+// Test base: a fresh foundation with localisation and sound plugged into the start-up, a clock at
+// zero, and the statics of the flow cleared afterwards.
+class FlowTest : public ::testing::Test {
+ protected:
+  FlowTest() {
+    std::string table;
+    for (int i = 0; i < static_cast<int>(eStringIndex::Max); ++i) table += "s" + std::to_string(i) + "\n";
+    assets.Write("lang/str", table);
+    eng::Time::Reset();
+    RegisterManagerStartups();
+    ProgramDefine::bGamePause = false;
+    ProgramDefine::InputEnable = true;
+  }
+  ~FlowTest() override {
+    ProgramDefine::bGamePause = false;
+    ProgramDefine::InputEnable = true;
+    LangManager::ResetForTests();
+    Player::Host = nullptr;
+  }
+
+  coretest::FoundationEnv env;
+  assettest::Assets assets;
+};
+
+}  // namespace flowtest

@@ -1,0 +1,73 @@
+#pragma once
+// The open and close animation of a pop-up panel: scales one object along an easing curve over
+// normalised time (TimeScale units per second of game time) and calls back when it is done.
+// Growing pops the panel up from nothing with an overshoot; shrinking takes it down linearly.
+#include <functional>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+// A curve of keys (time, value, in and out tangent); between two keys the value follows the
+// cubic Hermite segment of their value and tangents. Before the first and after the last key
+// the curve clamps (Once) or repeats its time range (Loop).
+class EaseCurve {
+ public:
+  enum class WrapMode { Once, Loop };
+  struct Key {
+    float time = 0;
+    float value = 0;
+    float inTangent = 0;
+    float outTangent = 0;
+  };
+
+  EaseCurve() = default;
+  explicit EaseCurve(std::vector<Key> keys) : keys_(std::move(keys)) {}
+
+  // Straight line from (t0, v0) to (t1, v1).
+  static EaseCurve Linear(float t0, float v0, float t1, float v1);
+
+  float Evaluate(float t) const;
+  const std::vector<Key>& keys() const { return keys_; }
+
+  WrapMode preWrapMode = WrapMode::Once;
+  WrapMode postWrapMode = WrapMode::Once;
+
+ private:
+  std::vector<Key> keys_;
+};
+
+class GrowShrinkTween : public eng::Component {
+ public:
+  enum class eOperationState { none = 0, grow = 1, shrink = 2 };
+  using CallBackEnd = std::function<void()>;
+
+  GrowShrinkTween();
+
+  eOperationState Operation = eOperationState::none;
+  double mStartTime = 0;             // game time at which the running operation started
+  eng::Transform* Target = nullptr;  // the tween's own object when empty
+  EaseCurve GrowEaseCurve;           // pops up to about 1.52, settles at 1
+  EaseCurve ShrinkEaseCurve;         // 1 down to 0
+  float TimeScale = 2;               // normalised time per second: each animation takes 0.5 s
+  CallBackEnd ShowEndFunc;
+  CallBackEnd HideEndFunc;
+  eng::Vec3 m_InitScl{1, 1, 1};  // the target's scale when the tween was first brought up
+
+  void Show(CallBackEnd _onShowEnd);
+  void Hide(CallBackEnd _onHideEnd);
+  static void FixEaseFunction(EaseCurve& curve);
+
+  // The curve the panels use unless the scene gives another.
+  static EaseCurve DefaultGrowCurve();
+  static EaseCurve DefaultShrinkCurve();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  // Takes the target and its scale the first time it is needed.
+  void Prepare();
+  bool m_bPrepared = false;
+};

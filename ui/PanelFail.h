@@ -1,0 +1,46 @@
+#pragma once
+// Shown when a stage fails (an enemy arc touched the line, or the time ran out). After one second
+// it offers: continue where the stage stopped (3 gems), restart it (1 gem) or go home. A failure
+// ends the running score streak. While it waits, the back key is ignored.
+#include "core/IEscHandler.h"
+#include "ui/PanelInterface.h"
+
+namespace kit {
+class Button;
+}
+class SceneMain;
+
+class PanelFail : public PanelInterface, public IEscHandler {
+ public:
+  static constexpr int ContinuePrice = 3;
+  static constexpr int RestartPrice = 1;
+  static constexpr float ShowDelay = 1.0f;
+
+  SceneMain* SM = nullptr;  // set by the main scene controller
+  kit::Button* BtnContinue = nullptr;  // calls GameContinue
+  kit::Button* BtnRetry = nullptr;     // calls OnBtnGameRestart
+  kit::Button* BtnHome = nullptr;      // calls OnBtnGoHome
+  // Paid continues / restarts in a row on one stage index; kept for the run only.
+  int ContinueCount = 0;
+  int ContinueStage = 0;
+  int ReTryContinueCount = 0;
+  int ReTryStage = 0;
+
+  // Starts the one-second wait; the panel itself opens in ShowReal.
+  void Show(bool bTweenPlay) override;
+  void ShowReal();
+  void Hide(bool bTweenPlay) override;
+  void OnEscFunc() override;
+  void GameContinue();
+  void OnBtnGameRestart();
+  void OnBtnGoHome();
+  // A continue paid by a rewarded video: true goes on, false goes home.
+  void RewardedVideoFinished(bool isOK);
+
+ protected:
+  void Awake() override;
+
+ private:
+  // Takes the price if the player has it and counts the paid use on the stage.
+  static void Pay(int price, int& count, int& stage);
+};

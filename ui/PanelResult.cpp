@@ -1,0 +1,120 @@
+#include "ui/PanelResult.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/SoundManager.h"
+#include "core/UserInfo.h"
+#include "engine/Draw.h"
+#include "engine/Time.h"
+#include "flow/SceneMain.h"
+#include "kit/Label.h"
+#include "kit/Tween.h"
+#include "ui/UiHelpers.h"
+
+namespace {
+
+void SetNumber(kit::Label* label, int value) {
+  if (!label) return;
+  char buf[16];
+  const auto r = fmt::format_to_n(buf, sizeof buf, "{}", value);
+  label->SetText(std::string_view(buf, r.size));
+}
+
+}  // namespace
+
+void PanelResult::Awake() {
+  PanelInterface::Awake();
+  BindButton(BtnNext, [this] { OnBtnNextStage(); });
+  BindButton(BtnHome, [this] { OnBtnGoHome(); });
+  // The count-up runs only once the panel is fully open.
+  SetEnabled(false);
+}
+
+void PanelResult::SetCamera(bool on) {
+  if (CollectCamera) CollectCamera->SetEnabled(on);
+}
+
+void PanelResult::SetBeforeShow(int starcount) {
+  PlayUiSound(eSound::levelclear);
+  for (eng::GameObject* star : StarList)
+    if (star) star->SetActive(false);
+  if (NowScoreNum) NowScoreNum->SetText("0");
+  m_starCount = starcount;
+  SetCamera(true);
+  UserInfo* user = UserInfo::Manager;
+  const int stage = user ? user->NowStage : 0;
+  const int running = user ? user->MyScore : 0;
+  countscore = 1;
+  targetscore = stage * ScorePerStage + m_starCount * ScorePerStar + running;
+  SetNumber(BestScoreNum, user ? user->HighScore : 0);
+  SetNumber(NowScoreNum, countscore);
+  if (user) user->MyScore = targetscore;
+  deltaTime = 0;
+  PanelInterface::Show(true);
+}
+
+void PanelResult::ShowNormal() {
+  // Already active at the end of a grow; this only matters for a panel wired without a tween,
+  // which would otherwise never appear.
+  PanelInterface::ShowNormal();
+  SetEnabled(true);
+  StartStar1Effect();
+}
+
+void PanelResult::StarEffect(int index) {
+  if (m_starCount <= index) return;
+  const size_t i = static_cast<size_t>(index);
+  if (i < StarList.size() && StarList[i]) StarList[i]->SetActive(true);
+  if (i < TwStarList.size() && TwStarList[i]) {
+    TwStarList[i]->ResetToBeginning();
+    TwStarList[i]->PlayForward();
+  }
+}
+
+void PanelResult::StartStar1Effect() { StarEffect(0); }
+void PanelResult::Star2Effect() { StarEffect(1); }
+void PanelResult::Star3Effect() { StarEffect(2); }
+
+void PanelResult::Update() {
+  deltaTime = std::min(deltaTime + eng::Time::deltaTime * DefCountTime, 1.0f);
+  const int shown = static_cast<int>(deltaTime * static_cast<float>(targetscore) +
+                                     (1 - deltaTime) * static_cast<float>(countscore));
+  SetNumber(NowScoreNum, shown);
+  if (shown >= targetscore) {
+    // The count is done. (The best score goes to the leaderboard here once the game service
+    // front exists.)
+    SetEnabled(false);
+  }
+}
+
+void PanelResult::Hide(bool bTweenPlay) {
+  SetCamera(false);
+  PanelInterface::Hide(bTweenPlay);
+}
+
+void PanelResult::OnBtnGoHome() {
+  PlayClickSound();
+  if (SM) SM->GoHome();
+}
+
+void PanelResult::OnBtnNextStage() {
+  PlayClickSound();
+  // The gem ticket. Without gems an interstitial would pay for it; until the ad manager exists
+  // that counts as refused and the player moves on free of charge.
+  if (UserInfo* user = UserInfo::Manager; user && user->GemCount >= NextStagePrice) user->GemCount -= NextStagePrice;
+  if (SM) {
+    SM->UpdateUserCoinGem();
+    SM->NextStage();
+  }
+}
+
+void PanelResult::RewardedVideoFinished(bool isOK) {
+  if (!isOK || !UserInfo::Manager) return;
+  UserInfo::Manager->AddGem(m_starCount * VideoGemsPerStar);
+  if (SM) SM->UpdateUserCoinGem();
+}
+
+void PanelResult::fnNotifyHidePanel() { SetCamera(true); }

@@ -1,0 +1,62 @@
+#pragma once
+// Shown when a stage is cleared: one to three stars one after another, the score counted up from
+// 1 to the new running total in 2 s, the best score, and the ways on: next stage (one gem) or
+// home. The reward object of the stage is shown through CollectCamera while the panel is open.
+#include <vector>
+
+#include "ui/PanelInterface.h"
+
+namespace eng {
+class Camera;
+}
+namespace kit {
+class Button;
+class Label;
+class TweenScale;
+}  // namespace kit
+class SceneMain;
+
+class PanelResult : public PanelInterface {
+ public:
+  static constexpr float DefCountTime = 0.5f;  // share of the count per second
+  static constexpr int NextStagePrice = 1;
+  static constexpr int ScorePerStage = 100;
+  static constexpr int ScorePerStar = 10;
+  static constexpr int VideoGemsPerStar = 5;
+
+  SceneMain* SM = nullptr;  // set by the main scene controller
+  eng::Camera* CollectCamera = nullptr;
+  kit::Label* NowScoreNum = nullptr;
+  kit::Label* BestScoreNum = nullptr;
+  std::vector<eng::GameObject*> StarList;   // the three stars, in order
+  std::vector<kit::TweenScale*> TwStarList;  // one scale tween per star
+  kit::Button* BtnNext = nullptr;  // calls OnBtnNextStage
+  kit::Button* BtnHome = nullptr;  // calls OnBtnGoHome
+  int m_starCount = 0;
+  int countscore = 0;
+  int targetscore = 0;
+  float deltaTime = 0;
+
+  // Prepares the result of a clear with `starcount` stars and grows the panel in.
+  void SetBeforeShow(int starcount);
+  // Fully open: the count-up starts and the first star shows.
+  void ShowNormal() override;
+  void StartStar1Effect();
+  void Star2Effect();
+  void Star3Effect();
+  void Hide(bool bTweenPlay) override;
+  void OnBtnGoHome();
+  void OnBtnNextStage();
+  // The answer of a rewarded video offered on the result: m_starCount x 5 gems when watched.
+  void RewardedVideoFinished(bool isOK);
+  // The collection panel was closed: the reward object shows again.
+  void fnNotifyHidePanel();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void StarEffect(int index);
+  void SetCamera(bool on);
+};

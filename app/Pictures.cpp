@@ -836,15 +836,12 @@ void PaintGround2(Pen& p, int) {  // the night sky
   p.Circle({0, 0}, 0.5f, H(0x141236));
   p.Circle({0, 0}, 0.47f, H(0x1E1B4E));
   for (int i = 0; i < 70; ++i)
-    p.Circle(Scatter(i, 0.04f, 0.45f), i % 7 == 0 ? 0.006f : 0.003f, White(i % 3 == 0 ? 0.9f : 0.55f));
-  p.Circle({0.3f, -0.28f}, 0.035f, H(0xFF9F6B));
-  p.Arc({0.3f, -0.28f}, 0.055f, 150, 240, 0.008f, H(0xFFD0A8));
-  Twinkle(p, {-0.3f, 0.26f}, 0.025f, White(0.9f));
-  Twinkle(p, {0.12f, 0.36f}, 0.018f, White(0.8f));
+    p.Circle(Scatter(i, 0.04f, 0.45f), i % 7 == 0 ? 0.005f : 0.0028f, White(i % 3 == 0 ? 0.9f : 0.55f));
+  for (int i = 0; i < 4; ++i) Twinkle(p, Scatter(100 + i, 0.25f, 0.44f), 0.012f, White(0.8f));
 }
 
 void PaintSpecial(Pen& p, int) {  // a crown
-  for (float r : {0.5f, 0.4f, 0.3f}) p.Glow({0, 0}, r, H(0xFFD23F, 0.07f));
+  for (int i = 0; i < 8; ++i) p.Glow({0, -0.02f}, 0.5f - 0.03f * i, H(0xFFD23F, 0.022f));
   p.Poly({{-0.4f, 0.22f}, {-0.42f, -0.2f}, {-0.2f, 0.0f}, {0, -0.3f}, {0.2f, 0.0f}, {0.42f, -0.2f}, {0.4f, 0.22f}},
          kGoldDark);
   p.Poly({{0, 0.18f}, {-0.36f, 0.18f}, {-0.38f, -0.12f}, {-0.2f, 0.05f}, {0, -0.22f}, {0.2f, 0.05f}, {0.38f, -0.12f},

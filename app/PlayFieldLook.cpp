@@ -339,7 +339,7 @@ void DressScenery(PlayField& f) {
     for (size_t i = 0; i < o->ObjList.size(); ++i)
       if (o->ObjList[i]) {
         PictureLook* l = Picture(*o->ObjList[i], FindGamePicture(DecorationPictureName(static_cast<int>(i))), 2.4f,
-                                 looklayer::kScenery, Color(1, 1, 1, 0.8f));
+                                 looklayer::kScenery, Color(1, 1, 1, 0.7f));
         l->bob = 0.06f;
         l->bobSpeed = 1.2f;
         l->phase = 0.9f * static_cast<float>(i);

@@ -130,7 +130,7 @@ class GlowLook : public eng::Renderer {
  public:
   GlowLook();
   const eng::Component* source = nullptr;
-  eng::Color color = eng::Color::Hex(0xFFD23F, 0.03f);  // per ring of the glow
+  eng::Color color = eng::Color::Hex(0xFFD23F, 0.022f);  // per ring of the glow
   float radius = 2.4f;
   int steps = 16;
   float pulse = 0.08f;

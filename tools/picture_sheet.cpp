@@ -17,6 +17,9 @@
 #include "engine/Draw.h"
 #include "engine/InputLog.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "core/UserInfo.h"
+#include "engine/Prefs.h"
+#include "stage/OutdoorWorld.h"
 #include "stage/Player.h"
 #include "stage/PlayerColGroup.h"
 #include "stage/RollObject.h"
@@ -145,12 +148,19 @@ bool PreviewHold(ringsip::sdl::SdlPlatform& platform, int level, float holdSecon
 
 // Stage `level` played by the auto-player, stopped while it draws in the first ring at about
 // half its arc, with the other rings still waiting outside.
+void UseAvatar(ringsip::HeadlessGame& game, int avatar) {
+  if (avatar <= 0 || !UserInfo::Manager) return;
+  UserInfo::Manager->MineObjectID = avatar;
+  game.field().player->AvataChange();
+}
+
 bool PreviewMidPlay(ringsip::sdl::SdlPlatform& platform, int level, const std::string& path,
-                    const std::string& clearPath) {
+                    const std::string& clearPath, int avatar = 0) {
   eng::InputLog log;
   {
     ringsip::HeadlessGame game(PreviewOptions());
     if (!game.ok()) return false;
+    UseAvatar(game, avatar);
     const ringsip::StageRun run = ringsip::AutoPlayStage(game, level, 120, &log);
     std::printf("auto-play of stage %d: %s\n", level + 1, ringsip::DescribeRun(run).c_str());
     if (!clearPath.empty() && run.cleared) {
@@ -162,6 +172,7 @@ bool PreviewMidPlay(ringsip::sdl::SdlPlatform& platform, int level, const std::s
   }
   ringsip::HeadlessGame game(PreviewOptions());
   if (!game.ok()) return false;
+  UseAvatar(game, avatar);
   ringsip::DressPlayField(game.scene(), game.field());
   StageMgr* sm = game.field().stageMgr;
   ringsip::ReplayStage(game, level, log, [&](int) {
@@ -170,6 +181,19 @@ bool PreviewMidPlay(ringsip::sdl::SdlPlatform& platform, int level, const std::s
     RollObject* ring = game.field().rings[static_cast<size_t>(top)];
     return !(ring->AngleSpan() < 200 && game.field().player->BtnPressed);
   });
+  return ShootField(platform, game, path);
+}
+
+// A late stage with every decoration unlocked: the night ground, the special decoration and the
+// seven decorations round the field.
+bool PreviewLate(ringsip::sdl::SdlPlatform& platform, int level, const std::string& path) {
+  ringsip::HeadlessGame game(PreviewOptions());
+  if (!game.ok()) return false;
+  ringsip::DressPlayField(game.scene(), game.field());
+  for (std::string_view key : OutdoorWorld::ObjKeys) eng::Prefs::SetInt(std::string(key), 1);
+  game.field().outdoor->Init();
+  game.StartStage(level);
+  for (int i = 0; i < 30; ++i) game.Frame();
   return ShootField(platform, game, path);
 }
 
@@ -195,6 +219,11 @@ int main(int argc, char** argv) {
   ok &= PreviewHold(platform, 0, 0.55f, (outDir / "field_stage1_hold.png").string());
   ok &= PreviewMidPlay(platform, 36, (outDir / "field_stage37_midplay.png").string(),
                        (outDir / "field_stage37_clear.png").string());
+  ok &= PreviewLate(platform, 80, (outDir / "field_stage81_decorated.png").string());
   ok &= PreviewMidPlay(platform, 23, (outDir / "field_stage24_midplay.png").string(), "");
+  // Avatars in play: a stretching one (pressed), an animated one, a plain one.
+  ok &= PreviewMidPlay(platform, 30, (outDir / "field_stage31_cannon.png").string(), "", 1);
+  ok &= PreviewMidPlay(platform, 34, (outDir / "field_stage35_blackhole.png").string(), "", 7);
+  ok &= PreviewMidPlay(platform, 40, (outDir / "field_stage41_teacup.png").string(), "", 4);
   return ok ? 0 : 1;
 }

@@ -1,0 +1,101 @@
+// Cost of the advertising manager's readiness polls: three waiters (interstitial, rewarded video,
+// banner) asking an ad service that is never ready, every 0.25 s. Counts the heap allocations per
+// check, which must be none: the waiters share one wait and ask by the manager's own placement ids.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Time.h"
+#include "services/AdService.h"
+#include "services/AdsMgr.h"
+
+namespace {
+std::atomic<long> g_allocs{0};
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// An ad service that never has an ad.
+class NeverReady final : public AdService {
+ public:
+  void Initialize(const std::string&, bool) override {}
+  void InitializeBanner(const std::string&, bool) override {}
+  bool IsReady(const std::string&) const override { return false; }
+  std::shared_ptr<PlacementContent> GetPlacementContent(const std::string&) override { return nullptr; }
+  void SetBannerPosition(BannerPosition) override {}
+  void ShowBanner(const std::string&) override {}
+  void HideBanner() override {}
+};
+
+struct Rig {
+  eng::Scene scene;
+  NeverReady service;
+  AdsMgr* mgr = nullptr;
+  Rig() {
+    eng::Log::SetStderr(false);
+    eng::Time::Reset();
+    AdsMgr::ResetForTests();
+    mgr = scene.CreateObject("AdsMgr")->AddComponent<AdsMgr>();
+    mgr->adService = &service;
+    mgr->game_id = "1234567";
+    AdsMgr::Init();  // the banner waiter
+    mgr->ShowVideo(true);
+    mgr->ShowRewardedVideo([](bool) {});
+    for (int i = 0; i < 120; ++i) scene.Frame(1.0f / 60.0f);  // warm up
+  }
+  ~Rig() { AdsMgr::ResetForTests(); }
+};
+
+void Report(benchmark::State& state, long allocs, int64_t checks) {
+  state.counters["checks"] = benchmark::Counter(static_cast<double>(checks));
+  state.counters["allocs_per_check"] = checks > 0 ? static_cast<double>(allocs) / static_cast<double>(checks) : 0;
+  if (checks <= 0) state.SkipWithError("no readiness checks were made");
+  if (allocs > 0) state.SkipWithError("readiness polls allocate");
+}
+
+// Every frame a quarter second long: each of the three waiters checks once per frame.
+void BM_AdsPollEveryFrame(benchmark::State& state) {
+  Rig rig;
+  const long a0 = g_allocs.load();
+  const int64_t c0 = rig.mgr->ReadyChecks();
+  for (auto _ : state) rig.scene.Frame(0.25f);
+  Report(state, g_allocs.load() - a0, rig.mgr->ReadyChecks() - c0);
+}
+BENCHMARK(BM_AdsPollEveryFrame);
+
+// Steady 60 Hz frames while the waiters wait, a quarter second (fifteen frames) per iteration: one
+// frame in fifteen checks, the others only count down.
+void BM_AdsPollAt60Hz(benchmark::State& state) {
+  Rig rig;
+  const long a0 = g_allocs.load();
+  const int64_t c0 = rig.mgr->ReadyChecks();
+  for (auto _ : state)
+    for (int i = 0; i < 15; ++i) rig.scene.Frame(1.0f / 60.0f);
+  Report(state, g_allocs.load() - a0, rig.mgr->ReadyChecks() - c0);
+}
+BENCHMARK(BM_AdsPollAt60Hz);
+
+}  // namespace
+
+BENCHMARK_MAIN();

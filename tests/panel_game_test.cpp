@@ -242,20 +242,28 @@ TEST_F(PanelGameTest, SpeedUpRenewsItselfWhileAutoUseHasOnesLeftThenEnds) {
   EXPECT_FLOAT_EQ(Progress(kSpeed), 0);
 }
 
-TEST_F(PanelGameTest, TheLastPowerUpWithoutAutoUseEndsAfterFifteenSeconds) {
-  ProgramDefine::OptionAutoUse = false;
-  Play(kPlain, {0, 1, 0, 0});
-  TapItem(kPower);
-  EXPECT_TRUE(rig->player->AngleSpeedGrade());
-  EXPECT_TRUE(rig->player->PowerEffect->activeSelf());
-  EXPECT_TRUE(ButtonShown(kPower));  // stays while in force, though none is left
-  EXPECT_EQ(CountText(kPower), "0");
-  const int ended = FramesUntil([&] { return !hud().bUsePowerItem; }, 16 * 60);
-  EXPECT_NEAR(ended * kStep, 15.0f, 2 * kStep);
-  EXPECT_FALSE(rig->player->AngleSpeedGrade());
-  EXPECT_FALSE(rig->player->PowerEffect->activeSelf());
-  EXPECT_FALSE(ButtonShown(kPower));
-  EXPECT_FALSE(ViewShown(kPower));
+TEST_F(PanelGameTest, WithoutAutoUseAPowerUpEndsAfterFifteenSecondsHoweverManyAreHeld) {
+  struct Case {
+    int held;
+    bool buttonAfter;
+  } cases[] = {{1, false}, {2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    ProgramDefine::OptionAutoUse = false;
+    Play(kPlain, {0, c.held, 0, 0});
+    TapItem(kPower);
+    EXPECT_TRUE(rig->player->AngleSpeedGrade());
+    EXPECT_TRUE(rig->player->PowerEffect->activeSelf());
+    EXPECT_TRUE(ButtonShown(kPower));  // stays while in force, even when none is left
+    EXPECT_EQ(CountText(kPower), std::to_string(c.held - 1));
+    const int ended = FramesUntil([&] { return !hud().bUsePowerItem; }, 16 * 60);
+    EXPECT_NEAR(ended * kStep, 15.0f, 2 * kStep);
+    EXPECT_EQ(rig->user().ItemArray[kPower], c.held - 1);  // nothing taken by itself
+    EXPECT_FALSE(rig->player->AngleSpeedGrade());
+    EXPECT_FALSE(rig->player->PowerEffect->activeSelf());
+    EXPECT_EQ(ButtonShown(kPower), c.buttonAfter);
+    EXPECT_FALSE(ViewShown(kPower));
+  }
 }
 
 TEST_F(PanelGameTest, ATimedItemInForceRefusesASecondUseAndNoneHeldDoesNothing) {

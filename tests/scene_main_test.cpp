@@ -121,7 +121,7 @@ TEST_F(SceneMainTest, InterstitialCadenceIsReadAndMovedOnAtSceneStart) {
       EXPECT_EQ(m.main->NextADStage, c.next);
       // The move at scene start is not saved.
       EXPECT_EQ(eng::Prefs::HasKey(SceneMain::ADStageKey), c.saved.has_value());
-      if (c.saved) EXPECT_EQ(eng::Prefs::GetInt(SceneMain::ADStageKey, 0), *c.saved);
+      EXPECT_EQ(eng::Prefs::GetInt(SceneMain::ADStageKey, -1), c.saved.value_or(-1));
     }
     UserInfo::ResetForTests();
   }

@@ -371,6 +371,13 @@ void LocalAdService::Build() {
     auto* play = Add<kit::Sprite>(&art->gameObject(), "ad.rewarded.play", {0, -20}, {110, 110}, L);
     play->shape = kit::Sprite::Shape::Circle;
     play->color = kPrimary;
+    auto* arrow = Add<kit::Sprite>(&play->gameObject(), "ad.rewarded.play.arrow", {6, 0}, {48, 48}, L);
+    arrow->color = kPrimaryText;
+    arrow->picture = [](eng::DrawList& out, const eng::Affine2& world, eng::Color tint) {
+      const eng::Vec2 pts[3] = {world.Apply({-0.35f, -0.45f}), world.Apply({0.5f, 0}), world.Apply({-0.35f, 0.45f})};
+      out.Polygon(eng::DrawSpace::Interface, 0, pts, 3, tint);
+    };
+    arrow->shape = kit::Sprite::Shape::Picture;
     AddLabel(&art->gameObject(), "ad.rewarded.art.caption", {0, 72}, {480, 36}, L, 24, eng::Color::White(),
              "Watch to the end to earn your reward");
     m_Progress = Add<kit::ProgressBar>(o, "ad.rewarded.progress", {360, 730}, {520, 28}, L);

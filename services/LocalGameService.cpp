@@ -53,6 +53,9 @@ class Stmt {
   sqlite3_stmt* s_ = nullptr;
 };
 
+// Gold, silver and bronze for the first three places.
+constexpr eng::Color kMedals[3] = {localui::kPrimary, eng::Color::Hex(0xC9CCD6), eng::Color::Hex(0xE0A26B)};
+
 bool IsAchievement(const GPGSIds::Entry& e) { return e.kind != GPGSIds::eKind::Leaderboard; }
 
 bool IsHiddenByDefault(const GPGSIds::Entry& e) {
@@ -410,7 +413,7 @@ void LocalGameService::FillLeaderboard() {
     char rank[16];
     std::snprintf(rank, sizeof rank, "%d", i + 1);
     row.rank->SetText(rank);
-    row.medal->color = i == 0 ? localui::kPrimary : (i < 3 ? localui::kGem : localui::kTrack);
+    row.medal->color = i < 3 ? kMedals[i] : localui::kTrack;
     row.who->SetText(playerName);
     row.score->SetText(FormatScore(top[static_cast<size_t>(i)].score));
     const eng::DateTime d = eng::DateTime::FromSecondsSinceEpoch(top[static_cast<size_t>(i)].reportedUtc +

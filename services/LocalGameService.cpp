@@ -115,7 +115,8 @@ bool LocalGameService::OpenDatabase() {
   for (int attempt = 0; attempt < 2 && !path.empty(); ++attempt) {
     if (sqlite3_open_v2(path.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
       sqlite3_busy_timeout(m_Db, 1000);
-      if (Exec(kSchema)) {
+      // Reports come in at a stage clear: commits must not wait for the disk each time.
+      if (Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") && Exec(kSchema)) {
         m_DbFile = path;
         return true;
       }

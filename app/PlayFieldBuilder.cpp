@@ -334,7 +334,8 @@ void BuildPickups(eng::Scene& scene, PlayField& f) {
 
 void BuildRewards(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   eng::GameObject* co = scene.CreateObject("CollectionMgr");
-  co->transform.localPosition = {0, -(kReachRadius + 3.0f), 0};
+  // Below the outermost ring of a three-ring stage (radius 9 + 2 x 1.35 + half a band).
+  co->transform.localPosition = {0, -(kReachRadius + 5.6f), 0};
   CollectionMgr* c = co->AddComponent<CollectionMgr>();
   f.collection = c;
   auto* halo = co->AddComponent<Halo>();
@@ -350,7 +351,7 @@ void BuildRewards(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   eng::GameObject* path = scene.CreateObject("RewardPath", co);
   auto* tp = path->AddComponent<kit::TweenPosition>();
   tp->from = {0, 0, 0};
-  tp->to = {0, 5, 0};
+  tp->to = {0, 7, 0};
   tp->duration = 0.6f;
   tp->ease = kit::Ease::EaseOutQuad;
   tp->SetEnabled(false);
@@ -425,8 +426,8 @@ void BuildScenery(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   for (int i = 0; i < OutdoorWorld::ObjCount; ++i) {
     const std::string n(OutdoorWorld::ObjKeys[static_cast<size_t>(i)]);
     eng::GameObject* d = scene.CreateObject("Deco_" + n, oo);
-    // Round the field, outside the rings.
-    d->transform.localPosition = Polar(13.5f, 200.0f + 20.0f * static_cast<float>(i));
+    // Round the lower half of the field, outside the rings and inside the screen's edges.
+    d->transform.localPosition = Polar(13.3f, 215.0f + 18.33f * static_cast<float>(i));
     Disc(d, 0.8f, eng::Color::Hex(0xF4D6A0), kScenery);
     d->SetActive(false);
     f.outdoor->ObjList.push_back(d);

@@ -241,9 +241,20 @@ TEST_P(SdlRenderTest, SteadyFramesSendTheSameGeometry) {
   platform->renderer().ResetStats();
   Render(CheckScene);
   auto second = platform->renderer().stats();
-  EXPECT_GT(first.vertices, 0);
-  EXPECT_EQ(first.vertices, second.vertices);
-  EXPECT_EQ(first.triangles, second.triangles);
+  // SDL's software renderer draws on the CPU and uploads one picture a frame; any other draws
+  // triangles.
+  ASSERT_EQ(platform->renderer().softwarePath(), platform->software());
+  if (platform->renderer().softwarePath()) {
+    EXPECT_GT(first.shapes, 0);
+    EXPECT_EQ(first.shapes, second.shapes);
+    EXPECT_EQ(second.uploads, 1);
+    EXPECT_EQ(second.vertices, 0);
+  } else {
+    EXPECT_GT(first.vertices, 0);
+    EXPECT_EQ(first.vertices, second.vertices);
+    EXPECT_EQ(first.triangles, second.triangles);
+    EXPECT_EQ(second.shapes, 0);
+  }
   EXPECT_EQ(second.texts, 1);
 }
 

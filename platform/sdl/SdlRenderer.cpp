@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sdl/SoftRaster.h"
 #include "platform/sdl/TextCache.h"
 
 namespace ringsip::sdl {
@@ -71,6 +72,29 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer)
   pts2_.reserve(1024);
   normals_.reserve(1024);
   paintScratch_.Reserve(64, 256, 64);
+
+  // SDL's software renderer: draw on the CPU and upload one texture a frame.
+  SDL_RendererInfo info{};
+  if (r_ && SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    // The window's own 32-bit layout when it has one (alpha is always opaque, so ARGB and XRGB
+    // hold the same bytes): the copy to the window is then a plain copy.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* win = SDL_RenderGetWindow(r_)) {
+      const Uint32 wf = SDL_GetWindowPixelFormat(win);
+      if (wf == SDL_PIXELFORMAT_RGB888) format = wf;
+    }
+    frame_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, kVirtualW, kVirtualH);
+    if (frame_) {
+      SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+      raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH);
+      if (text_) text_->SetKeepCoverage(true);
+    }
+  }
+}
+
+SdlRenderer::~SdlRenderer() {
+  if (frame_) SDL_DestroyTexture(frame_);
 }
 
 void SdlRenderer::SetPicturePainter(PicturePainter painter) {
@@ -88,6 +112,14 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
   SDL_RenderGetScale(r_, &sx, &sy);
   outScale_ = std::max(0.05f, std::min(sx, sy));
   feather_ = 1.0f / outScale_;
+  if (raster_) {
+    // The CPU buffer is the virtual screen itself: text is rasterised at its size.
+    if (text_) text_->SetOutputScale(1);
+    raster_->Clear(background);
+    bars_ = bars;
+    dirty_ = true;
+    return;
+  }
   if (text_) text_->SetOutputScale(outScale_);
 
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -100,6 +132,11 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
 }
 
 void SdlRenderer::FillVerticalGradient(Color top, Color bottom) {
+  if (raster_) {
+    raster_->FillVerticalGradient(top, bottom);
+    dirty_ = true;
+    return;
+  }
   SetBlend(BlendMode::Alpha);
   int base = PushVertex({0, 0}, top);
   PushVertex({static_cast<float>(kVirtualW), 0}, top);
@@ -119,6 +156,10 @@ int SdlRenderer::PushVertex(Vec2 p, Color c) {
 }
 
 void SdlRenderer::Flush() {
+  if (raster_) {
+    Upload();
+    return;
+  }
   if (!idx_.empty()) {
     SDL_RenderGeometry(r_, nullptr, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
                        static_cast<int>(idx_.size()));
@@ -160,6 +201,10 @@ void SdlRenderer::Render(const eng::DrawList& list) {
 
 void SdlRenderer::DrawCommand(const DrawCmd& c, const Affine2& m, const Vec2* points, const char* chars, Color tint,
                               int depth) {
+  if (raster_) {
+    SoftCommand(c, m, points, chars, tint, depth);
+    return;
+  }
   if (c.kind != DrawCmd::Kind::Text) SetBlend(c.blend);
   if (verts_.size() > kFlushVertices) Flush();
   switch (c.kind) {
@@ -173,17 +218,71 @@ void SdlRenderer::DrawCommand(const DrawCmd& c, const Affine2& m, const Vec2* po
   }
 }
 
+// ---------------- software path ----------------
+
+void SdlRenderer::SoftCommand(const DrawCmd& c, const Affine2& m, const Vec2* points, const char* chars, Color tint,
+                              int depth) {
+  dirty_ = true;
+  switch (c.kind) {
+    case DrawCmd::Kind::Text: SoftText(c, m, chars, tint); break;
+    case DrawCmd::Kind::Picture: DrawPicture(c, m, tint, depth); break;
+    default: raster_->Draw(c, m, points, tint); break;
+  }
+}
+
+void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars, Color tint) {
+  if (!text_ || !chars || c.count == 0) return;
+  Color col = Mul(c.color, tint);
+  if (col.a <= 0) return;
+  float size = c.width * ScaleOf(m);
+  if (size < 1) return;
+  Vec2 baseline = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
+  float angle = std::atan2(baseline.y, baseline.x) * eng::kRad2Deg;
+  struct Sink final : TextCache::CoverageSink {
+    SoftRaster* raster;
+    Color color;
+    BlendMode blend;
+    void Line(const TextCache::LineCoverage& line, Vec2 topLeft, Vec2 size, float angleDeg, Vec2 pivot) override {
+      raster->Coverage(line.alpha, line.w, line.h, line.pitch, topLeft, size, angleDeg, pivot, color, blend);
+    }
+  } sink;
+  sink.raster = raster_.get();
+  sink.color = col;
+  sink.blend = c.blend;
+  if (text_->Cover(std::string_view(chars + c.first, c.count), size, m.Apply(c.center), c.align, angle, sink))
+    ++stats_.texts;
+}
+
+void SdlRenderer::Upload() {
+  if (!dirty_) return;
+  dirty_ = false;
+  SDL_UpdateTexture(frame_, nullptr, raster_->pixels(), raster_->pitchBytes());
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r_, ToByte(bars_.r), ToByte(bars_.g), ToByte(bars_.b), 255);
+  SDL_RenderClear(r_);
+  SDL_RenderCopy(r_, frame_, nullptr, nullptr);
+  ++stats_.uploads;
+  stats_.shapes += raster_->stats().shapes;
+  raster_->ResetStats();
+}
+
 // ---------------- annulus ----------------
 
 void SdlRenderer::FillAnnulus(Vec2 center, float innerR, float outerR, float startDeg, float spanDeg, Color fill,
                               Color rim, float rimWidth, BlendMode blend) {
-  SetBlend(blend);
+  if (!raster_) SetBlend(blend);
   if (spanDeg < 0) {
     startDeg += spanDeg;
     spanDeg = -spanDeg;
   }
   bool full = spanDeg >= 360.0f - 1e-3f;
   float a0 = startDeg * eng::kDeg2Rad;
+  if (raster_) {
+    raster_->Annulus(center, std::max(0.0f, std::min(innerR, outerR)), std::max(innerR, outerR), a0,
+                     full ? a0 + kTwoPi : a0 + spanDeg * eng::kDeg2Rad, full, fill, rim, rimWidth, true, true, blend);
+    dirty_ = true;
+    return;
+  }
   Annulus(center, std::max(0.0f, std::min(innerR, outerR)), std::max(innerR, outerR), a0,
           full ? a0 + kTwoPi : a0 + spanDeg * eng::kDeg2Rad, full, fill, rim, rimWidth, true, true);
 }

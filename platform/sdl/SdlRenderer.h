@@ -19,10 +19,16 @@
 //              centred on `center`, `width` across, turned by `rotation` the way the space
 //              turns, upright as seen on screen, and tinted by `color`.
 //
+// On SDL's software renderer (asked for, or the only one there is) triangles are far too slow, so
+// the same commands are drawn on the CPU by SoftRaster into a 720 x 1280 buffer, uploaded once a
+// frame to a streaming texture when the frame is rendered (Render, or Flush) and copied to the
+// output letter-boxed. Text is then kept by the text cache as coverage, not textures.
+//
 // Buffers are kept between frames: a steady frame allocates nothing.
 #include <SDL.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +39,7 @@
 namespace ringsip::sdl {
 
 class TextCache;
+class SoftRaster;
 
 inline constexpr int kVirtualW = 720;
 inline constexpr int kVirtualH = 1280;
@@ -48,10 +55,13 @@ class SdlRenderer {
     int vertices = 0;  // vertices sent
     int triangles = 0;
     int texts = 0;     // text commands drawn
+    int shapes = 0;    // software path: shapes rasterised on the CPU
+    int uploads = 0;   // software path: frames uploaded to the output
   };
 
   // Neither pointer is owned; `text` may be null (text is then skipped).
   SdlRenderer(SDL_Renderer* renderer, TextCache* text);
+  ~SdlRenderer();
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
@@ -72,9 +82,12 @@ class SdlRenderer {
   const Stats& stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
   SDL_Renderer* sdl() const { return r_; }
+  // True when frames are drawn on the CPU (SDL's software renderer); raster() is then its buffer.
+  bool softwarePath() const { return raster_ != nullptr; }
+  const SoftRaster* raster() const { return raster_.get(); }
 
-  // Low-level shapes in virtual-screen pixels (y down); they queue geometry, and Render and Flush
-  // send it. Exposed for the app's own backdrop drawing.
+  // Low-level shapes in virtual-screen pixels (y down); they queue geometry (or draw into the
+  // CPU buffer), and Render and Flush send it. Exposed for the app's own backdrop drawing.
   void FillAnnulus(eng::Vec2 center, float innerR, float outerR, float startDeg, float spanDeg, eng::Color fill,
                    eng::Color rim, float rimWidth, eng::BlendMode blend = eng::BlendMode::Alpha);
   void Flush();
@@ -105,6 +118,10 @@ class SdlRenderer {
   void Contour(const eng::Vec2* pts, int n, eng::Color fill, eng::Color outline, float outlineW);
 
   int ArcSegments(float radiusPx, float spanRad) const;
+  void SoftCommand(const eng::DrawCmd& c, const eng::Affine2& m, const eng::Vec2* points, const char* chars,
+                   eng::Color tint, int depth);
+  void SoftText(const eng::DrawCmd& c, const eng::Affine2& m, const char* chars, eng::Color tint);
+  void Upload();
   int PushVertex(eng::Vec2 p, eng::Color c);
 
   SDL_Renderer* r_;
@@ -117,6 +134,11 @@ class SdlRenderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::vector<eng::Vec2> pts_, pts2_, normals_;
+  // Software path.
+  std::unique_ptr<SoftRaster> raster_;
+  SDL_Texture* frame_ = nullptr;
+  eng::Color bars_ = eng::Color::Black();
+  bool dirty_ = false;
   PicturePainter painter_;
   std::unordered_map<int, Picture> pictures_;
   eng::DrawList paintScratch_;

@@ -186,7 +186,28 @@ void TextCache::PushFront(int i) {
 void TextCache::Release(Entry& e) {
   if (e.tex) SDL_DestroyTexture(e.tex);
   e.tex = nullptr;
+  e.cover.clear();  // keeps its storage for the next line in this slot
   e.w = e.h = 0;
+}
+
+void TextCache::SetKeepCoverage(bool on) {
+  if (on == keepCoverage_) return;
+  Clear();
+  keepCoverage_ = on;
+}
+
+// A texture of white text from kept coverage, the first time Draw needs one in that mode.
+bool TextCache::MakeTexture(Entry& e) {
+  if (e.tex) return true;
+  if (e.cover.empty() || e.w <= 0 || e.h <= 0) return false;
+  e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, e.w, e.h);
+  if (!e.tex) return false;
+  std::vector<Uint32> argb(e.cover.size());
+  for (size_t i = 0; i < argb.size(); ++i) argb[i] = (static_cast<Uint32>(e.cover[i]) << 24) | 0xFFFFFFu;
+  SDL_UpdateTexture(e.tex, nullptr, argb.data(), e.w * 4);
+  SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+  return true;
 }
 
 void TextCache::Clear() {
@@ -196,7 +217,7 @@ void TextCache::Clear() {
   lru_ = {};
 }
 
-const TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
+TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
   const uint64_t h = Hash(line, px, face);
   int slot = -1;
   if (auto it = index_.find(h); it != index_.end()) {
@@ -204,7 +225,7 @@ const TextCache::Entry* TextCache::Line(std::string_view line, int px, int face)
     if (e.px == px && e.face == face && e.text == line) {
       Unlink(it->second);
       PushFront(it->second);
-      return e.tex ? &e : nullptr;
+      return Ready(e) ? &e : nullptr;
     }
     // A hash collision: the slot is taken over by the new line.
     slot = it->second;
@@ -235,7 +256,25 @@ const TextCache::Entry* TextCache::Line(std::string_view line, int px, int face)
   scratch_.assign(line);
   SDL_Surface* surf = TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
   ++renders_;
-  if (surf) {
+  if (surf && keepCoverage_) {
+    // The alpha of the white text is its coverage.
+    SDL_Surface* argb = surf->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surf
+                            : SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb && argb->w > 0 && argb->h > 0 && SDL_LockSurface(argb) == 0) {
+      e.w = argb->w;
+      e.h = argb->h;
+      e.cover.resize(static_cast<size_t>(e.w) * e.h);
+      for (int y = 0; y < e.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        uint8_t* out = e.cover.data() + static_cast<size_t>(y) * e.w;
+        for (int x = 0; x < e.w; ++x) out[x] = static_cast<uint8_t>(row[x] >> 24);
+      }
+      SDL_UnlockSurface(argb);
+    }
+    if (argb && argb != surf) SDL_FreeSurface(argb);
+    SDL_FreeSurface(surf);
+  } else if (surf) {
     e.tex = SDL_CreateTextureFromSurface(r_, surf);
     e.w = surf->w;
     e.h = surf->h;
@@ -248,12 +287,11 @@ const TextCache::Entry* TextCache::Line(std::string_view line, int px, int face)
   // A line that renders to nothing stays cached as such, so it is not tried every frame.
   index_[h] = slot;
   PushFront(slot);
-  return e.tex ? &e : nullptr;
+  return Ready(e) ? &e : nullptr;
 }
 
-bool TextCache::Draw(std::string_view text, float sizePx, eng::Color color, eng::Vec2 anchor, int align,
-                     float angleDeg, eng::BlendMode blend) {
-  if (!hasFont() || text.empty() || sizePx <= 0 || color.a <= 0) return false;
+template <class Fn>
+bool TextCache::Layout(std::string_view text, float sizePx, eng::Vec2 anchor, int align, bool straight, Fn&& fn) {
   const int face = FaceFor(text);
   const int px = std::max(1, static_cast<int>(std::lround(sizePx * scale_)));
   TTF_Font* font = FontFor(face, px);
@@ -263,15 +301,10 @@ bool TextCache::Draw(std::string_view text, float sizePx, eng::Color color, eng:
   const float height = static_cast<float>(TTF_FontHeight(font)) * inv;
   const int lines = LineCount(text);
   const float top = -((lines - 1) * skip + height) * 0.5f;
-  const bool straight = std::fabs(angleDeg) < 1e-3f;
-  const Uint8 r = static_cast<Uint8>(std::lround(eng::Clamp01(color.r) * 255));
-  const Uint8 g = static_cast<Uint8>(std::lround(eng::Clamp01(color.g) * 255));
-  const Uint8 b = static_cast<Uint8>(std::lround(eng::Clamp01(color.b) * 255));
-  const Uint8 a = static_cast<Uint8>(std::lround(eng::Clamp01(color.a) * 255));
   bool drew = false;
   ForEachLine(text, [&](int i, std::string_view line) {
     if (line.empty()) return;
-    const Entry* e = Line(line, px, face);
+    Entry* e = Line(line, px, face);
     if (!e) return;
     const float w = e->w * inv, h = e->h * inv;
     const float ox = align < 0 ? 0 : (align > 0 ? -w : -w * 0.5f);
@@ -282,18 +315,42 @@ bool TextCache::Draw(std::string_view text, float sizePx, eng::Color color, eng:
       dst.x = std::round(dst.x * scale_) * inv;
       dst.y = std::round(dst.y * scale_) * inv;
     }
-    SDL_SetTextureColorMod(e->tex, r, g, b);
-    SDL_SetTextureAlphaMod(e->tex, a);
-    SDL_SetTextureBlendMode(e->tex, blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    if (straight) {
-      SDL_RenderCopyF(r_, e->tex, nullptr, &dst);
-    } else {
-      SDL_FPoint pivot{-ox, -oy};
-      SDL_RenderCopyExF(r_, e->tex, nullptr, &dst, angleDeg, &pivot, SDL_FLIP_NONE);
-    }
-    drew = true;
+    if (fn(*e, dst, SDL_FPoint{-ox, -oy})) drew = true;
   });
   return drew;
+}
+
+bool TextCache::Draw(std::string_view text, float sizePx, eng::Color color, eng::Vec2 anchor, int align,
+                     float angleDeg, eng::BlendMode blend) {
+  if (!hasFont() || text.empty() || sizePx <= 0 || color.a <= 0) return false;
+  const bool straight = std::fabs(angleDeg) < 1e-3f;
+  const Uint8 r = static_cast<Uint8>(std::lround(eng::Clamp01(color.r) * 255));
+  const Uint8 g = static_cast<Uint8>(std::lround(eng::Clamp01(color.g) * 255));
+  const Uint8 b = static_cast<Uint8>(std::lround(eng::Clamp01(color.b) * 255));
+  const Uint8 a = static_cast<Uint8>(std::lround(eng::Clamp01(color.a) * 255));
+  return Layout(text, sizePx, anchor, align, straight, [&](Entry& e, const SDL_FRect& dst, SDL_FPoint pivot) {
+    if (!e.tex && !MakeTexture(e)) return false;
+    SDL_SetTextureColorMod(e.tex, r, g, b);
+    SDL_SetTextureAlphaMod(e.tex, a);
+    SDL_SetTextureBlendMode(e.tex, blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (straight)
+      SDL_RenderCopyF(r_, e.tex, nullptr, &dst);
+    else
+      SDL_RenderCopyExF(r_, e.tex, nullptr, &dst, angleDeg, &pivot, SDL_FLIP_NONE);
+    return true;
+  });
+}
+
+bool TextCache::Cover(std::string_view text, float sizePx, eng::Vec2 anchor, int align, float angleDeg,
+                      CoverageSink& sink) {
+  if (!keepCoverage_ || !hasFont() || text.empty() || sizePx <= 0) return false;
+  const bool straight = std::fabs(angleDeg) < 1e-3f;
+  return Layout(text, sizePx, anchor, align, straight, [&](Entry& e, const SDL_FRect& dst, SDL_FPoint pivot) {
+    if (e.cover.empty()) return false;
+    sink.Line(LineCoverage{e.cover.data(), e.w, e.h, e.w}, {dst.x, dst.y}, {dst.w, dst.h}, straight ? 0 : angleDeg,
+              {dst.x + pivot.x, dst.y + pivot.y});
+    return true;
+  });
 }
 
 eng::Vec2 TextCache::Measure(std::string_view text, float sizePx) {

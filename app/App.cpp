@@ -1,18 +1,33 @@
 #include "app/App.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/AutoPlay.h"
+#include "app/DemoPilot.h"
+#include "app/MainScene.h"
+#include "app/Pictures.h"
+#include "app/ScenarioRunner.h"
 #include "app/Startup.h"
-#include "core/GlobalData.h"
+#include "core/ManagerStartups.h"
 #include "core/ProgramDefine.h"
-#include "core/SceneInit.h"
+#include "engine/Draw.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "stage/StageLoader.h"
+#include "engine/Prefs.h"
+#include "engine/SqlitePrefStore.h"
+
+#ifdef RINGSIP_HAVE_SDL
+#include "platform/sdl/SdlPlatform.h"
+#endif
 
 namespace ringsip {
 namespace {
@@ -25,16 +40,31 @@ struct CommandLine {
   int shard = 0, shards = 1;
   int seeds = 5;
   bool verbose = false;
+  std::string script;          // --script FILE
+  bool demo = false;
+  std::string screenshot;      // --screenshot FILE
+  std::optional<double> after;  // --after SECONDS
 };
+
+// How long the headless demo plays when --after does not say.
+constexpr double kDefaultDemoSeconds = 60;
 
 void PrintUsage() {
   std::puts(
       "usage: ringsip [options]\n"
+      "  (no options)        play in a window: hold Space, Enter, the mouse or a finger on the lower\n"
+      "                      half of the screen; Escape is the back key\n"
       "  --assets DIR        the game's assets folder\n"
-      "  --prefs FILE        the save file (default: <data dir>/prefs.db)\n"
-      "  --seed N            seed of the random numbers\n"
+      "  --prefs FILE        the save file (default: <data dir>/prefs.db; with --script: in memory)\n"
+      "  --seed N            seed of the random numbers (with --script or --headless: 1 unless given)\n"
       "  --clock ISO-TIME    local time at start (YYYY-MM-DDTHH:MM:SS); time then moves with the game\n"
-      "  --headless          run without a window\n"
+      "  --headless          run without a window (with --script, --demo or --screenshot)\n"
+      "  --script FILE       with --headless: run the scenario script, JSON lines on stdout (see README)\n"
+      "  --demo              the auto-player plays (in the window; with --headless as JSON lines)\n"
+      "  --screenshot FILE   save a PNG after --after seconds and end (offscreen with --headless or\n"
+      "                      SDL_VIDEODRIVER=offscreen; after a --script: of its last frame)\n"
+      "  --after SECONDS     when to take the screenshot (default 0); how long --demo --headless plays\n"
+      "                      (default 60)\n"
       "  --validate          play every stage with the auto-player (5 seeds each); non-zero exit if any fails\n"
       "  --shard I/N         with --validate: only the stages whose index % N is I\n"
       "  --seeds N           with --validate: seeds per stage (default 5)\n"
@@ -84,6 +114,26 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
       cl.launch.clock = *t;
     } else if (a == "--headless") {
       cl.headless = true;
+    } else if (a == "--script") {
+      const char* v = value("a file");
+      if (!v) return false;
+      cl.script = v;
+    } else if (a == "--demo") {
+      cl.demo = true;
+    } else if (a == "--screenshot") {
+      const char* v = value("a file");
+      if (!v) return false;
+      cl.screenshot = v;
+    } else if (a == "--after") {
+      const char* v = value("a number of seconds");
+      if (!v) return false;
+      double s = 0;
+      auto [p, ec] = std::from_chars(v, v + std::strlen(v), s);
+      if (ec != std::errc() || *p || !std::isfinite(s) || s < 0) {
+        std::fprintf(stderr, "ringsip: --after needs a number of seconds, not \"%s\"\n", v);
+        return false;
+      }
+      cl.after = s;
     } else if (a == "--validate") {
       cl.validate = true;
     } else if (a == "--verbose") {
@@ -117,17 +167,169 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
   return true;
 }
 
-// Until the main scene controller exists, the main scene brings up the global managers and reads
-// the stage list, and the program reports what it loaded.
-class StartupReport : public eng::Component {
- protected:
-  void Awake() override {
-    GlobalData::Init();
-    std::vector<StageInfo> stages;
-    ProgramDefine::MaxStage = LoadStagesSeparate(stages);
-    eng::Log::Info("Stages loaded : " + std::to_string(ProgramDefine::MaxStage));
+// Checks the combinations of options; prints why and returns false when they do not go together.
+bool CheckModes(const CommandLine& cl) {
+  if (!cl.script.empty() && !cl.headless) {
+    std::fprintf(stderr, "ringsip: --script runs without a window: add --headless\n");
+    return false;
   }
-};
+  if (!cl.script.empty() && cl.demo) {
+    std::fprintf(stderr, "ringsip: --script and --demo do not go together\n");
+    return false;
+  }
+  if (cl.headless && cl.script.empty() && !cl.demo && cl.screenshot.empty()) {
+    std::fprintf(stderr, "ringsip: --headless needs --script FILE, --demo or --screenshot FILE\n");
+    return false;
+  }
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return true;
+}
+
+// Everything written so far is put on the disk before the program ends.
+void SyncPrefs() {
+  if (auto* sqlite = dynamic_cast<eng::SqlitePrefStore*>(&eng::Prefs::Store())) {
+    sqlite->Flush();
+    sqlite->SyncToDisk();
+  }
+}
+
+#ifdef RINGSIP_HAVE_SDL
+// The game's pictures for the renderer: picture id n + 1 is game picture n (0 is none).
+void UseGamePictures(sdl::SdlPlatform& platform) {
+  platform.renderer().SetPicturePainter([](int id, eng::DrawList& out) {
+    DrawGamePicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());
+  });
+}
+
+void DrawScene(sdl::SdlPlatform& platform, const eng::Scene& scene, eng::DrawList& list) {
+  platform.renderer().FillVerticalGradient(eng::Color::Hex(0x1B1640), eng::Color::Hex(0x3A2C6E));
+  eng::CollectDrawList(scene, list);
+}
+
+// The window (or the offscreen driver): the game loop with the real frame time, the demo's
+// pilot, the screenshot.
+int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
+  sdl::SdlOptions so;
+  so.headlessVideo = offscreen;
+  so.audio = !offscreen;
+  so.screenshotPath = cl.screenshot;
+  so.screenshotAfter = cl.after.value_or(0);
+  sdl::SdlPlatform platform(so);
+  // Without a display this is the one line the program prints.
+  if (!platform.Init()) return 1;
+  std::string error;
+  if (!PrepareEnvironment(cl.launch, argv0, &error)) {
+    std::fprintf(stderr, "ringsip: %s\n", error.c_str());
+    return 1;
+  }
+  eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion));
+  UseGamePictures(platform);
+
+  RegisterManagerStartups();
+  std::optional<MainScene> game;
+  int code = 0;
+  {
+    eng::Scene scene;
+    RegisterGameScenes(&game, {});
+    scene.LoadScene("SceneInit");
+    std::unique_ptr<DemoPilot> pilot;
+    code = platform.RunLoop(
+        [&](float dt) {
+          if (auto clock = ManualClockInUse()) clock->Advance(dt);
+          if (cl.demo && game) {
+            if (!pilot) pilot = std::make_unique<DemoPilot>(*game);
+            pilot->Step(dt, true);
+          }
+          scene.Frame(dt);
+          return true;
+        },
+        [&](eng::DrawList& list) { DrawScene(platform, scene, list); });
+    if (pilot) pilot->Release();
+    pilot.reset();
+    game.reset();
+  }
+  SyncPrefs();
+  return code;
+}
+
+// A script run headless, then its last frame saved as a PNG through the offscreen driver.
+int ScreenshotAfterScript(ScenarioRunner& runner, const std::string& path) {
+  sdl::SdlOptions so;
+  so.headlessVideo = true;
+  so.audio = false;
+  sdl::SdlPlatform platform(so);
+  if (!platform.Init()) return 1;
+  UseGamePictures(platform);
+  eng::Scene& scene = runner.scene();
+  // Labels fit their text to the real font on this frame.
+  platform.PumpEvents();
+  platform.RenderFrame([&](eng::DrawList& list) { DrawScene(platform, scene, list); });
+  const bool ok = platform.Screenshot(path);
+  platform.Present();
+  if (!ok) std::fprintf(stderr, "ringsip: cannot save the screenshot %s\n", path.c_str());
+  return ok ? 0 : 1;
+}
+#endif
+
+ScenarioOptions HeadlessOptions(const CommandLine& cl) {
+  ScenarioOptions so;
+  so.launch = cl.launch;
+  return so;
+}
+
+int RunScript(const CommandLine& cl) {
+  std::string text;
+  if (!ReadFile(cl.script, text)) {
+    std::fprintf(stderr, "ringsip: cannot read the script %s\n", cl.script.c_str());
+    return 1;
+  }
+  std::vector<ScenarioCommand> commands;
+  ScenarioParseError perr;
+  if (!ParseScenario(text, commands, perr)) {
+    // The runner's own report of a bad line.
+    return RunScenario(text, HeadlessOptions(cl), std::cout, std::cerr);
+  }
+  ScenarioRunner runner(std::cout, HeadlessOptions(cl));
+  std::string error;
+  if (!runner.Start(&error)) {
+    std::fprintf(stderr, "ringsip: %s\n", error.c_str());
+    return 1;
+  }
+  int code = runner.Run(commands);
+  if (code != kScenarioOk) std::fprintf(stderr, "%s\n", runner.lastError().c_str());
+  if (code == kScenarioOk && !cl.screenshot.empty()) {
+#ifdef RINGSIP_HAVE_SDL
+    code = ScreenshotAfterScript(runner, cl.screenshot);
+#else
+    std::fprintf(stderr, "ringsip: built without SDL2, no screenshots\n");
+    code = 1;
+#endif
+  }
+  runner.Finish();
+  SyncPrefs();
+  return code;
+}
+
+int RunHeadlessDemo(const CommandLine& cl) {
+  ScenarioRunner runner(std::cout, HeadlessOptions(cl));
+  std::string error;
+  if (!runner.Start(&error)) {
+    std::fprintf(stderr, "ringsip: %s\n", error.c_str());
+    return 1;
+  }
+  runner.RunDemo(cl.after.value_or(kDefaultDemoSeconds));
+  runner.Finish();
+  SyncPrefs();
+  return 0;
+}
 
 }  // namespace
 
@@ -155,21 +357,20 @@ int RunApp(int argc, char** argv) {
     const ValidateReport report = ValidateStages(vo, stdout);
     return report.ok() ? 0 : 1;
   }
-  std::string error;
-  if (!PrepareEnvironment(cl.launch, argc > 0 ? argv[0] : nullptr, &error)) {
-    std::fprintf(stderr, "ringsip: %s\n", error.c_str());
-    return 1;
-  }
-  eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion));
+  if (!CheckModes(cl)) return 2;
+  if (!cl.script.empty()) return RunScript(cl);
+  if (cl.demo && cl.headless && cl.screenshot.empty()) return RunHeadlessDemo(cl);
 
-  eng::Scene scene;
-  eng::Scene::RegisterScene("SceneInit", [](eng::Scene& s) { s.CreateObject("SceneInit")->AddComponent<SceneInit>(); });
-  eng::Scene::RegisterScene("SceneMain", [](eng::Scene& s) { s.CreateObject("SceneMain")->AddComponent<StartupReport>(); });
-  scene.LoadScene("SceneInit");
-  for (int frame = 0; frame < 10 && scene.activeSceneName() != "SceneMain"; ++frame) scene.Frame(1.0f / 60);
-  scene.Frame(1.0f / 60);
-  std::printf("%d stages loaded\n", ProgramDefine::MaxStage);
-  return 0;
+  // The window, or the offscreen driver for a screenshot.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool offscreen = cl.headless || (!cl.screenshot.empty() && driver && std::strcmp(driver, "offscreen") == 0);
+  if (offscreen && !cl.launch.seed) cl.launch.seed = 1;
+#ifdef RINGSIP_HAVE_SDL
+  return RunWindow(cl, offscreen, argc > 0 ? argv[0] : nullptr);
+#else
+  std::fprintf(stderr, "ringsip: built without SDL2, no window (run the headless demo: ringsip --demo --headless)\n");
+  return 1;
+#endif
 }
 
 }  // namespace ringsip

@@ -1,0 +1,79 @@
+#include "app/DemoPilot.h"
+
+#include "app/MainScene.h"
+#include "flow/SceneMain.h"
+#include "kit/Button.h"
+#include "kit/UIInput.h"
+#include "stage/AutoPlayer.h"
+#include "stage/Player.h"
+#include "stage/PlayerButton.h"
+#include "ui/PanelFail.h"
+#include "ui/PanelResult.h"
+#include "ui/PanelTitle.h"
+
+namespace ringsip {
+
+DemoPilot::DemoPilot(MainScene& scene) : DemoPilot(scene, Timing{}) {}
+
+DemoPilot::DemoPilot(MainScene& scene, const Timing& timing) : m_scene(scene), m_timing(timing) {
+  PlayField& f = m_scene.field;
+  if (f.player && f.stageMgr && f.enemyMgr)
+    m_planner = std::make_unique<AutoPlayer>(*f.player, *f.stageMgr, *f.enemyMgr, f.items);
+}
+
+DemoPilot::~DemoPilot() = default;
+
+bool DemoPilot::Playing() const {
+  const MainScene& m = m_scene;
+  return m.main && m.main->m_Stage == SceneMain::eStage::game && m.holdArea && m.holdArea->isActiveAndEnabled() &&
+         m.field.player && m.field.player->Status() == Player::eStatus::play;
+}
+
+void DemoPilot::Release() {
+  if (!m_held) return;
+  m_held = false;
+  if (m_scene.field.button) m_scene.field.button->OnPress(false);
+}
+
+std::string_view DemoPilot::Step(float dt, bool taps) {
+  const bool hold = Playing() && m_planner && m_planner->Decide(dt);
+  if (hold != m_held) {
+    m_held = hold;
+    if (m_scene.field.button) m_scene.field.button->OnPress(hold);
+  }
+  return taps ? TapWhenDue(dt) : std::string_view{};
+}
+
+std::string_view DemoPilot::TapWhenDue(float dt) {
+  const MainScene& m = m_scene;
+  if (!m.main || !m.scene) return {};
+  int waiting = -1;
+  float due = 0;
+  std::string_view button;
+  using S = SceneMain::eStage;
+  const S phase = m.main->m_Stage;
+  if (phase == S::title && m.title && m.title->gameObject().activeInHierarchy()) {
+    waiting = 0, due = m_timing.title, button = "title.play";
+  } else if (phase == S::clear && m.result && m.result->gameObject().activeInHierarchy() && !m.result->enabled() &&
+             m.result->deltaTime >= 1) {
+    // The count-up has finished.
+    waiting = 1, due = m_timing.result, button = "result.next";
+  } else if (phase == S::fail && m.fail && m.fail->gameObject().activeInHierarchy()) {
+    waiting = 2, due = m_timing.fail, button = "fail.retry";
+  }
+  if (waiting != m_waitingFor) {
+    m_waitingFor = waiting;
+    m_waited = 0;
+    return {};
+  }
+  if (waiting < 0) return {};
+  m_waited += dt;
+  if (m_waited < due) return {};
+  // Not tappable yet (still growing in behind nothing, or covered): try again next frame.
+  if (!kit::UIInput::Tap(*m.scene, button)) return {};
+  m_waitingFor = -1;
+  m_waited = 0;
+  return button;
+}
+
+}  // namespace ringsip

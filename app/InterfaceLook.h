@@ -1,0 +1,138 @@
+#pragma once
+// The interface's own looks and small helpers of the main scene: the colours of the interface,
+// cards with a soft shadow, the counter and pulse tweens, the hold hint over the avatar, the
+// showcase of a cleared stage's reward on the result card, the stage number of the title, and the
+// play keys (Space and Enter hold the play button like a finger on the lower half).
+//
+// Everything here draws in interface space (virtual pixels, y down) and allocates nothing per
+// frame.
+#include "engine/Draw.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "kit/Tween.h"
+#include "kit/Widget.h"
+
+namespace kit {
+class Label;
+}
+class CollectionMgr;
+class PlayerButton;
+
+namespace ringsip {
+
+namespace ui {
+inline constexpr eng::Color kPrimary = eng::Color::Hex(0xFFB627);
+inline constexpr eng::Color kPrimaryText = eng::Color::Hex(0x3A2400);
+inline constexpr eng::Color kSecondary = eng::Color::Hex(0x6C63FF);
+inline constexpr eng::Color kSecondaryText = eng::Color::White();
+inline constexpr eng::Color kDanger = eng::Color::Hex(0xFF3B5C);
+inline constexpr eng::Color kGem = eng::Color::Hex(0x3DDCFF);
+inline constexpr eng::Color kCoin = eng::Color::Hex(0xFFD23F);
+inline constexpr eng::Color kCard = eng::Color::Hex(0xFFFFFF, 0.96f);
+inline constexpr eng::Color kInk = eng::Color::Hex(0x2A2350);       // headings on cards
+inline constexpr eng::Color kInkSoft = eng::Color::Hex(0x6E6892);   // captions on cards
+inline constexpr eng::Color kGhost = eng::Color::Hex(0xEEEBFA);     // quiet buttons on cards
+inline constexpr eng::Color kShadow = eng::Color::Hex(0x0B0820, 0.5f);
+inline constexpr eng::Color kDim = eng::Color::Hex(0x0B0820, 0.55f);  // behind a modal card
+inline constexpr eng::Color kWarning{1, 0, 0.5215f, 1};               // the HUD's time warning
+
+inline constexpr float kTitleSize = 64;
+inline constexpr float kHeadingSize = 44;
+inline constexpr float kButtonSize = 32;
+inline constexpr float kBodySize = 24;
+inline constexpr float kCaptionSize = 20;
+inline constexpr float kCardRadius = 24;
+}  // namespace ui
+
+// A rounded box with a soft shadow: the shadow is a few growing rounded boxes, each fainter, a
+// little below the box; then the box in `color`.
+class CardLook : public kit::Widget {
+ public:
+  CardLook();
+  float radius = ui::kCardRadius;
+  eng::Color shadow = ui::kShadow;
+  eng::Vec2 shadowOffset{0, 10};
+  float shadowSpread = 18;  // pixels the outermost shadow step reaches past the box
+  int shadowSteps = 4;
+  eng::Color outline = eng::Color::Clear();
+  float outlineWidth = 0;
+  void Emit(eng::DrawList& out) const override;
+};
+
+// The counter tween: the scale goes from `from` up to `from` x `peak` and back along a half sine.
+class PunchScale : public kit::TweenScale {
+ public:
+  PunchScale();
+  float peak = 1.2f;
+
+ protected:
+  void Apply(float f) override;
+};
+
+// A pulse that keeps going while enabled: every `duration` the scale swells to `peak` and back.
+// Switching it off (or Sample(0)) leaves the scale at `from`.
+class PulseScale : public PunchScale {
+ public:
+  PulseScale();
+};
+
+// Rings that spread from the object's position and fade, one after another: the hint to hold.
+class HoldHintLook : public kit::Widget {
+ public:
+  HoldHintLook();
+  float radius = 150;       // where a ring fades out
+  float period = 1.4f;      // seconds between rings
+  int rings = 2;
+  eng::Color ring = eng::Color(1, 1, 1, 0.7f);
+  void Emit(eng::DrawList& out) const override;
+};
+
+// What the reward-object camera shows on the result card: the cleared stage's reward in a glow,
+// turning gently, while the camera is on.
+class RewardShowcase : public kit::Widget {
+ public:
+  RewardShowcase();
+  const eng::Camera* camera = nullptr;      // shown while it is enabled
+  const CollectionMgr* rewards = nullptr;   // NowCollection is the picture
+  float pictureSize = 150;
+  eng::Color glow = eng::Color::Hex(0xFFD23F, 0.09f);
+  void Emit(eng::DrawList& out) const override;
+};
+
+// Keeps a label at the profile's stage number, "001" for stage index 0; the text changes only
+// when the stage does.
+class StageNumberText : public eng::Component {
+ public:
+  kit::Label* label = nullptr;
+
+ protected:
+  void Update() override;
+
+ private:
+  int m_shown = -1;
+};
+
+// Space and Enter hold the play button: a change of the keys' held state is a press or a release.
+// A key already held when the button comes up does nothing until it is let go.
+class PlayKeys : public eng::Component {
+ public:
+  PlayerButton* button = nullptr;
+  bool held() const { return m_held; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  bool m_held = false;     // we pressed the button
+  bool m_keyDown = false;  // the keys' state last frame
+};
+
+// Registers the interface's own pictures with the kit: "ui_play" (a rounded triangle),
+// "ui_retry" (a circular arrow), "ui_home" (a house), "ui_broken_ring" (a ring with a bite taken
+// out, for the fail card), "ui_sparkle" (a four-pointed sparkle). Calling it again registers them
+// again.
+void RegisterInterfacePictures();
+
+}  // namespace ringsip

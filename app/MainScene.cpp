@@ -1,0 +1,537 @@
+#include "app/MainScene.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+
+#include "app/InterfaceLook.h"
+#include "app/Pictures.h"
+#include "app/PlayFieldLook.h"
+#include "core/GlobalTextScript.h"
+#include "core/LangManager.h"
+#include "core/SceneInit.h"
+#include "engine/Draw.h"
+#include "engine/Particles.h"
+#include "flow/PanelGame.h"
+#include "flow/SceneMain.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ProgressBar.h"
+#include "kit/Sprite.h"
+#include "kit/Tween.h"
+#include "kit/UIInput.h"
+#include "stage/PlayField.h"
+#include "stage/PlayerButton.h"
+#include "ui/GrowShrinkTween.h"
+#include "ui/PanelFail.h"
+#include "ui/PanelResult.h"
+#include "ui/PanelTitle.h"
+#include "ui/Popup.h"
+
+namespace ringsip {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+
+namespace {
+
+// The product's name on the title; a name, the same in every language.
+constexpr std::string_view kGameName = "Ringsip";
+
+// Interface layers, back to front. Within a layer, what is made later draws (and catches taps)
+// on top, so each panel is one layer built back to front.
+namespace layer {
+constexpr int kHold = 0;   // the invisible hold area
+constexpr int kHud = 10;
+constexpr int kTitle = 20;
+constexpr int kPanel = 100;  // fail and result
+constexpr int kPopup = 200;
+}  // namespace layer
+
+constexpr Vec2 kScreenCentre{360, 640};
+constexpr float kItemY = 1176;
+constexpr float kItemSize = 96;
+constexpr float ItemX(int i) { return 360.0f + (static_cast<float>(i) - 1.5f) * 120.0f; }
+
+std::string_view ItemPicture(int kind) { return ItemPictureName(kind); }
+
+// Small makers of interface pieces; every piece goes on the current layer.
+class Ui {
+ public:
+  explicit Ui(eng::Scene& scene) : s_(scene) {}
+  int layer = 0;
+
+  GameObject* Node(const std::string& name, GameObject* parent, Vec2 pos) {
+    GameObject* o = s_.CreateObject(name, parent);
+    o->transform.localPosition = {pos.x, pos.y, 0};
+    return o;
+  }
+
+  // A text of the string table, refilled when the language changes.
+  kit::Label* Text(const std::string& name, GameObject* parent, Vec2 pos, eStringIndex id, float size, Color color,
+                   float width = 0) {
+    GameObject* o = Node(name, parent, pos);
+    kit::Label* l = Label(o, size, color, width);
+    o->AddComponent<GlobalTextScript>()->TextID = static_cast<int>(id);
+    return l;
+  }
+
+  // A number that the game writes.
+  kit::Label* Number(const std::string& name, GameObject* parent, Vec2 pos, float size, Color color,
+                     std::string_view initial = {}) {
+    kit::Label* l = Label(Node(name, parent, pos), size, color, 0);
+    l->SetText(initial);
+    return l;
+  }
+
+  kit::Sprite* Picture(const std::string& name, GameObject* parent, Vec2 pos, float size, std::string_view picture,
+                       Color tint = Color::White()) {
+    auto* sp = Node(name, parent, pos)->AddComponent<kit::Sprite>();
+    sp->layer = layer;
+    sp->size = {size, size};
+    sp->SetPictureName(picture);
+    sp->color = {tint.r, tint.g, tint.b, 1};
+    sp->alpha = tint.a;
+    return sp;
+  }
+
+  kit::Sprite* Pill(const std::string& name, GameObject* parent, Vec2 pos, Vec2 size, Color fill) {
+    auto* sp = Node(name, parent, pos)->AddComponent<kit::Sprite>();
+    sp->layer = layer;
+    sp->size = size;
+    sp->cornerRadius = size.y * 0.5f;
+    sp->color = fill;
+    return sp;
+  }
+
+  CardLook* Card(const std::string& name, GameObject* parent, Vec2 pos, Vec2 size, float radius = ui::kCardRadius) {
+    auto* c = Node(name, parent, pos)->AddComponent<CardLook>();
+    c->layer = layer;
+    c->size = size;
+    c->radius = radius;
+    return c;
+  }
+
+  // A button with a soft shadow under it; `id` is the name scripts tap it by.
+  kit::Button* Button(const std::string& name, std::string_view id, GameObject* parent, Vec2 pos, Vec2 size,
+                      Color fill, bool round = false) {
+    GameObject* o = Node(name, parent, pos);
+    auto* shadow = o->AddComponent<CardLook>();
+    shadow->layer = layer;
+    shadow->size = size;
+    shadow->radius = size.y * 0.5f;
+    shadow->color = Color::Clear();
+    shadow->shadow = Color::Hex(0x0B0820, 0.35f);
+    shadow->shadowOffset = {0, 6};
+    shadow->shadowSpread = 8;
+    shadow->shadowSteps = 3;
+    auto* b = o->AddComponent<kit::Button>();
+    b->layer = layer;
+    b->name = std::string(id);
+    b->size = size;
+    b->color = fill;
+    b->shape = round ? kit::Button::Shape::Circle : kit::Button::Shape::Rect;
+    b->cornerRadius = size.y * 0.5f;
+    return b;
+  }
+
+  // A white pill with a gem and a price: the gem ticket of a button.
+  GameObject* GemPrice(const std::string& name, GameObject* parent, Vec2 pos, int price, Vec2 size = {92, 48}) {
+    kit::Sprite* pill = Pill(name, parent, pos, size, Color::Hex(0xFFFFFF, 0.92f));
+    pill->shadowColor = Color::Hex(0x0B0820, 0.18f);
+    pill->shadowOffset = {0, 3};
+    GameObject* o = &pill->gameObject();
+    Picture("Gem", o, {-size.x * 0.5f + size.y * 0.5f + 2, 0}, size.y * 0.72f, "gem");
+    char buf[8];
+    const auto r = fmt::format_to_n(buf, sizeof buf, "{}", price);
+    Number("Price", o, {size.y * 0.36f, 0}, size.y * 0.6f, ui::kInk, std::string_view(buf, r.size));
+    return o;
+  }
+
+ private:
+  kit::Label* Label(GameObject* o, float size, Color color, float width) {
+    auto* l = o->AddComponent<kit::Label>();
+    l->layer = layer;
+    l->fontSize = size;
+    l->color = color;
+    l->size = {width, 0};
+    return l;
+  }
+  eng::Scene& s_;
+};
+
+// ---------------- cameras and input ----------------
+
+void AddCameras(eng::Scene& scene, MainScene& m) {
+  m.worldCamera = eng::Camera::Find(scene, eng::DrawSpace::World);
+  if (!m.worldCamera) {
+    // Undressed fields get the same framing DressPlayField gives.
+    m.worldCamera = scene.CreateObject("FieldCamera")->AddComponent<eng::Camera>();
+    m.worldCamera->pixelsPerUnit = playfield::kPixelsPerUnit;
+    m.worldCamera->center = {(m.worldCamera->screenW * 0.5f - playfield::kFieldCenterPx.x) / playfield::kPixelsPerUnit,
+                             (playfield::kFieldCenterPx.y - m.worldCamera->screenH * 0.5f) / playfield::kPixelsPerUnit};
+  }
+  // The interface: virtual pixels one to one, y down.
+  m.interfaceCamera = scene.CreateObject("UICamera")->AddComponent<eng::Camera>();
+  m.interfaceCamera->space = eng::DrawSpace::Interface;
+  m.interfaceCamera->yDown = true;
+  m.interfaceCamera->center = kScreenCentre;
+  m.interfaceCamera->pixelsPerUnit = 1;
+  // The reward-object camera: the result card shows what it sees (RewardShowcase) while it is on.
+  // It frames the field like the field camera and comes after it, so it never becomes the main one.
+  m.collectCamera = scene.CreateObject("CollectCamera")->AddComponent<eng::Camera>();
+  m.collectCamera->center = m.worldCamera->center;
+  m.collectCamera->pixelsPerUnit = m.worldCamera->pixelsPerUnit;
+
+  m.input = scene.CreateObject("UIInput")->AddComponent<kit::UIInput>();
+}
+
+// ---------------- HUD ----------------
+
+void AddHoldArea(Ui& ui, MainScene& m, GameObject* hud) {
+  // The play button of the field becomes the lower half of the screen, on the HUD: it is there
+  // exactly while the HUD is.
+  GameObject* o = &m.field.button->gameObject();
+  o->SetParent(hud);
+  o->transform.localPosition = {360, 960, 0};
+  ui.layer = layer::kHold;
+  m.holdArea = o->AddComponent<kit::Button>();
+  m.holdArea->name = "play";
+  m.holdArea->size = {720, 640};
+  m.holdArea->color = Color::Clear();
+  m.holdArea->pressedScale = 1;
+  m.playKeys = o->AddComponent<PlayKeys>();
+  m.playKeys->button = m.field.button;
+  // The hint over the avatar in the first stages, until the first press.
+  if (GameObject* hint = m.field.button->PressHelpBtn) {
+    auto* look = hint->AddComponent<HoldHintLook>();
+    look->layer = layer::kHud;
+  }
+}
+
+void AddStageBadge(Ui& ui, PanelGame* hud, GameObject* root, MainScene& m) {
+  kit::Sprite* badge = ui.Pill("LevelBadge", root, {360, 168}, {176, 72}, ui::kSecondary);
+  badge->shadowColor = Color::Hex(0x0B0820, 0.35f);
+  badge->outline = Color(1, 1, 1, 0.35f);
+  badge->outlineWidth = 3;
+  GameObject* o = &badge->gameObject();
+  hud->spLevel = badge;
+  hud->twScLevel = o->AddComponent<kit::TweenScale>();
+  hud->twScLevel->from = {0, 0, 1};
+  hud->twScLevel->to = {1, 1, 1};
+  hud->twScLevel->duration = 0.35f;
+  hud->twScLevel->ease = kit::Ease::EaseOutBack;
+  hud->twScLevel->SetEnabled(false);
+  hud->twScLevel->onFinished = [hud] { hud->SetTweenAlpha(); };
+  hud->twApLevel = o->AddComponent<kit::TweenAlpha>();
+  hud->twApLevel->from = 1;
+  hud->twApLevel->to = 0;
+  hud->twApLevel->delay = 1.4f;
+  hud->twApLevel->duration = 0.5f;
+  hud->twApLevel->SetEnabled(false);
+  m.levelNumber = hud->lblLevelNum = ui.Number("LevelNum", o, {0, 2}, ui::kHeadingSize, Color::White(), "001");
+}
+
+void AddCountDown(Ui& ui, PanelGame* hud, GameObject* root, MainScene& m) {
+  // A dark pill: the time is written in white, and in the warning colour at the end.
+  CardLook* pill = ui.Card("Time", root, {360, 252}, {196, 64}, 32);
+  pill->color = Color::Hex(0x0B0820, 0.62f);
+  pill->outline = Color(1, 1, 1, 0.22f);
+  pill->outlineWidth = 2;
+  pill->shadow = Color::Hex(0x0B0820, 0.3f);
+  GameObject* o = &pill->gameObject();
+  hud->objTime = o;
+  hud->twScTime = o->AddComponent<kit::TweenScale>();
+  hud->twScTime->from = {0, 0, 1};
+  hud->twScTime->to = {1, 1, 1};
+  hud->twScTime->duration = 0.3f;
+  hud->twScTime->ease = kit::Ease::EaseOutBack;
+  hud->twScTime->SetEnabled(false);
+  // The count-down starts once the time display has come in (only timed stages show it).
+  hud->twScTime->onFinished = [hud] { hud->CountStart(); };
+  ui.Picture("Clock", o, {-60, 0}, 44, ItemPicture(2));
+  m.timeLabel = hud->lblTimeLimit = ui.Number("TimeLabel", o, {20, 1}, 34, Color::White(), "00:00");
+  auto* pulse = m.timeLabel->gameObject().AddComponent<PulseScale>();
+  pulse->peak = 1.18f;
+  pulse->duration = 0.5f;
+  pulse->SetEnabled(false);
+  hud->twScLimit = pulse;
+}
+
+void AddItems(Ui& ui, PanelGame* hud, GameObject* root, MainScene& m) {
+  GameObject* bar = ui.Node("Items", root, {0, 0});
+  // Empty slots first, so the row reads as four places even with nothing held.
+  for (int i = 0; i < PanelGame::ItemKinds; ++i) {
+    kit::Sprite* slot = ui.Pill("ItemSlot" + std::to_string(i), bar, {ItemX(i), kItemY}, {kItemSize, kItemSize},
+                                Color(1, 1, 1, 0.1f));
+    slot->outline = Color(1, 1, 1, 0.16f);
+    slot->outlineWidth = 2;
+    ui.Picture("Ghost", &slot->gameObject(), {0, 0}, 56, ItemPicture(i), Color(0.75f, 0.72f, 0.9f, 0.28f));
+  }
+  for (int i = 0; i < PanelGame::ItemKinds; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    kit::Button* b = ui.Button("Item" + std::to_string(i), "hud.item" + std::to_string(i), bar, {ItemX(i), kItemY},
+                               {kItemSize, kItemSize}, ui::kCard, true);
+    b->outline = Color::Hex(0xFFB627, 0.9f);
+    b->outlineWidth = 3;
+    GameObject* o = &b->gameObject();
+    ui.Picture("Icon", o, {0, 0}, 64, ItemPicture(i));
+    kit::Sprite* badge = ui.Pill("Badge", o, {34, -34}, {40, 40}, ui::kDanger);
+    badge->outline = Color::White();
+    badge->outlineWidth = 3;
+    auto* punch = badge->gameObject().AddComponent<PunchScale>();
+    punch->SetEnabled(false);
+    m.itemCounts[k] = ui.Number("Count", &badge->gameObject(), {0, 1}, 22, Color::White(), "0");
+    m.itemButtons[k] = b;
+    hud->objIconBtns[k] = o;
+    hud->ItemTweener[k] = punch;
+    hud->lblItemCntArray[k] = m.itemCounts[k];
+  }
+  // The items in force: a bar under their button running down.
+  for (int i = 0; i < PanelGame::TimedItems; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    GameObject* view = ui.Node("ItemView" + std::to_string(i), bar, {ItemX(i), kItemY + 66});
+    auto* p = view->AddComponent<kit::ProgressBar>();
+    p->layer = ui.layer;
+    p->size = {84, 12};
+    p->cornerRadius = 6;
+    p->color = ui::kPrimary;
+    p->backColor = Color::Hex(0x0B0820, 0.55f);
+    view->SetActive(false);
+    hud->ViewTimeLimitList.push_back(view);
+    hud->ProgressBarArray[k] = p;
+    m.itemBars[k] = p;
+  }
+}
+
+void AddHud(Ui& ui, eng::Scene& scene, MainScene& m) {
+  GameObject* root = scene.CreateObject("PanelGame");
+  m.hud = root->AddComponent<PanelGame>();
+  m.hud->PlayButton = m.field.button;
+  AddHoldArea(ui, m, root);
+  ui.layer = layer::kHud;
+  AddStageBadge(ui, m.hud, root, m);
+  AddCountDown(ui, m.hud, root, m);
+  AddItems(ui, m.hud, root, m);
+}
+
+// ---------------- title ----------------
+
+void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kTitle;
+  GameObject* root = scene.CreateObject("PanelTitle");
+  m.title = root->AddComponent<PanelTitle>();
+
+  // The name, with a soft drop under it.
+  ui.Number("LogoShadow", root, {360, 206}, ui::kTitleSize, Color::Hex(0x0B0820, 0.45f), kGameName);
+  ui.Number("Logo", root, {360, 200}, ui::kTitleSize, Color::White(), kGameName);
+  ui.Picture("LogoSparkle", root, {488, 160}, 34, "ui_sparkle", Color::Hex(0xFFE27A, 0.9f));
+
+  // The stage the play disc starts.
+  kit::Sprite* stage = ui.Pill("StagePill", root, {360, 284}, {148, 52}, Color(1, 1, 1, 0.14f));
+  stage->outline = Color(1, 1, 1, 0.22f);
+  stage->outlineWidth = 2;
+  ui.Picture("Marker", &stage->gameObject(), {-40, 0}, 34, "marker");
+  kit::Label* number = ui.Number("StageNum", &stage->gameObject(), {14, 1}, 30, Color::White(), "001");
+  root->AddComponent<StageNumberText>()->label = number;
+
+  // The play disc, breathing a little, with its gem ticket.
+  GameObject* group = ui.Node("Play", root, {360, 1122});
+  auto* breathe = group->AddComponent<PulseScale>();
+  breathe->peak = 1.04f;
+  breathe->duration = 1.6f;
+  m.titlePlay = ui.Button("PlayDisc", "title.play", group, {0, 0}, {200, 200}, ui::kPrimary, true);
+  m.titlePlay->outline = Color::White();
+  m.titlePlay->outlineWidth = 6;
+  ui.Picture("Icon", &m.titlePlay->gameObject(), {8, 0}, 92, "ui_play", ui::kPrimaryText);
+  ui.GemPrice("Ticket", group, {0, 100}, 1, {108, 50});
+  m.title->BtnPlay = m.titlePlay;
+}
+
+// ---------------- panels ----------------
+
+// A modal panel: a dim over everything behind it and a card that grows in and shrinks out.
+GameObject* ModalCard(Ui& ui, GameObject* root, Vec2 size, Vec2 centre = kScreenCentre) {
+  auto* dim = root->AddComponent<kit::Blocker>();
+  dim->layer = ui.layer;
+  dim->color = ui::kDim;
+  CardLook* card = ui.Card("Card", root, centre, size);
+  card->gameObject().AddComponent<GrowShrinkTween>();
+  return &card->gameObject();
+}
+
+void AddFail(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kPanel;
+  GameObject* root = scene.CreateObject("PanelFail");
+  m.fail = root->AddComponent<PanelFail>();
+  GameObject* card = ModalCard(ui, root, {560, 600});
+
+  ui.Picture("Icon", card, {0, -196}, 132, "ui_broken_ring");
+  ui.Text("Heading", card, {0, -98}, eStringIndex::Fail, ui::kHeadingSize, ui::kInk, 480);
+
+  m.failContinue = ui.Button("Continue", "fail.continue", card, {0, 12}, {440, 96}, ui::kPrimary);
+  ui.Text("Label", &m.failContinue->gameObject(), {-52, 0}, eStringIndex::Continue, ui::kButtonSize, ui::kPrimaryText,
+          250);
+  ui.GemPrice("Price", &m.failContinue->gameObject(), {150, 0}, PanelFail::ContinuePrice);
+
+  m.failRetry = ui.Button("Retry", "fail.retry", card, {0, 126}, {440, 96}, ui::kSecondary);
+  ui.Picture("Icon", &m.failRetry->gameObject(), {-168, 0}, 44, "ui_retry", Color::White());
+  ui.Text("Label", &m.failRetry->gameObject(), {-40, 0}, eStringIndex::Retry, ui::kButtonSize, ui::kSecondaryText,
+          180);
+  ui.GemPrice("Price", &m.failRetry->gameObject(), {150, 0}, PanelFail::RestartPrice);
+
+  m.failHome = ui.Button("Home", "fail.home", card, {0, 232}, {240, 72}, ui::kGhost);
+  ui.Picture("Icon", &m.failHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
+  ui.Text("Label", &m.failHome->gameObject(), {18, 0}, eStringIndex::Home, 28, ui::kInk, 130);
+
+  m.fail->BtnContinue = m.failContinue;
+  m.fail->BtnRetry = m.failRetry;
+  m.fail->BtnHome = m.failHome;
+}
+
+void AddStars(Ui& ui, GameObject* card, PanelResult* result) {
+  struct Slot {
+    Vec2 pos;
+    float size;
+  };
+  constexpr Slot kSlots[3] = {{{-150, -338}, 124}, {{0, -378}, 156}, {{150, -338}, 124}};
+  for (int i = 0; i < 3; ++i)
+    ui.Picture("StarSlot" + std::to_string(i), card, kSlots[i].pos, kSlots[i].size, "star", Color(0.3f, 0.27f, 0.45f, 0.5f));
+  for (int i = 0; i < 3; ++i) {
+    kit::Sprite* star = ui.Picture("Star" + std::to_string(i), card, kSlots[i].pos, kSlots[i].size, "star");
+    GameObject* o = &star->gameObject();
+    auto* grow = o->AddComponent<kit::TweenScale>();
+    grow->from = {0, 0, 1};
+    grow->to = {1, 1, 1};
+    grow->duration = 0.32f;
+    grow->ease = kit::Ease::EaseOutBack;
+    grow->SetEnabled(false);
+    // Each star starts when the one before it has landed.
+    if (i == 0) grow->onFinished = [result] { result->Star2Effect(); };
+    if (i == 1) grow->onFinished = [result] { result->Star3Effect(); };
+    // A burst of sparks as it lands: it plays when the star is switched on.
+    GameObject* sparks = ui.Node("Sparks", o, {0, 0});
+    auto* ps = sparks->AddComponent<eng::ParticleSystem>();
+    ps->space = eng::DrawSpace::Interface;
+    ps->layer = ui.layer;
+    ps->startColor = Color::Hex(0xFFD23F, 0.9f);
+    ps->burstCount = 22;
+    ps->startLifetime = 0.6f;
+    ps->startSpeed = 240;
+    ps->startSize = 16;
+    o->SetActive(false);
+    result->StarList.push_back(o);
+    result->TwStarList.push_back(grow);
+  }
+}
+
+void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kPanel;
+  GameObject* root = scene.CreateObject("PanelResult");
+  m.result = root->AddComponent<PanelResult>();
+  GameObject* card = ModalCard(ui, root, {600, 800}, {360, 668});
+
+  AddStars(ui, card, m.result);
+
+  auto* show = ui.Node("Reward", card, {0, -156})->AddComponent<RewardShowcase>();
+  show->layer = ui.layer;
+  show->camera = m.collectCamera;
+  show->rewards = m.field.collection;
+
+  ui.Text("ScoreCaption", card, {0, -8}, eStringIndex::Score, ui::kBodySize, ui::kInkSoft, 400);
+  m.resultScore = ui.Number("Score", card, {0, 52}, 64, ui::kInk, "0");
+  kit::Sprite* best = ui.Pill("Best", card, {0, 150}, {380, 64}, Color::Hex(0x6C63FF, 0.1f));
+  ui.Text("Caption", &best->gameObject(), {-60, 0}, eStringIndex::HighScore, ui::kCaptionSize, ui::kInkSoft, 200);
+  m.resultBest = ui.Number("Number", &best->gameObject(), {110, 1}, ui::kButtonSize, ui::kSecondary, "0");
+
+  m.resultHome = ui.Button("Home", "result.home", card, {-142, 296}, {232, 96}, ui::kSecondary);
+  ui.Picture("Icon", &m.resultHome->gameObject(), {-62, 0}, 40, "ui_home", Color::White());
+  ui.Text("Label", &m.resultHome->gameObject(), {22, 0}, eStringIndex::Home, 30, ui::kSecondaryText, 120);
+
+  m.resultNext = ui.Button("Next", "result.next", card, {128, 296}, {288, 96}, ui::kPrimary);
+  ui.Text("Label", &m.resultNext->gameObject(), {-44, 0}, eStringIndex::Go, ui::kButtonSize, ui::kPrimaryText, 150);
+  ui.GemPrice("Price", &m.resultNext->gameObject(), {80, 0}, PanelResult::NextStagePrice);
+
+  m.result->CollectCamera = m.collectCamera;
+  m.result->NowScoreNum = m.resultScore;
+  m.result->BestScoreNum = m.resultBest;
+  m.result->BtnNext = m.resultNext;
+  m.result->BtnHome = m.resultHome;
+}
+
+void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kPopup;
+  GameObject* root = scene.CreateObject("Popup");
+  m.popup = root->AddComponent<Popup>();
+  GameObject* card = ModalCard(ui, root, {520, 300});
+  m.popup->Msg = ui.Number("Msg", card, {0, -44}, 28, ui::kInk);
+  m.popup->Msg->size = {440, 120};
+  m.popupClose = ui.Button("Close", "popup.close", card, {0, 80}, {220, 80}, ui::kPrimary);
+  ui.Text("Label", &m.popupClose->gameObject(), {0, 0}, eStringIndex::Ok, 30, ui::kPrimaryText, 180);
+  m.popup->BtnClose = m.popupClose;
+  // Nothing opens it yet at the start; it wakes the first time it is shown.
+  root->SetActive(false);
+}
+
+// ---------------- the conductor's references ----------------
+
+void WireConductor(MainScene& m) {
+  SceneMain* sm = m.main;
+  sm->CollectCamera = m.collectCamera;
+  sm->KeyPlayer = m.field.player;
+  sm->StageManager = m.field.stageMgr;
+  sm->CollectionManager = m.field.collection;
+  sm->WorldManager = m.field.world;
+  sm->OutDoor = m.field.outdoor;
+  sm->TitlePanel = m.title;
+  sm->GamePanel = m.hud;
+  sm->FailPanel = m.fail;
+  sm->ResultPanel = m.result;
+}
+
+}  // namespace
+
+MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
+  RegisterGamePictures();
+  RegisterInterfacePictures();
+  MainScene m;
+  m.scene = &scene;
+  eng::Scene::BuildScope build(scene);
+  // The conductor first: it wakes before everything else and brings up the global managers.
+  m.main = scene.CreateObject("SceneMain")->AddComponent<SceneMain>();
+  // The play field and its looks (the world camera comes with them).
+  m.field = BuildPlayField(scene, config.field);
+  if (config.dress) DressPlayField(scene, m.field);
+  AddCameras(scene, m);
+  // The interface, back to front.
+  Ui ui(scene);
+  AddHud(ui, scene, m);
+  AddTitle(ui, scene, m);
+  AddFail(ui, scene, m);
+  AddResult(ui, scene, m);
+  AddPopup(ui, scene, m);
+  WireConductor(m);
+  return m;
+}
+
+void RegisterGameScenes(std::optional<MainScene>* slot, const MainSceneConfig& config) {
+  eng::Scene::RegisterScene("SceneInit", [](eng::Scene& s) { s.CreateObject("SceneInit")->AddComponent<SceneInit>(); });
+  eng::Scene::RegisterScene("SceneMain", [slot, config](eng::Scene& s) {
+    slot->reset();
+    slot->emplace(BuildMainScene(s, config));
+  });
+}
+
+bool StartGameScenes(eng::Scene& scene, float step) {
+  scene.LoadScene("SceneInit");
+  const int limit = step > 0 ? static_cast<int>(1.0f / step) + 2 : 62;
+  for (int i = 0; i < limit; ++i) {
+    scene.Frame(step);
+    if (scene.activeSceneName() == "SceneMain" && SceneMain::Manager && SceneMain::Manager->started()) return true;
+  }
+  return false;
+}
+
+}  // namespace ringsip

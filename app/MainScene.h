@@ -1,0 +1,98 @@
+#pragma once
+// The main scene, built in code: the conductor, the play field with its looks, the cameras, the
+// pointer input, the HUD, the title, the fail and result panels and the pop-up, every reference
+// wired as the scene would wire it. What is on screen, back to front:
+//
+//   world    backdrop, ground and markers, rings and arcs, pickups, straw, avatar, reward box,
+//            effects (the play field, PlayFieldLook.h)
+//   HUD      the hold area (the lower half of the screen, button "play") with the hint to hold,
+//            the stage badge, the count-down, the four item buttons "hud.item0".."hud.item3"
+//            with their counts and the progress bars of the items in force
+//   title    the game's name, the stage number, the play disc "title.play" with its gem ticket
+//   fail     a card: heading, "fail.continue" and "fail.retry" with their gem prices, "fail.home"
+//   result   a card: three stars one after another, the reward, the score counting up, the best
+//            score, "result.home" and "result.next" with its gem ticket
+//   pop-up   a card with one message line and "popup.close"
+//
+// Every text comes from the string tables (GlobalTextScript); only numbers are written in code.
+#include <array>
+#include <optional>
+
+#include "app/PlayFieldBuilder.h"
+
+namespace eng {
+class Camera;
+}
+namespace kit {
+class Button;
+class Label;
+class ProgressBar;
+class UIInput;
+}  // namespace kit
+class PanelFail;
+class PanelGame;
+class PanelResult;
+class PanelTitle;
+class Popup;
+class SceneMain;
+
+namespace ringsip {
+
+class PlayKeys;
+
+struct MainSceneConfig {
+  PlayFieldConfig field;
+  bool dress = true;  // the finished looks of the play field (off: its stand-in discs)
+};
+
+// What BuildMainScene made. Destroy it before its scene (the play field owns the contacts).
+struct MainScene {
+  eng::Scene* scene = nullptr;
+  PlayField field;
+  SceneMain* main = nullptr;
+
+  eng::Camera* worldCamera = nullptr;
+  eng::Camera* interfaceCamera = nullptr;
+  eng::Camera* collectCamera = nullptr;  // on while a result shows its reward
+  kit::UIInput* input = nullptr;
+
+  PanelGame* hud = nullptr;
+  kit::Button* holdArea = nullptr;  // "play": the lower half of the screen
+  PlayKeys* playKeys = nullptr;     // Space and Enter
+  kit::Label* levelNumber = nullptr;
+  kit::Label* timeLabel = nullptr;
+  std::array<kit::Button*, 4> itemButtons{};
+  std::array<kit::Label*, 4> itemCounts{};
+  std::array<kit::ProgressBar*, 3> itemBars{};
+
+  PanelTitle* title = nullptr;
+  kit::Button* titlePlay = nullptr;
+
+  PanelFail* fail = nullptr;
+  kit::Button* failContinue = nullptr;
+  kit::Button* failRetry = nullptr;
+  kit::Button* failHome = nullptr;
+
+  PanelResult* result = nullptr;
+  kit::Button* resultNext = nullptr;
+  kit::Button* resultHome = nullptr;
+  kit::Label* resultScore = nullptr;
+  kit::Label* resultBest = nullptr;
+
+  Popup* popup = nullptr;
+  kit::Button* popupClose = nullptr;
+};
+
+// Builds the whole main scene into `scene` inside one build scope: nothing wakes until it is all
+// there and wired; then the conductor wakes first (it brings up the global managers).
+MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config = {});
+
+// The program's two scenes: "SceneInit" (moves on to the main scene at its first frame) and
+// "SceneMain" (BuildMainScene; what it made is kept in `*slot`, which must outlive the scene).
+void RegisterGameScenes(std::optional<MainScene>* slot, const MainSceneConfig& config = {});
+
+// Loads "SceneInit" into `scene` and runs frames of `step` until the main scene has started (its
+// conductor's Start has run). False when it did not come up within a second of frames.
+bool StartGameScenes(eng::Scene& scene, float step);
+
+}  // namespace ringsip

@@ -1,0 +1,463 @@
+#include "app/ScenarioRunner.h"
+
+#include <array>
+#include <cmath>
+#include <ostream>
+#include <utility>
+
+#include "app/DemoPilot.h"
+#include "core/BackKeyScript.h"
+#include "core/GlobalData.h"
+#include "core/HelpUtil.h"
+#include "core/LangManager.h"
+#include "core/ManagerStartups.h"
+#include "core/ProgramDefine.h"
+#include "core/SmartPlayerPrefs.h"
+#include "core/SoundManager.h"
+#include "core/UserInfo.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Time.h"
+#include "flow/PanelGame.h"
+#include "flow/SceneMain.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ProgressBar.h"
+#include "kit/UIInput.h"
+#include "services/CustomAnalytics.h"
+#include "stage/Enemy.h"
+#include "stage/EnemyMgr.h"
+#include "stage/Player.h"
+#include "stage/RollObject.h"
+#include "stage/RollObjectPie.h"
+#include "stage/StageInfo.h"
+#include "stage/StageMgr.h"
+#include "ui/PanelFail.h"
+#include "ui/PanelResult.h"
+#include "ui/PanelTitle.h"
+#include "ui/Popup.h"
+
+namespace ringsip {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::array<std::string_view, 13> kSoundNames = {
+    "click",   "cash_buy",  "failed",     "item_buy",   "jackpot",    "levelclear", "lineclear",
+    "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get"};
+
+constexpr std::array<const char*, 4> kPhaseNames = {"title", "game", "fail", "clear"};
+constexpr std::array<const char*, 5> kPanelNames = {"title", "hud", "fail", "result", "popup"};
+
+const char* StatusName(Player::eStatus s) {
+  switch (s) {
+    case Player::eStatus::init: return "init";
+    case Player::eStatus::play: return "play";
+    case Player::eStatus::clear: return "clear";
+    case Player::eStatus::fail: return "fail";
+  }
+  return "?";
+}
+
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+float Wrap360(float deg) {
+  float a = std::fmod(deg, 360.0f);
+  if (a < 0) a += 360.0f;
+  return a;
+}
+
+// Everything the game keeps across runs, put back as a fresh program has it.
+void FreshFoundation() {
+  SmartPlayerPrefs::ResetForTests();
+  ProgramDefine::ResetForTests();
+  UserInfo::ResetForTests();
+  BackKeyScript::ResetForTests();
+  GlobalData::ResetForTests();
+  LangManager::ResetForTests();
+  eng::Input::Reset();
+  eng::Time::Reset();
+}
+
+bool Shown(const eng::Component* c) { return c && c->gameObject().activeSelf(); }
+
+std::string LabelText(const kit::Label* l) { return l ? l->text() : std::string(); }
+
+}  // namespace
+
+std::string_view SoundName(int index) {
+  if (index < 0 || index >= static_cast<int>(kSoundNames.size())) return "?";
+  return kSoundNames[static_cast<size_t>(index)];
+}
+
+// ---------------- what the runner watches ----------------
+
+// Analytics events reach the runner instead of the local sink.
+class RunnerAnalytics final : public AnalyticsService {
+ public:
+  explicit RunnerAnalytics(std::function<void(json)> write) : m_write(std::move(write)) {}
+  void LevelStart(int levelIndex) override { Level("level_start", levelIndex); }
+  void LevelFail(int levelIndex) override { Level("level_fail", levelIndex); }
+  void LevelComplete(int levelIndex) override { Level("level_complete", levelIndex); }
+  void CustomEvent(std::string_view eventName, const std::map<std::string, int>& eventData) override {
+    json params = json::object();
+    for (const auto& [k, v] : eventData) params[k] = v;
+    m_write({{"type", "analytics"}, {"event", std::string(eventName)}, {"params", params}});
+  }
+
+ private:
+  void Level(const char* name, int index) {
+    m_write({{"type", "analytics"}, {"event", name}, {"params", {{"level_index", index}}}});
+  }
+  std::function<void(json)> m_write;
+};
+
+struct ScenarioRunner::Watched {
+  int phase = -1;
+  std::array<bool, 5> panels{};
+  std::shared_ptr<AnalyticsService> previousAnalytics;
+  bool clockSet = false;
+};
+
+// ---------------- runner ----------------
+
+ScenarioRunner::ScenarioRunner(std::ostream& out, ScenarioOptions options)
+    : m_out(out), m_options(std::move(options)), m_watched(std::make_unique<Watched>()), m_step(m_options.step) {
+  if (!(m_step > 0)) m_step = 1.0f / 60.0f;
+}
+
+ScenarioRunner::~ScenarioRunner() {
+  if (m_pilot) m_pilot->Release();
+  m_pilot.reset();
+  Unsubscribe();
+  // The scene's objects go first, then what they were built with.
+  m_game.reset();
+  m_scene.reset();
+  // The builder registered for the main scene points at this runner's slot.
+  eng::Scene::RegisterScene("SceneMain", [](eng::Scene&) {});
+  FreshFoundation();
+  if (m_watched->clockSet) eng::Clock::Set(nullptr);
+}
+
+double ScenarioRunner::Now() const { return Round3(eng::Time::time); }
+
+void ScenarioRunner::WriteNow(json& j) {
+  json line;
+  line["t"] = Now();
+  for (auto& [key, value] : j.items()) line[key] = std::move(value);
+  m_out << line.dump() << '\n';
+  m_out.flush();
+}
+
+void ScenarioRunner::Write(json j) {
+  ReportChanges();
+  WriteNow(j);
+}
+
+void ScenarioRunner::ReportChanges() {
+  if (!m_started || !m_game || m_reporting) return;
+  m_reporting = true;
+  const MainScene& g = *m_game;
+  const int phase = g.main ? static_cast<int>(g.main->m_Stage) : -1;
+  if (phase != m_watched->phase) {
+    m_watched->phase = phase;
+    json j = {{"type", "phase"},
+              {"value", phase >= 0 && phase < 4 ? kPhaseNames[static_cast<size_t>(phase)] : "?"}};
+    WriteNow(j);
+  }
+  const std::array<bool, 5> now = {Shown(g.title), Shown(g.hud), Shown(g.fail), Shown(g.result), Shown(g.popup)};
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == m_watched->panels[i]) continue;
+    m_watched->panels[i] = now[i];
+    json j = {{"type", "panel"}, {"name", kPanelNames[i]}, {"shown", now[i]}};
+    WriteNow(j);
+  }
+  m_reporting = false;
+}
+
+void ScenarioRunner::OnSound(const eng::AudioSource& source, void* self) {
+  auto* r = static_cast<ScenarioRunner*>(self);
+  int index = -1;
+  if (SoundManager::Manager) {
+    const auto& list = SoundManager::Manager->SoundList;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == &source) index = static_cast<int>(i);
+  }
+  if (index < 0) return;  // not one of the game's effects
+  r->Write({{"type", "sound"}, {"name", std::string(SoundName(index))}});
+}
+
+void ScenarioRunner::Subscribe() {
+  m_logSink = eng::Log::AddSink([this](eng::LogLevel level, std::string_view text) {
+    Write({{"type", "log"}, {"level", eng::LogLevelName(level)}, {"text", std::string(text)}});
+  });
+  m_watched->previousAnalytics =
+      CustomAnalytics::UseService(std::make_shared<RunnerAnalytics>([this](json j) { Write(std::move(j)); }));
+  eng::AudioSource::SetPlayListener(&ScenarioRunner::OnSound, this);
+  // Before the conductor subscribes at its start, so that each notification is reported before
+  // what the conductor does about it.
+  auto notify = [this](const char* name) { return [this, name] { Write({{"type", "notify"}, {"name", name}}); }; };
+  Player::NotifyEnemyHit.Add(notify("NotifyEnemyHit"), this);
+  Player::NotifyStageClear.Add(notify("NotifyStageClear"), this);
+  PanelGame::NotifyTimeOver.Add(notify("NotifyTimeOver"), this);
+}
+
+void ScenarioRunner::Unsubscribe() {
+  Player::NotifyEnemyHit.RemoveAll(this);
+  Player::NotifyStageClear.RemoveAll(this);
+  PanelGame::NotifyTimeOver.RemoveAll(this);
+  eng::AudioSource::SetPlayListener(nullptr, nullptr);
+  if (m_watched->previousAnalytics) {
+    CustomAnalytics::UseService(std::move(m_watched->previousAnalytics));
+    m_watched->previousAnalytics.reset();
+  }
+  if (m_logSink) eng::Log::RemoveSink(m_logSink);
+  m_logSink = 0;
+}
+
+bool ScenarioRunner::Start(std::string* error) {
+  FreshFoundation();
+  LaunchOptions launch = m_options.launch;
+  if (!launch.seed) launch.seed = 1;
+  if (!launch.clock) launch.clock = eng::DateTime{2024, 6, 1, 12, 0, 0};
+  if (launch.prefsPath.empty()) launch.memoryPrefs = true;
+  launch.logToStderr = false;
+  launch.logToFile = false;
+  std::string err;
+  if (!PrepareEnvironment(launch, nullptr, &err)) {
+    if (error) *error = err;
+    return false;
+  }
+  m_watched->clockSet = true;
+  eng::Time::Reset();
+  eng::Input::Reset();
+
+  Subscribe();
+  RegisterManagerStartups();
+  m_scene = std::make_unique<eng::Scene>();
+  RegisterGameScenes(&m_game, m_options.scene);
+  if (!StartGameScenes(*m_scene, m_step) || !m_game) {
+    if (error) *error = "the main scene did not start";
+    return false;
+  }
+  if (ProgramDefine::MaxStage <= 0) {
+    if (error) *error = "no stages found in the assets";
+    return false;
+  }
+  m_pilot = std::make_unique<DemoPilot>(*m_game);
+  m_started = true;
+  json j = {{"type", "start"},
+            {"seed", *launch.seed},
+            {"stages", ProgramDefine::MaxStage},
+            {"stage", UserInfo::Manager ? UserInfo::Manager->NowStage : 0}};
+  WriteNow(j);
+  ReportChanges();
+  return true;
+}
+
+void ScenarioRunner::Frame() {
+  eng::Input::BeginFrame();
+  const bool back = m_backPending;
+  m_backPending = false;
+  if (back) eng::Input::KeyDown(eng::KeyCode::Back);
+  if (auto clock = ManualClockInUse()) clock->Advance(m_step);
+  m_scene->Frame(m_step);
+  if (back) eng::Input::KeyUp(eng::KeyCode::Back);
+  ReportChanges();
+}
+
+void ScenarioRunner::Fail(int line, const std::string& reason, const std::vector<std::string>* tappable) {
+  m_lastError = "line " + std::to_string(line) + ": " + reason;
+  json j = {{"type", "error"}, {"line", line}, {"reason", reason}};
+  if (tappable) j["tappable"] = *tappable;
+  Write(std::move(j));
+}
+
+int ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands) {
+  for (const ScenarioCommand& c : commands) {
+    const int code = Run(c);
+    if (code != kScenarioOk) return code;
+  }
+  return kScenarioOk;
+}
+
+int ScenarioRunner::Run(const ScenarioCommand& c) {
+  using K = ScenarioCommand::Kind;
+  if (!m_started) return kScenarioSetupFailed;
+  if (c.kind != K::Wait && c.kind != K::Step) {
+    std::string text = ScenarioKindName(c.kind);
+    if (c.kind == K::Tap) text += " " + c.name;
+    if (c.kind == K::Autoplay) text += " " + json(c.seconds).dump();
+    Write({{"type", "command"}, {"line", c.line}, {"text", text}});
+  }
+  const auto frames = [this](double seconds) { return static_cast<long>(std::llround(seconds / m_step)); };
+  switch (c.kind) {
+    case K::Wait:
+      for (long i = frames(c.seconds); i > 0; --i) Frame();
+      break;
+    case K::Step:
+      m_step = static_cast<float>(c.seconds);
+      break;
+    case K::Press:
+      // Held from the next frame on, as the Space key would be.
+      eng::Input::KeyDown(eng::KeyCode::Space);
+      break;
+    case K::Release:
+      eng::Input::KeyUp(eng::KeyCode::Space);
+      break;
+    case K::Tap:
+      if (!kit::UIInput::Tap(*m_scene, c.name)) {
+        std::vector<std::string> names;
+        kit::UIInput::TappableNames(*m_scene, names);
+        Fail(c.line, "no button \"" + c.name + "\" to tap now (tappable: " + kit::UIInput::TappableList(*m_scene) + ")",
+             &names);
+        return kScenarioBadScript;
+      }
+      ReportChanges();
+      break;
+    case K::Back:
+      m_backPending = true;
+      break;
+    case K::Autoplay:
+      for (long i = frames(c.seconds); i > 0; --i) {
+        m_pilot->Step(m_step, false);
+        Frame();
+      }
+      m_pilot->Release();
+      break;
+    case K::Dump: {
+      Write(Snapshot());
+      break;
+    }
+  }
+  return kScenarioOk;
+}
+
+void ScenarioRunner::RunDemo(double seconds) {
+  if (!m_started) return;
+  for (long i = std::llround(seconds / m_step); i > 0; --i) {
+    const std::string_view tapped = m_pilot->Step(m_step, true);
+    if (!tapped.empty()) Write({{"type", "tap"}, {"name", std::string(tapped)}});
+    Frame();
+  }
+  m_pilot->Release();
+}
+
+void ScenarioRunner::Finish() {
+  if (m_started) Write({{"type", "end"}});
+}
+
+json ScenarioRunner::Snapshot() const {
+  const MainScene& g = *m_game;
+  json j;
+  j["type"] = "dump";
+  const int phase = g.main ? static_cast<int>(g.main->m_Stage) : -1;
+  j["phase"] = phase >= 0 && phase < 4 ? kPhaseNames[static_cast<size_t>(phase)] : "?";
+
+  if (const UserInfo* u = UserInfo::Manager) {
+    j["profile"] = {{"stage", u->NowStage},       {"maxStage", u->MaxStage}, {"gems", u->GemCount},
+                    {"coins", u->CashCount},      {"highScore", u->HighScore}, {"score", u->MyScore},
+                    {"jackpot", u->JackpotFlag},  {"items", u->ItemArray},   {"avatar", u->MineObjectID}};
+  }
+
+  const StageMgr* s = g.field.stageMgr;
+  if (s) {
+    const StageInfo* info = s->NowStage;
+    j["stage"] = {{"index", s->NowLevel()},
+                  {"timed", s->IsTimeMode()},
+                  {"playTime", info ? info->PlayTime : 0},
+                  {"rings", s->RollCount()},
+                  {"ringLine", s->NowRollLine},
+                  {"contacts", s->DieCount},
+                  {"stars", s->GetStarCount()}};
+    json rings = json::array();
+    for (int line = 0; line < s->RollCount() && line < static_cast<int>(g.field.rings.size()); ++line) {
+      const RollObject* r = g.field.rings[static_cast<size_t>(line)];
+      json arcs = json::array();
+      if (line < static_cast<int>(g.field.arcs.size()))
+        for (const Enemy* e : g.field.arcs[static_cast<size_t>(line)]) {
+          if (!e || !e->m_bCreate || !e->gameObject().activeInHierarchy() || !e->myChart) continue;
+          arcs.push_back({{"from", Round3(Wrap360(e->myChart->startAngle + e->transform().rotation()))},
+                          {"span", Round3(e->myChart->angleSpan)},
+                          {"speed", Round3(e->m_fSpeed)},
+                          {"stopped", e->bStopFlag}});
+        }
+      const eng::Color colour = r->Mat ? r->Mat->color : eng::Color::White();
+      rings.push_back({{"line", line},
+                       {"color", HelpUtil::GetString(colour)},
+                       {"arc", Round3(r->AngleSpan())},
+                       {"radius", Round3(r->Radius())},
+                       {"clear", r->IsClear()},
+                       {"arcs", arcs}});
+    }
+    j["rings"] = rings;
+  }
+
+  if (const Player* p = g.field.player) {
+    j["line"] = {{"status", StatusName(p->Status())},
+                 {"length", Round3(p->LineLength)},
+                 {"full", p->LineLongFinished},
+                 {"pressed", p->BtnPressed},
+                 {"speedUp", p->LineSpeedGrade()},
+                 {"powerUp", p->AngleSpeedGrade()}};
+  }
+
+  if (const PanelGame* h = g.hud) {
+    json items = json::array();
+    for (int i = 0; i < PanelGame::ItemKinds; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      json item = {{"count", h->ItemCnt[k]},
+                   {"label", LabelText(h->lblItemCntArray[k])},
+                   {"shown", h->objIconBtns[k] && h->objIconBtns[k]->activeSelf()}};
+      if (i < PanelGame::TimedItems) {
+        const bool inForce = i == 0 ? h->bUseSpeedItem : i == 1 ? h->bUsePowerItem : h->bUseStopItem;
+        item["inForce"] = inForce;
+        item["progress"] = Round3(h->ProgressBarArray[k] ? h->ProgressBarArray[k]->value() : 0);
+      }
+      items.push_back(item);
+    }
+    j["hud"] = {{"shown", Shown(h)},
+                {"level", LabelText(h->lblLevelNum)},
+                {"timeShown", h->objTime && h->objTime->activeSelf()},
+                {"time", LabelText(h->lblTimeLimit)},
+                {"counting", h->bStartTime},
+                {"warning", h->lblTimeLimit && h->lblTimeLimit->color.g == 0 && h->lblTimeLimit->color.r == 1},
+                {"items", items}};
+  }
+
+  j["panels"] = {{"title", Shown(g.title)},
+                 {"hud", Shown(g.hud)},
+                 {"fail", Shown(g.fail)},
+                 {"result", Shown(g.result)},
+                 {"popup", Shown(g.popup)}};
+  if (Shown(g.result))
+    j["result"] = {{"score", LabelText(g.resultScore)}, {"best", LabelText(g.resultBest)}, {"stars", g.result->m_starCount}};
+  return j;
+}
+
+int RunScenario(std::string_view script, const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<ScenarioCommand> commands;
+  ScenarioParseError perr;
+  if (!ParseScenario(script, commands, perr)) {
+    err << "line " << perr.line << ": " << perr.reason << '\n';
+    out << json{{"type", "error"}, {"line", perr.line}, {"reason", perr.reason}}.dump() << '\n';
+    out.flush();
+    return kScenarioBadScript;
+  }
+  ScenarioRunner runner(out, options);
+  std::string error;
+  if (!runner.Start(&error)) {
+    err << "ringsip: " << error << '\n';
+    return kScenarioSetupFailed;
+  }
+  const int code = runner.Run(commands);
+  if (code != kScenarioOk) err << runner.lastError() << '\n';
+  runner.Finish();
+  return code;
+}
+
+}  // namespace ringsip

@@ -1,0 +1,120 @@
+#pragma once
+// The scenario runner: the main scene without a window, driven by a script (ScenarioScript.h) at
+// fixed steps, writing what happens as JSON lines, one object per line:
+//
+//   {"t":0.033,"type":"start","seed":1,"stage":0}            the main scene is up (title)
+//   {"t":1.25,"type":"phase","value":"game"}                 SceneMain's phase: title game fail clear
+//   {"t":1.25,"type":"panel","name":"fail","shown":true}     title hud fail result popup
+//   {"t":3.1,"type":"notify","name":"NotifyEnemyHit"}        NotifyEnemyHit NotifyStageClear NotifyTimeOver
+//   {"t":3.1,"type":"sound","name":"failed"}                 click and the eSound names
+//   {"t":1.25,"type":"analytics","event":"level_start","params":{"level_index":0}}
+//   {"t":1.25,"type":"log","level":"info","text":"GameStart"}
+//   {"t":1.0,"type":"command","line":4,"text":"tap title.play"}   every command but wait/step
+//   {"t":5.0,"type":"dump",...}                              see Snapshot()
+//   {"t":9.0,"type":"error","line":7,"reason":"...","tappable":[...]}
+//   {"t":9.0,"type":"end"}
+//
+// "t" is game time in seconds since the program started, rounded to milliseconds. State changes
+// (phase, panels) are reported before the next event that follows them, or at the end of the
+// frame in which they happened.
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/MainScene.h"
+#include "app/ScenarioScript.h"
+#include "app/Startup.h"
+
+namespace eng {
+class AudioSource;
+}
+
+namespace ringsip {
+
+class DemoPilot;
+
+struct ScenarioOptions {
+  // Assets, preference file, seed and clock. The runner keeps preferences in memory unless a file
+  // is named, logs only as JSON lines, and starts with seed 1 and the clock at 2024-06-01 12:00
+  // unless told otherwise, so that a script gives the same lines every time.
+  LaunchOptions launch;
+  MainSceneConfig scene;
+  float step = 1.0f / 60.0f;  // the fixed step until a `step` command
+};
+
+// The runner's exit codes.
+inline constexpr int kScenarioOk = 0;
+inline constexpr int kScenarioSetupFailed = 1;
+inline constexpr int kScenarioBadScript = 2;
+
+class ScenarioRunner {
+ public:
+  ScenarioRunner(std::ostream& out, ScenarioOptions options);
+  ~ScenarioRunner();
+  ScenarioRunner(const ScenarioRunner&) = delete;
+  ScenarioRunner& operator=(const ScenarioRunner&) = delete;
+
+  // Sets up the environment and brings the game up on the title. False (with `error`) when the
+  // assets, the settings or the stages cannot be read.
+  bool Start(std::string* error);
+  // Runs the commands in order; kScenarioOk, or kScenarioBadScript after the error line when a
+  // command cannot be carried out (a tap on a button that is not there to tap).
+  int Run(const std::vector<ScenarioCommand>& commands);
+  int Run(const ScenarioCommand& command);
+  // The demo: the pilot plays and taps its way through the panels for `seconds` of game time.
+  void RunDemo(double seconds);
+  // Writes the closing {"type":"end"} line.
+  void Finish();
+
+  // One frame of the current step (pending key changes first).
+  void Frame();
+  // The snapshot a `dump` writes: phase, profile, stage, rings with their arcs, the line, the HUD
+  // and which panels are shown.
+  nlohmann::ordered_json Snapshot() const;
+
+  eng::Scene& scene() { return *m_scene; }
+  MainScene& game() { return *m_game; }
+  float step() const { return m_step; }
+  // The error of the last failed command ("" when none).
+  const std::string& lastError() const { return m_lastError; }
+
+ private:
+  struct Watched;
+  void Write(nlohmann::ordered_json j);        // reports state changes first, then the line
+  void WriteNow(nlohmann::ordered_json& j);    // the line alone
+  void ReportChanges();
+  void Fail(int line, const std::string& reason, const std::vector<std::string>* tappable = nullptr);
+  double Now() const;
+  void Subscribe();
+  void Unsubscribe();
+  static void OnSound(const eng::AudioSource& source, void* self);
+
+  std::ostream& m_out;
+  ScenarioOptions m_options;
+  std::unique_ptr<eng::Scene> m_scene;
+  std::optional<MainScene> m_game;
+  std::unique_ptr<DemoPilot> m_pilot;
+  std::unique_ptr<Watched> m_watched;
+  float m_step;
+  int m_logSink = 0;
+  bool m_started = false;
+  bool m_reporting = false;
+  std::string m_lastError;
+  // Input that takes effect at the start of the next frame.
+  bool m_backPending = false;
+};
+
+// Parses `script` and runs it from a fresh start. A line the parser does not understand prints
+// "line N: reason" to `err` (and an error line to `out`) and gives kScenarioBadScript before
+// anything runs.
+int RunScenario(std::string_view script, const ScenarioOptions& options, std::ostream& out, std::ostream& err);
+
+// The name the runner prints for a sound effect index (0 "click", then the eSound names).
+std::string_view SoundName(int index);
+
+}  // namespace ringsip

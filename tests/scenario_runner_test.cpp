@@ -1,0 +1,343 @@
+// The scenario runner driving the whole main scene headless: a stage from the title through a
+// failure, a continue, the clear and its result to the next stage and home, with the events in
+// the order they happen; the count-down with its warning colour and its time-over; the back key
+// reaching the top of the stack; scripts that stop with exit code 2 (bad lines, buttons that are
+// not there to tap); the same script giving the same lines; a missing string table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ScenarioRunner.h"
+#include "core_test_support.h"
+#include "engine/Resources.h"
+#include "engine_temp_dir.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Stage lines: type, time limit, reward count, rings, three colours, enemy lines, three arc lists,
+// pickups.
+// Two very long arcs: holding from the start runs the straw into the one over the straw.
+const std::string kArcStage = "0,0,,1,FF9F43,2EE6C5,8C9EFF,1,2_4L0D1S60A_4L0D1S240A,,,0";
+// One ring and nothing in the way.
+const std::string kPlainStage = "0,0,,1,8C9EFF,2EE6C5,FF9F43,0,,,,0";
+// 90 seconds, one ring, no arcs.
+const std::string kTimedStage = "0,90,,1,F178D8,3DDCFF,C5E45A,0,,,,0";
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+  std::vector<json> lines;
+
+  std::vector<json> Of(const std::string& type) const {
+    std::vector<json> r;
+    for (const json& j : lines)
+      if (j.value("type", "") == type) r.push_back(j);
+    return r;
+  }
+  // One field of every event of a type, in order.
+  std::vector<std::string> Values(const std::string& type, const std::string& key) const {
+    std::vector<std::string> r;
+    for (const json& j : Of(type)) r.push_back(j[key].is_string() ? j[key].get<std::string>() : j[key].dump());
+    return r;
+  }
+  bool HasLog(const std::string& text) const {
+    for (const json& j : Of("log"))
+      if (j["text"] == text) return true;
+    return false;
+  }
+  // The first event of `type` whose `key` is `value`, or null.
+  const json* Find(const std::string& type, const std::string& key, const json& value) const {
+    for (const json& j : lines)
+      if (j.value("type", "") == type && j.contains(key) && j[key] == value) return &j;
+    return nullptr;
+  }
+  std::vector<json> Dumps() const { return Of("dump"); }
+};
+
+class ScenarioRunnerTest : public ::testing::Test {
+ protected:
+  ScenarioRunnerTest() : savedRoot_(eng::Resources::Root()) {
+    const std::string source = RINGSIP_SOURCE_ASSETS;
+    std::filesystem::copy_file(source + "/settings.json", assets_ / "settings.json");
+    std::filesystem::copy(source + "/lang", assets_ / "lang", std::filesystem::copy_options::recursive);
+  }
+  ~ScenarioRunnerTest() override { eng::Resources::SetRoot(savedRoot_); }
+
+  void Stages(const std::vector<std::string>& lines) const {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "level/%03zu", i + 1);
+      assets_.Write(name, lines[i] + "\n");
+    }
+  }
+
+  Outcome Play(const std::string& script, uint64_t seed = 1) const {
+    ringsip::ScenarioOptions o;
+    o.launch.assets = assets_.path();
+    o.launch.seed = seed;
+    o.scene.field.soundSampleRate = 8000;
+    std::ostringstream out, err;
+    Outcome r;
+    r.code = ringsip::RunScenario(script, o, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      json j = json::parse(line, nullptr, false);
+      EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
+      if (!j.is_discarded()) r.lines.push_back(std::move(j));
+    }
+    return r;
+  }
+
+  coretest::FoundationEnv env_;
+  engtest::TempDir assets_;
+  std::string savedRoot_;
+};
+
+// ---------------- a whole cycle ----------------
+
+// title -> play -> fail (held into an arc) -> continue -> clear (auto-player) -> result -> next
+// stage -> fail -> home -> title (once the fail panel has shrunk away) -> play again.
+const char* kCycle = R"(# the whole cycle
+wait 0.5
+tap title.play
+press
+wait 1
+release
+wait 1.5
+tap fail.continue
+autoplay 20
+wait 3
+dump
+tap result.next
+press
+wait 1
+release
+wait 1.5
+tap fail.home
+dump
+wait 0.6
+tap title.play
+dump
+)";
+
+TEST_F(ScenarioRunnerTest, TitlePlayFailContinueClearResultNextStageHome) {
+  Stages({kArcStage, kArcStage, kPlainStage});
+  const Outcome r = Play(kCycle);
+  ASSERT_EQ(r.code, ringsip::kScenarioOk) << r.err << r.out;
+  EXPECT_EQ(r.lines.back()["type"], "end");
+
+  EXPECT_EQ(r.Values("phase", "value"),
+            (std::vector<std::string>{"title", "game", "fail", "game", "clear", "game", "fail", "title", "game"}));
+  EXPECT_EQ(r.Values("notify", "name"),
+            (std::vector<std::string>{"NotifyEnemyHit", "NotifyStageClear", "NotifyEnemyHit"}));
+  EXPECT_EQ(r.Values("analytics", "event"),
+            (std::vector<std::string>{"level_start", "level_fail", "level_complete", "level_start", "level_fail",
+                                      "level_start"}));
+  for (const char* log : {"GameStart", "GameContinue", "NextStage"}) EXPECT_TRUE(r.HasLog(log)) << log;
+  // The failure count starts again after a clear.
+  int firstFails = 0;
+  for (const json& j : r.Of("log")) firstFails += j["text"] == "Failcount(inEnmeyHit) : 1";
+  EXPECT_EQ(firstFails, 2);
+
+  // Each notification comes before what the conductor makes of it.
+  auto index = [&](const json* j) { return j ? j - r.lines.data() : -1; };
+  const json* hit = r.Find("notify", "name", "NotifyEnemyHit");
+  const json* failPhase = r.Find("phase", "value", "fail");
+  ASSERT_TRUE(hit && failPhase);
+  EXPECT_LT(index(hit), index(failPhase));
+
+  // The fail panel opens one second after the hit, with the failure sound at the hit.
+  const json* failShown = r.Find("panel", "name", "fail");
+  ASSERT_NE(failShown, nullptr);
+  EXPECT_TRUE((*failShown)["shown"].get<bool>());
+  EXPECT_NEAR((*failShown)["t"].get<double>() - (*hit)["t"].get<double>(), 1.0, 0.02);
+  const json* failedSound = r.Find("sound", "name", "failed");
+  ASSERT_NE(failedSound, nullptr);
+  EXPECT_DOUBLE_EQ((*failedSound)["t"].get<double>(), (*hit)["t"].get<double>());
+  EXPECT_NE(r.Find("sound", "name", "levelclear"), nullptr);
+
+  const std::vector<json> dumps = r.Dumps();
+  ASSERT_EQ(dumps.size(), 3u);
+  // After the clear: one contact gives two stars, their two gems, and a score of 20 counted up.
+  const json& cleared = dumps[0];
+  EXPECT_EQ(cleared["phase"], "clear");
+  EXPECT_EQ(cleared["stage"]["contacts"], 1);
+  EXPECT_EQ(cleared["result"]["stars"], 2);
+  EXPECT_EQ(cleared["result"]["score"], "20");
+  EXPECT_EQ(cleared["profile"]["gems"], 2);
+  EXPECT_TRUE(cleared["rings"][0]["clear"].get<bool>());
+  // Home after failing stage 2: the title over stage 2, the next-stage ticket paid.
+  const json& home = dumps[1];
+  EXPECT_EQ(home["phase"], "title");
+  EXPECT_EQ(home["profile"]["stage"], 1);
+  EXPECT_EQ(home["profile"]["gems"], 1);
+  EXPECT_EQ(home["panels"]["title"], true);
+  EXPECT_EQ(home["panels"]["fail"], true) << "still shrinking away";
+  EXPECT_EQ(home["rings"][0]["arc"], 360.0);  // the stage reloaded whole
+  // The title's play disc takes its gem ticket.
+  const json& again = dumps[2];
+  EXPECT_EQ(again["phase"], "game");
+  EXPECT_EQ(again["panels"]["fail"], false);
+  EXPECT_EQ(again["profile"]["gems"], 0);
+  EXPECT_EQ(again["hud"]["level"], "002");
+}
+
+TEST_F(ScenarioRunnerTest, TheSameScriptAndSeedGiveTheSameLines) {
+  Stages({kArcStage, kArcStage, kPlainStage});
+  const Outcome a = Play(kCycle, 7), b = Play(kCycle, 7);
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+}
+
+// ---------------- the count-down ----------------
+
+TEST_F(ScenarioRunnerTest, CountDownTurnsToTheWarningColourAndEndsInOneTimeOver) {
+  Stages({kTimedStage, kPlainStage});
+  const Outcome r = Play(R"(tap title.play
+dump
+wait 60
+dump
+wait 10.5
+dump
+wait 21
+dump
+)");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0]["hud"]["time"], "01:30");
+  EXPECT_EQ(d[0]["hud"]["timeShown"], true);
+  EXPECT_EQ(d[1]["hud"]["time"], "00:30");
+  EXPECT_EQ(d[1]["hud"]["warning"], false);
+  EXPECT_EQ(d[2]["hud"]["time"], "00:19");
+  EXPECT_EQ(d[2]["hud"]["warning"], true);
+  EXPECT_EQ(d[3]["phase"], "fail");
+  EXPECT_EQ(d[3]["line"]["status"], "fail");
+  EXPECT_EQ(r.Values("notify", "name"), std::vector<std::string>{"NotifyTimeOver"});
+  EXPECT_TRUE(r.HasLog("Failcount(inTimeOver) : 1"));
+}
+
+TEST_F(ScenarioRunnerTest, UntimedStagesShowNoCountDown) {
+  Stages({kPlainStage});
+  const Outcome r = Play("tap title.play\nwait 5\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.Dumps().at(0)["hud"]["timeShown"], false);
+  EXPECT_EQ(r.Dumps().at(0)["hud"]["counting"], false);
+}
+
+// ---------------- the back key ----------------
+
+TEST_F(ScenarioRunnerTest, BackKeyIsIgnoredWhileTheFailPanelWaitsAndThenClosesIt) {
+  Stages({kArcStage, kPlainStage});
+  const Outcome r = Play(R"(tap title.play
+press
+wait 0.5
+back
+wait 1
+dump
+back
+wait 1
+dump
+)");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 2u);
+  // The first press came while the panel was still waiting to open: it opened anyway.
+  EXPECT_EQ(d[0]["panels"]["fail"], true);
+  // The second reached the panel on top of the stack: it closed, the stage stays failed.
+  EXPECT_EQ(d[1]["panels"]["fail"], false);
+  EXPECT_EQ(d[1]["phase"], "fail");
+  EXPECT_EQ(r.Values("panel", "name"), (std::vector<std::string>{"title", "title", "hud", "hud", "fail", "fail"}));
+}
+
+// ---------------- scripts that stop ----------------
+
+struct StopCase {
+  const char* what;
+  std::string script;
+  int line;
+  std::string reason;                   // part of the reason
+  std::vector<std::string> tappable;    // for taps: names that must be offered
+  std::vector<std::string> notOffered;  // and names that must not
+};
+
+TEST_F(ScenarioRunnerTest, CommandsThatCannotBeCarriedOutStopWithCode2) {
+  Stages({kArcStage, kPlainStage});
+  const StopCase cases[] = {
+      {"unknown button", "wait 0.2\ntap nothing.here\ndump\n", 2, "no button \"nothing.here\"", {"title.play"}, {}},
+      {"a panel that is not open", "tap fail.retry\ndump\n", 1, "no button \"fail.retry\"", {"title.play"}, {}},
+      {"the title once play has started", "tap title.play\nwait 0.1\ntap title.play\n", 3, "\"title.play\"",
+       {"play"}, {"title.play"}},
+      {"the fail panel before its second has passed", "tap title.play\npress\nwait 0.6\ntap fail.continue\n", 4,
+       "\"fail.continue\"", {}, {"fail.continue"}},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = Play(c.script);
+    EXPECT_EQ(r.code, ringsip::kScenarioBadScript);
+    const std::vector<json> errors = r.Of("error");
+    ASSERT_EQ(errors.size(), 1u) << r.out;
+    EXPECT_EQ(errors[0]["line"], c.line);
+    EXPECT_NE(errors[0]["reason"].get<std::string>().find(c.reason), std::string::npos) << errors[0]["reason"];
+    const auto offered = errors[0]["tappable"].get<std::vector<std::string>>();
+    for (const auto& n : c.tappable) EXPECT_NE(std::find(offered.begin(), offered.end(), n), offered.end()) << n;
+    for (const auto& n : c.notOffered) EXPECT_EQ(std::find(offered.begin(), offered.end(), n), offered.end()) << n;
+    EXPECT_TRUE(r.Dumps().empty()) << "nothing runs after the failed command";
+    EXPECT_EQ(r.err.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << r.err;
+  }
+}
+
+TEST_F(ScenarioRunnerTest, ALineThatIsNotUnderstoodStopsBeforeAnythingRuns) {
+  Stages({kPlainStage});
+  const struct {
+    std::string script;
+    int line;
+    std::string reason;
+  } cases[] = {
+      {"wait 1\njump 2\n", 2, "unknown command \"jump\""},
+      {"# a comment\n\nwait soon\n", 3, "\"soon\" is not a number of seconds"},
+      {"step 0\n", 1, "step must be above 0 and at most 1 second"},
+      {"tap\n", 1, "tap takes one button name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Outcome r = Play(c.script);
+    EXPECT_EQ(r.code, ringsip::kScenarioBadScript);
+    EXPECT_EQ(r.err, "line " + std::to_string(c.line) + ": " + c.reason + "\n");
+    ASSERT_EQ(r.lines.size(), 1u) << "only the error line: " << r.out;
+    EXPECT_EQ(r.lines[0]["type"], "error");
+    EXPECT_EQ(r.lines[0]["line"], c.line);
+  }
+}
+
+// ---------------- bad assets ----------------
+
+TEST_F(ScenarioRunnerTest, WithoutStringTablesLabelsStayBlankWithOneLogLineAndPlayGoesOn) {
+  Stages({kPlainStage});
+  std::filesystem::remove_all(assets_ / "lang");
+  const Outcome r = Play("tap title.play\nautoplay 10\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  int errors = 0;
+  for (const json& j : r.Of("log")) errors += j["level"] == "error";
+  EXPECT_EQ(errors, 1) << r.out;
+  EXPECT_EQ(r.Dumps().at(0)["phase"], "clear");
+}
+
+TEST_F(ScenarioRunnerTest, AssetsWithoutStagesDoNotStart) {
+  const Outcome r = Play("dump\n");
+  EXPECT_EQ(r.code, ringsip::kScenarioSetupFailed);
+  EXPECT_NE(r.err.find("no stages"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -14,9 +14,13 @@
 #include "stage/Player.h"
 #include "stage/StageMgr.h"
 #include "stage/World.h"
+#include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
+#include "ui/UIExitGame.h"
+#include "ui/UIOption.h"
 
 SceneMain::~SceneMain() {
   if (Manager == this) Manager = nullptr;
@@ -62,6 +66,7 @@ void SceneMain::Start() {
   if (FailPanel) FailPanel->SM = this;
   if (ResultPanel) ResultPanel->SM = this;
   if (TitlePanel) TitlePanel->SM = this;
+  if (PausePanel) PausePanel->SM = this;
   if (KeyPlayer) {
     KeyPlayer->StageManager = StageManager;
     KeyPlayer->OutDoor = OutDoor;
@@ -70,12 +75,18 @@ void SceneMain::Start() {
     GamePanel->StageManager = StageManager;
     GamePanel->KeyPlayer = KeyPlayer;
   }
+  if (CommonPanel) CommonPanel->pause = PausePanel;
   if (ResultPanel && !ResultPanel->CollectCamera) ResultPanel->CollectCamera = CollectCamera;
   // 7. Panels: the title over the stage, everything else hidden.
   if (TitlePanel) TitlePanel->Show();
   if (GamePanel) GamePanel->Hide();
   if (FailPanel) FailPanel->HideNormal();
   if (ResultPanel) ResultPanel->HideNormal();
+  if (ExitPanel) ExitPanel->HideNormal();
+  if (OptionPanel) OptionPanel->HideNormal();
+  if (PausePanel) PausePanel->Hide();
+  // The header stays from here on; it shows the wallet as it is and no pause button yet.
+  if (CommonPanel) CommonPanel->Show();
 }
 
 void SceneMain::OnDestroy() {
@@ -96,10 +107,22 @@ void SceneMain::LoadStageForTitle(int stage) {
     CollectionManager->Load(stage, *StageManager->NowStage);
 }
 
+void SceneMain::ShowPauseButton(bool bShow) {
+  if (CommonPanel) CommonPanel->ShowPauseBtn(bShow);
+}
+
+void SceneMain::PlayStopped() {
+  // Hide also clears the pause flag, which an open exit panel may hold: only an open pause goes.
+  if (PausePanel && PausePanel->gameObject().activeSelf()) PausePanel->Hide();
+  ShowPauseButton(false);
+}
+
 void SceneMain::GameStart() {
   eng::Log::Info("GameStart");
   m_Stage = eStage::game;
+  if (PausePanel) PausePanel->Hide();
   if (TitlePanel) TitlePanel->Hide();
+  ShowPauseButton(true);
   if (GamePanel) GamePanel->Show();
   LoadStageForTitle(ProfileStage());
   if (StageManager) StageManager->GameStart();
@@ -111,7 +134,9 @@ void SceneMain::GameRestart() {
   eng::Log::Info("GameRestart");
   m_Stage = eStage::game;
   if (ResultPanel) ResultPanel->Hide(true);
+  if (PausePanel) PausePanel->Hide();
   if (FailPanel) FailPanel->Hide(true);
+  ShowPauseButton(true);
   if (GamePanel) GamePanel->Show();
   // Rings whole, arcs and pickups afresh, contacts forgotten.
   if (StageManager) StageManager->GameRestart();
@@ -122,6 +147,9 @@ void SceneMain::GameContinue() {
   eng::Log::Info("GameContinue");
   m_Stage = eStage::game;
   if (FailPanel) FailPanel->Hide(true);
+  if (PausePanel) PausePanel->Hide();
+  if (CommonPanel) CommonPanel->UpdateInfo();
+  ShowPauseButton(true);
   if (GamePanel) GamePanel->Show();
   // The stage goes on where it stopped.
   if (KeyPlayer) KeyPlayer->GameContinue();
@@ -131,6 +159,7 @@ void SceneMain::Fail(const char* logPrefix) {
   ++FailContinueCount;
   m_Stage = eStage::fail;
   if (GamePanel) GamePanel->Hide();
+  PlayStopped();
   if (FailPanel) FailPanel->Show(true);
   eng::Log::Info(logPrefix + std::to_string(FailContinueCount));
 }
@@ -147,6 +176,7 @@ void SceneMain::NotifyStageClear() {
   FailContinueCount = 0;
   m_Stage = eStage::clear;
   if (GamePanel) GamePanel->Hide();
+  PlayStopped();
   const int stars = StageManager ? StageManager->GetStarCount() : 1;
   // One gem per star; the reward's save below stores them.
   if (UserInfo::Manager) UserInfo::Manager->GemCount += stars;
@@ -154,6 +184,8 @@ void SceneMain::NotifyStageClear() {
     CollectionManager->ShowCollection();
   else if (UserInfo::Manager)
     UserInfo::Manager->Save();
+  // The header shows the star gems and whatever the reward paid.
+  if (CommonPanel) CommonPanel->UpdateInfo();
   if (ResultPanel) ResultPanel->SetBeforeShow(stars);
 }
 
@@ -169,6 +201,7 @@ bool SceneMain::ShowAD() {
 void SceneMain::NextStage() {
   eng::Log::Info("NextStage");
   if (ResultPanel) ResultPanel->Hide(true);
+  if (PausePanel) PausePanel->Hide();
   m_Stage = eStage::game;
   if (UserInfo::Manager) UserInfo::Manager->NextStage();
   const int s = ProfileStage();
@@ -179,6 +212,7 @@ void SceneMain::NextStage() {
   if (CollectionManager && StageManager && StageManager->NowStage) CollectionManager->Load(s, *StageManager->NowStage);
   if (WorldManager) WorldManager->NextStage(s);
   if (OutDoor) OutDoor->UpdateWorld();
+  ShowPauseButton(true);
   if (GamePanel) GamePanel->Show();
   if (KeyPlayer) KeyPlayer->GameStart();
   ShowAD();
@@ -205,14 +239,19 @@ void SceneMain::GoHome() {
   if (GamePanel) GamePanel->Hide();
   if (FailPanel) FailPanel->Hide(true);
   if (ResultPanel) ResultPanel->Hide(true);
+  if (ExitPanel) ExitPanel->Hide(true);
+  if (OptionPanel) OptionPanel->Hide(true);
+  if (PausePanel) PausePanel->Hide();
+  ShowPauseButton(false);
 }
 
 void SceneMain::OnEscFunc() {
-  // The back key at the base toggles the exit confirmation, which comes with the exit panel.
+  // No panel holds the back key: the click, then the exit confirmation opens, or closes if open.
+  if (ExitPanel) ExitPanel->ToggleByBackKey();
 }
 
 void SceneMain::UpdateUserCoinGem() {
-  // Refreshes the coin and gem display of the common header, which comes with the header.
+  if (CommonPanel) CommonPanel->UpdateInfo();
 }
 
 void SceneMain::UpdateUserItem() {

@@ -14,12 +14,16 @@ class Camera;
 }
 class CollectionMgr;
 class OutdoorWorld;
+class PanelCommon;
 class PanelFail;
 class PanelGame;
+class PanelPause;
 class PanelResult;
 class PanelTitle;
 class Player;
 class StageMgr;
+class UIExitGame;
+class UIOption;
 class World;
 
 class SceneMain : public eng::Component, public IPlayerHost, public IEscHandler {
@@ -43,6 +47,10 @@ class SceneMain : public eng::Component, public IPlayerHost, public IEscHandler 
   PanelGame* GamePanel = nullptr;
   PanelFail* FailPanel = nullptr;
   PanelResult* ResultPanel = nullptr;
+  UIExitGame* ExitPanel = nullptr;
+  UIOption* OptionPanel = nullptr;
+  PanelPause* PausePanel = nullptr;
+  PanelCommon* CommonPanel = nullptr;
   OutdoorWorld* OutDoor = nullptr;
   eStage m_Stage = eStage::title;
   int NextADStage = 6;  // first stage index at which an interstitial may come again
@@ -68,6 +76,11 @@ class SceneMain : public eng::Component, public IPlayerHost, public IEscHandler 
 
  private:
   void Fail(const char* logPrefix);
+  // A failure or a clear ends play: the pause panel closes if it is open and the header's pause
+  // button goes until play resumes, so the pause panel's continue can never stand in for the fail
+  // panel's paid continue nor resume a cleared stage.
+  void PlayStopped();
+  void ShowPauseButton(bool bShow);
   // The profile's stage index (0 without a profile).
   static int ProfileStage();
   void LoadStageForTitle(int stage);

@@ -1,7 +1,8 @@
 #pragma once
 // Small scenes for the tests of the game flow and the panels: the main scene as the scene
 // builder makes it (controller, stage objects, player line without a straw, reward objects,
-// scenery, title, HUD, fail and result panels, sounds), with stage files in a temporary assets
+// scenery, title, HUD, fail and result panels, the common header with the pause, options and exit
+// panels, sounds), with stage files in a temporary assets
 // folder, plus helpers for fixed-step frames, sound counting and button taps.
 #include <gtest/gtest.h>
 
@@ -37,9 +38,13 @@
 #include "stage/StageMgr.h"
 #include "stage/World.h"
 #include "ui/GrowShrinkTween.h"
+#include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
+#include "ui/UIExitGame.h"
+#include "ui/UIOption.h"
 
 namespace flowtest {
 
@@ -102,7 +107,8 @@ inline std::string StageLine(int rolls, int playTime = 0, const std::string& lin
 }
 
 // The main scene: the gameplay objects as the play-field builder makes them (with a straw, sounds
-// and contacts), the controller created before them, and the title, HUD, fail and result panels.
+// and contacts), the controller created before them, and the title, HUD, fail and result panels,
+// the common header and the pause, options and exit panels.
 // Stage files must be in place before it is built; the controller's creation runs the global
 // start-up, which here includes localisation and sound.
 struct MainScene {
@@ -115,6 +121,7 @@ struct MainScene {
 
   PanelTitle* title = nullptr;
   kit::Button* playBtn = nullptr;
+  kit::Button* settingBtn = nullptr;
 
   PanelGame* hud = nullptr;
   std::array<kit::Button*, 4> itemBtns{};
@@ -125,6 +132,16 @@ struct MainScene {
   PanelResult* result = nullptr;
   std::array<eng::GameObject*, 3> stars{};
   std::array<kit::TweenScale*, 3> starTweens{};
+
+  PanelCommon* header = nullptr;
+  kit::Button* pauseBtn = nullptr;  // on header->PauseBtn
+  std::array<eng::GameObject*, 7> letters{};
+
+  PanelPause* pause = nullptr;
+  kit::Label* pauseLevel = nullptr;
+
+  UIOption* option = nullptr;
+  UIExitGame* exit = nullptr;
 
   static ringsip::PlayFieldConfig Config() {
     ringsip::PlayFieldConfig c;
@@ -146,6 +163,10 @@ struct MainScene {
     BuildHud();
     BuildFail();
     BuildResult();
+    BuildHeader();
+    BuildPause();
+    BuildOption();
+    BuildExit();
 
     main->CollectCamera = camera;
     main->KeyPlayer = player;
@@ -157,6 +178,10 @@ struct MainScene {
     main->GamePanel = hud;
     main->FailPanel = fail;
     main->ResultPanel = result;
+    main->ExitPanel = exit;
+    main->OptionPanel = option;
+    main->PausePanel = pause;
+    main->CommonPanel = header;
   }
 
   // The scene's start (its first frame).
@@ -168,6 +193,9 @@ struct MainScene {
     playBtn = scene.CreateObject("PlayBtn", o)->AddComponent<kit::Button>();
     playBtn->name = "title.play";
     title->BtnPlay = playBtn;
+    settingBtn = scene.CreateObject("SettingBtn", o)->AddComponent<kit::Button>();
+    settingBtn->name = "title.option";
+    title->BtnSetting = settingBtn;
   }
 
   void BuildHud() {
@@ -239,6 +267,49 @@ struct MainScene {
     }
     result->BtnNext = scene.CreateObject("Next", o)->AddComponent<kit::Button>();
     result->BtnHome = scene.CreateObject("Home", o)->AddComponent<kit::Button>();
+  }
+
+  void BuildHeader() {
+    eng::GameObject* o = scene.CreateObject("PanelCommon");
+    header = o->AddComponent<PanelCommon>();
+    header->Coin = scene.CreateObject("Coin", o)->AddComponent<kit::Label>();
+    header->CoinTween = header->Coin->gameObject().AddComponent<kit::TweenScale>();
+    header->Gem = scene.CreateObject("Gem", o)->AddComponent<kit::Label>();
+    header->GemTween = header->Gem->gameObject().AddComponent<kit::TweenScale>();
+    for (size_t i = 0; i < letters.size(); ++i) {
+      letters[i] = scene.CreateObject("Letter" + std::to_string(i), o);
+      header->Jackpot[i] = letters[i];
+      header->JackpotTween[i] = letters[i]->AddComponent<kit::TweenScale>();
+    }
+    pauseBtn = scene.CreateObject("PauseBtn", o)->AddComponent<kit::Button>();
+    pauseBtn->name = "header.pause";
+    header->PauseBtn = &pauseBtn->gameObject();
+  }
+
+  void BuildPause() {
+    eng::GameObject* o = scene.CreateObject("PanelPause");
+    pause = o->AddComponent<PanelPause>();
+    pauseLevel = scene.CreateObject("LevelNum", o)->AddComponent<kit::Label>();
+    pause->lblLevelNum = pauseLevel;
+    pause->BtnContinue = scene.CreateObject("Continue", o)->AddComponent<kit::Button>();
+    pause->BtnHome = scene.CreateObject("Home", o)->AddComponent<kit::Button>();
+  }
+
+  void BuildOption() {
+    eng::GameObject* o = scene.CreateObject("UIOption");
+    o->AddComponent<GrowShrinkTween>();
+    option = o->AddComponent<UIOption>();
+    option->BtnClose = scene.CreateObject("Close", o)->AddComponent<kit::Button>();
+    option->BtnSound = scene.CreateObject("Sound", o)->AddComponent<kit::Button>();
+    option->objBGMON = scene.CreateObject("SoundOn", &option->BtnSound->gameObject());
+  }
+
+  void BuildExit() {
+    eng::GameObject* o = scene.CreateObject("UIExitGame");
+    o->AddComponent<GrowShrinkTween>();
+    exit = o->AddComponent<UIExitGame>();
+    exit->BtnCancel = scene.CreateObject("Cancel", o)->AddComponent<kit::Button>();
+    exit->BtnExit = scene.CreateObject("Exit", o)->AddComponent<kit::Button>();
   }
 
   // Holds the play button until the stage is cleared or failed (at most `seconds`).

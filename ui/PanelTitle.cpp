@@ -2,9 +2,13 @@
 
 #include "core/UserInfo.h"
 #include "flow/SceneMain.h"
+#include "ui/UIOption.h"
 #include "ui/UiHelpers.h"
 
-void PanelTitle::Awake() { BindButton(BtnPlay, [this] { OnBtnPlay(); }); }
+void PanelTitle::Awake() {
+  BindButton(BtnPlay, [this] { OnBtnPlay(); });
+  BindButton(BtnSetting, [this] { OnBtnSetting(); });
+}
 
 void PanelTitle::Show() { gameObject().SetActive(true); }
 
@@ -19,4 +23,9 @@ void PanelTitle::OnBtnPlay() {
     SM->UpdateUserCoinGem();
     SM->GameStart();
   }
+}
+
+void PanelTitle::OnBtnSetting() {
+  PlayClickSound();
+  if (SM && SM->OptionPanel) SM->OptionPanel->Show(true);
 }

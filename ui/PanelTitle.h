@@ -1,6 +1,7 @@
 #pragma once
-// The home screen with the play button. Starting a stage costs one gem; a player without gems
-// starts free of charge.
+// The home screen with the play button and the settings button. Starting a stage costs one gem; a
+// player without gems starts free of charge. The settings button opens the main scene
+// controller's options panel.
 #include "engine/Object.h"
 
 namespace kit {
@@ -12,10 +13,13 @@ class PanelTitle : public eng::Component {
  public:
   SceneMain* SM = nullptr;              // set by the main scene controller
   kit::Button* BtnPlay = nullptr;       // calls OnBtnPlay
+  kit::Button* BtnSetting = nullptr;    // calls OnBtnSetting
 
   void Show();
   void Hide();
   void OnBtnPlay();
+  // The click, then the options panel grows in.
+  void OnBtnSetting();
 
  protected:
   void Awake() override;

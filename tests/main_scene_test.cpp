@@ -1,0 +1,233 @@
+// The main scene as the program builds it, played through real pointer and key input at a fixed
+// step: only the play disc is there to tap on the title; during play the lower half of the screen
+// holds the line (under the item buttons) and so do Space and Enter; an item button uses its item
+// and shows its bar; the stars of a result come one after another; every text on screen comes
+// from the string table, and only numbers are written by the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainScene.h"
+#include "core/GlobalTextScript.h"
+#include "core/LangManager.h"
+#include "core/ManagerStartups.h"
+#include "core/UserInfo.h"
+#include "core_test_support.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "engine_temp_dir.h"
+#include "flow/PanelGame.h"
+#include "flow/SceneMain.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ProgressBar.h"
+#include "kit/UIInput.h"
+#include "stage/Player.h"
+#include "ui/PanelFail.h"
+#include "ui/PanelResult.h"
+#include "ui/Popup.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+// One ring and nothing in the way, then a second like it.
+const char* kPlainStage = "0,0,,1,8C9EFF,2EE6C5,FF9F43,0,,,,0\n";
+
+class MainSceneTest : public ::testing::Test {
+ protected:
+  MainSceneTest() : savedRoot_(eng::Resources::Root()) {
+    std::filesystem::copy(std::string(RINGSIP_SOURCE_ASSETS) + "/lang", assets_ / "lang",
+                          std::filesystem::copy_options::recursive);
+    assets_.Write("level/001", kPlainStage);
+    assets_.Write("level/002", kPlainStage);
+    eng::Resources::SetRoot(assets_.path());
+    eng::Time::Reset();
+    eng::Input::Reset();
+    RegisterManagerStartups();
+  }
+  ~MainSceneTest() override {
+    game_.reset();
+    scene_.reset();
+    LangManager::ResetForTests();
+    eng::Input::Reset();
+    eng::Resources::SetRoot(savedRoot_);
+  }
+
+  ringsip::MainScene& Open(int speedItems = 0) {
+    scene_ = std::make_unique<eng::Scene>();
+    ringsip::MainSceneConfig config;
+    config.field.soundSampleRate = 8000;
+    config.field.markerCount = 3;
+    config.field.collectibles = 5;
+    game_.emplace(ringsip::BuildMainScene(*scene_, config));
+    UserInfo::Manager->ItemArray[0] = speedItems;
+    Frame();
+    return *game_;
+  }
+  void Frame() {
+    scene_->Frame(kStep);
+    eng::Input::BeginFrame();
+  }
+  void Run(float seconds) {
+    for (int i = static_cast<int>(seconds / kStep + 0.5f); i > 0; --i) Frame();
+  }
+  // A finger: down, then up a frame later, at one point of the virtual screen.
+  void Touch(eng::Vec2 at) {
+    eng::Input::PointerDown(at);
+    Frame();
+    eng::Input::PointerUp(at);
+    Frame();
+  }
+  std::vector<std::string> Tappable() const {
+    std::vector<std::string> names;
+    kit::UIInput::TappableNames(*scene_, names);
+    return names;
+  }
+  Player& player() { return *game_->field.player; }
+  SceneMain::eStage phase() const { return game_->main->m_Stage; }
+
+  coretest::FoundationEnv env_;
+  engtest::TempDir assets_;
+  std::string savedRoot_;
+  std::unique_ptr<eng::Scene> scene_;
+  std::optional<ringsip::MainScene> game_;
+};
+
+TEST_F(MainSceneTest, OnTheTitleOnlyThePlayDiscIsThereAndATouchOnItStartsTheStage) {
+  ringsip::MainScene& m = Open();
+  EXPECT_EQ(phase(), SceneMain::eStage::title);
+  EXPECT_EQ(Tappable(), std::vector<std::string>{"title.play"});
+  // The lower half does nothing on the title.
+  Touch({360, 800});
+  EXPECT_EQ(phase(), SceneMain::eStage::title);
+  EXPECT_FALSE(player().BtnPressed);
+
+  Touch(m.titlePlay->transform().WorldMatrix().Translation());
+  EXPECT_EQ(phase(), SceneMain::eStage::game);
+  EXPECT_EQ(Tappable(), std::vector<std::string>{"play"});
+}
+
+TEST_F(MainSceneTest, DuringPlayTheLowerHalfHoldsTheLineButTheItemButtonsComeFirst) {
+  ringsip::MainScene& m = Open(/*speedItems=*/1);
+  ASSERT_TRUE(kit::UIInput::Tap(*scene_, "title.play"));
+  Frame();
+  const eng::Vec2 itemCentre = m.itemButtons[0]->transform().WorldMatrix().Translation();
+  struct Probe {
+    eng::Vec2 at;
+    const kit::Widget* expected;
+  } probes[] = {
+      {{360, 660}, m.holdArea},  {{20, 1270}, m.holdArea}, {{700, 900}, m.holdArea},
+      {{360, 620}, nullptr},     {{360, 200}, nullptr},    {itemCentre, m.itemButtons[0]},
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(kit::UIInput::HitTest(*scene_, p.at), p.expected) << p.at.x << "," << p.at.y;
+
+  eng::Input::PointerDown({360, 900});
+  Frame();
+  EXPECT_TRUE(player().BtnPressed);
+  eng::Input::PointerUp({360, 900});
+  Frame();
+  EXPECT_FALSE(player().BtnPressed);
+}
+
+TEST_F(MainSceneTest, SpaceAndEnterHoldTheLineOnlyWhileHeldAndOnlyWhenPressedDuringPlay) {
+  Open();
+  // Held before play starts: it does not count until it is let go and pressed again.
+  eng::Input::KeyDown(eng::KeyCode::Space);
+  ASSERT_TRUE(kit::UIInput::Tap(*scene_, "title.play"));
+  Run(0.2f);
+  EXPECT_FALSE(player().BtnPressed);
+  eng::Input::KeyUp(eng::KeyCode::Space);
+  Frame();
+  for (eng::KeyCode key : {eng::KeyCode::Space, eng::KeyCode::Enter}) {
+    eng::Input::KeyDown(key);
+    Run(0.1f);
+    EXPECT_TRUE(player().BtnPressed);
+    eng::Input::KeyUp(key);
+    Frame();
+    EXPECT_FALSE(player().BtnPressed);
+  }
+}
+
+TEST_F(MainSceneTest, AnItemButtonUsesItsItemAndItsBarRunsDown) {
+  ringsip::MainScene& m = Open(/*speedItems=*/1);
+  ASSERT_TRUE(kit::UIInput::Tap(*scene_, "title.play"));
+  Frame();
+  EXPECT_TRUE(m.itemButtons[0]->gameObject().activeInHierarchy());
+  EXPECT_FALSE(m.itemButtons[3]->gameObject().activeInHierarchy()) << "no bomb held";
+  EXPECT_EQ(m.itemCounts[0]->text(), "1");
+  EXPECT_FALSE(m.itemBars[0]->gameObject().activeInHierarchy());
+
+  Touch(m.itemButtons[0]->transform().WorldMatrix().Translation());
+  EXPECT_TRUE(m.hud->bUseSpeedItem);
+  EXPECT_EQ(m.itemCounts[0]->text(), "0");
+  EXPECT_TRUE(m.itemBars[0]->gameObject().activeInHierarchy());
+  Run(11);
+  EXPECT_NEAR(m.itemBars[0]->value(), 0.5f, 0.02f);
+  // The button stays while the item is in force, and goes with it.
+  EXPECT_TRUE(m.itemButtons[0]->gameObject().activeInHierarchy());
+  Run(11.2f);
+  EXPECT_FALSE(m.itemButtons[0]->gameObject().activeInHierarchy());
+  EXPECT_FALSE(m.itemBars[0]->gameObject().activeInHierarchy());
+}
+
+TEST_F(MainSceneTest, TheStarsOfAResultComeOneAfterAnother) {
+  ringsip::MainScene& m = Open();
+  ASSERT_TRUE(kit::UIInput::Tap(*scene_, "title.play"));
+  Frame();
+  eng::Input::KeyDown(eng::KeyCode::Space);
+  for (int i = 0; i < 600 && phase() == SceneMain::eStage::game; ++i) Frame();
+  eng::Input::KeyUp(eng::KeyCode::Space);
+  ASSERT_EQ(phase(), SceneMain::eStage::clear);
+  ASSERT_EQ(m.result->m_starCount, 3);
+  auto starsOn = [&] {
+    int n = 0;
+    for (eng::GameObject* s : m.result->StarList) n += s->activeSelf();
+    return n;
+  };
+  // Growing in (0.5 s): no star yet; then one star, the next once it has landed, and so on.
+  Run(0.45f);
+  EXPECT_EQ(starsOn(), 0);
+  Run(0.1f);
+  EXPECT_EQ(starsOn(), 1);
+  Run(0.34f);
+  EXPECT_EQ(starsOn(), 2);
+  Run(0.34f);
+  EXPECT_EQ(starsOn(), 3);
+  // The score has counted up to 30 two seconds after the panel opened.
+  Run(1.5f);
+  EXPECT_EQ(m.resultScore->text(), "30");
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"result.home", "result.next"}));
+}
+
+TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {
+  ringsip::MainScene& m = Open();
+  // Every panel on screen at once, so that each label has been filled.
+  for (eng::Component* panel : std::initializer_list<eng::Component*>{m.hud, m.fail, m.result, m.popup})
+    panel->gameObject().SetActive(true);
+  Frame();
+  std::vector<kit::Label*> labels;
+  scene_->FindObjectsOfType(labels, /*includeInactive=*/true);
+  ASSERT_FALSE(labels.empty());
+  int fromTable = 0;
+  for (kit::Label* l : labels) {
+    const std::string& name = l->gameObject().name;
+    if (auto* t = l->gameObject().GetComponent<GlobalTextScript>()) {
+      if (!l->gameObject().activeInHierarchy()) continue;  // filled when first shown
+      ++fromTable;
+      EXPECT_FALSE(l->text().empty()) << name;
+      EXPECT_EQ(l->text(), GlobalTextScript::ReplaceLineBreaks(LangManager::GetString(t->TextID))) << name;
+      continue;
+    }
+    if (name == "Logo" || name == "LogoShadow") continue;  // the game's name
+    for (char c : l->text()) EXPECT_TRUE((c >= '0' && c <= '9') || c == ':') << name << ": " << l->text();
+  }
+  EXPECT_GT(fromTable, 0);
+}
+
+}  // namespace

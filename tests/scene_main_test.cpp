@@ -600,7 +600,7 @@ TEST_F(SceneMainTest, HomeFromThePauseReloadsTheStageForTheTitle) {
 }
 
 // Home over the result, with the exit confirmation open, closes it and lets play run again.
-TEST_F(SceneMainTest, HomeClosesAnOpenExitPanelAndItsPause) {
+TEST_F(SceneMainTest, HomeClosesAnOpenExitPanelAndLiftsItsPause) {
   Open(0, 5);
   ClearIn(*rig);
   flowtest::BackKey(scene);
@@ -614,8 +614,8 @@ TEST_F(SceneMainTest, HomeClosesAnOpenExitPanelAndItsPause) {
   EXPECT_FALSE(rig->exit->IsOpen());
 }
 
-// The header shows the wallet after each change: the ticket, pickups taken by the straw, the star
-// gems of a clear.
+// The header shows the wallet after each change: the ticket, pickups taken by the straw, a paid
+// continue, the star gems of a clear.
 TEST_F(SceneMainTest, TheHeadersCountersFollowTheTicketThePickupsAndAClear) {
   Open(0, 5);
   auto pickup = [&](StageItem::stageItemType type) {
@@ -637,7 +637,9 @@ TEST_F(SceneMainTest, TheHeadersCountersFollowTheTicketThePickupsAndAClear) {
       {"ticket", [&] { Play(); }, "0", "4", false, true},
       {"coin", [&] { pickup(StageItem::stageItemType::coin); }, "1", "4", true, false},
       {"gem", [&] { pickup(StageItem::stageItemType::gem); }, "1", "5", false, true},
-      {"clear, three stars", [&] { ASSERT_TRUE(rig->HoldUntilStageEnds()); }, "1", "8", false, true},
+      {"enemy hit", [&] { EnemyHit(); }, "1", "5", false, false},
+      {"paid continue", [&] { flowtest::Tap(rig->fail->BtnContinue); }, "1", "2", false, true},
+      {"clear, two stars", [&] { ASSERT_TRUE(rig->HoldUntilStageEnds()); }, "1", "4", false, true},
   };
   for (const auto& st : steps) {
     SCOPED_TRACE(st.what);

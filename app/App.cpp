@@ -55,9 +55,10 @@ void PrintUsage() {
       "  (no options)        play in a window: hold Space, Enter, the mouse or a finger on the lower\n"
       "                      half of the screen; Escape is the back key\n"
       "  --assets DIR        the game's assets folder\n"
-      "  --prefs FILE        the save file (default: <data dir>/prefs.db; with --script: in memory)\n"
-      "  --seed N            seed of the random numbers (with --script or --headless: 1 unless given)\n"
-      "  --clock ISO-TIME    local time at start (YYYY-MM-DDTHH:MM:SS); time then moves with the game\n"
+      "  --prefs FILE        the save file (default: <data dir>/prefs.db; headless: a fresh one in memory)\n"
+      "  --seed N            seed of the random numbers (headless: 1 unless given)\n"
+      "  --clock ISO-TIME    local time at start (YYYY-MM-DDTHH:MM:SS; headless: 2024-06-01T12:00:00\n"
+      "                      unless given); time then moves with the game\n"
       "  --headless          run without a window (with --script, --demo or --screenshot)\n"
       "  --script FILE       with --headless: run the scenario script, JSON lines on stdout (see README)\n"
       "  --demo              the auto-player plays (in the window; with --headless as JSON lines)\n"
@@ -364,7 +365,12 @@ int RunApp(int argc, char** argv) {
   // The window, or the offscreen driver for a screenshot.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool offscreen = cl.headless || (!cl.screenshot.empty() && driver && std::strcmp(driver, "offscreen") == 0);
-  if (offscreen && !cl.launch.seed) cl.launch.seed = 1;
+  if (offscreen) {
+    // A run nobody watches leaves the player's save alone and gives the same frames every time.
+    if (!cl.launch.seed) cl.launch.seed = 1;
+    if (!cl.launch.clock) cl.launch.clock = eng::DateTime{2024, 6, 1, 12, 0, 0};
+    if (cl.launch.prefsPath.empty()) cl.launch.memoryPrefs = true;
+  }
 #ifdef RINGSIP_HAVE_SDL
   return RunWindow(cl, offscreen, argc > 0 ? argv[0] : nullptr);
 #else

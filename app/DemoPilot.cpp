@@ -1,5 +1,9 @@
 #include "app/DemoPilot.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/MainScene.h"
 #include "flow/SceneMain.h"
 #include "kit/Button.h"
@@ -69,7 +73,11 @@ std::string_view DemoPilot::TapWhenDue(float dt) {
   if (waiting < 0) return {};
   m_waited += dt;
   if (m_waited < due) return {};
-  // Not tappable yet (still growing in behind nothing, or covered): try again next frame.
+  // Not tappable yet (covered by a panel still shrinking away): try again next frame.
+  std::vector<std::string> tappable;
+  kit::UIInput::TappableNames(*m.scene, tappable);
+  if (std::find(tappable.begin(), tappable.end(), button) == tappable.end()) return {};
+  if (onTap) onTap(button);
   if (!kit::UIInput::Tap(*m.scene, button)) return {};
   m_waitingFor = -1;
   m_waited = 0;

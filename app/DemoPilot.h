@@ -3,6 +3,7 @@
 // the play button, and on the panels that wait for the player it taps its way on after a short
 // look, as a player would (title.play, result.next once the score has counted up, fail.retry).
 // The demo uses both; the scenario runner's `autoplay` only the holding.
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -32,6 +33,9 @@ class DemoPilot {
   // Lets go of the play button if it holds it.
   void Release();
   bool holding() const { return m_held; }
+
+  // Told the name of a button just before the pilot taps it.
+  std::function<void(std::string_view)> onTap;
 
  private:
   bool Playing() const;

@@ -282,9 +282,25 @@ void PaintSparkle(eng::DrawList& out, const eng::Affine2& world, Color tint) {
   out.Polygon(eng::DrawSpace::Interface, 0, pts, 10, tint);
 }
 
+// A plain five-pointed star, flat in the tint: the place of a star not (yet) earned.
+void PaintStarSlot(eng::DrawList& out, const eng::Affine2& world, Color tint) {
+  Vec2 local[12];
+  local[0] = {0, 0.06f};
+  for (int i = 0; i < 10; ++i) {
+    const float a = static_cast<float>(i) * 36.0f * eng::kDeg2Rad - kPi / 2;
+    const float r = (i % 2 == 0) ? 0.5f : 0.22f;
+    local[i + 1] = {std::cos(a) * r, std::sin(a) * r + 0.06f};
+  }
+  local[11] = local[1];
+  Vec2 pts[12];
+  MapPoints(world, local, pts, 12);
+  out.Polygon(eng::DrawSpace::Interface, 0, pts, 12, tint);
+}
+
 }  // namespace
 
 void RegisterInterfacePictures() {
+  kit::RegisterPicture("ui_star_slot", PaintStarSlot);
   kit::RegisterPicture("ui_play", PaintPlay);
   kit::RegisterPicture("ui_retry", PaintRetry);
   kit::RegisterPicture("ui_home", PaintHome);

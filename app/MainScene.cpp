@@ -398,7 +398,8 @@ void AddStars(Ui& ui, GameObject* card, PanelResult* result) {
   };
   constexpr Slot kSlots[3] = {{{-150, -338}, 124}, {{0, -378}, 156}, {{150, -338}, 124}};
   for (int i = 0; i < 3; ++i)
-    ui.Picture("StarSlot" + std::to_string(i), card, kSlots[i].pos, kSlots[i].size, "star", Color(0.3f, 0.27f, 0.45f, 0.5f));
+    ui.Picture("StarSlot" + std::to_string(i), card, kSlots[i].pos, kSlots[i].size * 0.92f, "ui_star_slot",
+               Color::Hex(0xE2DEF3));
   for (int i = 0; i < 3; ++i) {
     kit::Sprite* star = ui.Picture("Star" + std::to_string(i), card, kSlots[i].pos, kSlots[i].size, "star");
     GameObject* o = &star->gameObject();
@@ -416,7 +417,8 @@ void AddStars(Ui& ui, GameObject* card, PanelResult* result) {
     auto* ps = sparks->AddComponent<eng::ParticleSystem>();
     ps->space = eng::DrawSpace::Interface;
     ps->layer = ui.layer;
-    ps->startColor = Color::Hex(0xFFD23F, 0.9f);
+    ps->startColor = Color::Hex(0xFFB627, 0.95f);
+    ps->blend = eng::BlendMode::Alpha;  // additive light vanishes on the white card
     ps->burstCount = 22;
     ps->startLifetime = 0.6f;
     ps->startSpeed = 240;

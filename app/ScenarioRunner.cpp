@@ -85,6 +85,13 @@ void FreshFoundation() {
 
 bool Shown(const eng::Component* c) { return c && c->gameObject().activeSelf(); }
 
+// The profile's fields that a player sees change (MyScore is the running score of the result).
+json ProfileJson(const UserInfo& u) {
+  return {{"stage", u.NowStage},     {"maxStage", u.MaxStage},   {"gems", u.GemCount},
+          {"coins", u.CashCount},    {"highScore", u.HighScore}, {"score", u.MyScore},
+          {"jackpot", u.JackpotFlag}, {"items", u.ItemArray},    {"avatar", u.MineObjectID}};
+}
+
 std::string LabelText(const kit::Label* l) { return l ? l->text() : std::string(); }
 
 }  // namespace
@@ -119,6 +126,7 @@ class RunnerAnalytics final : public AnalyticsService {
 struct ScenarioRunner::Watched {
   int phase = -1;
   std::array<bool, 5> panels{};
+  json profile;  // as last reported
   std::shared_ptr<AnalyticsService> previousAnalytics;
   bool clockSet = false;
 };
@@ -175,6 +183,15 @@ void ScenarioRunner::ReportChanges() {
     m_watched->panels[i] = now[i];
     json j = {{"type", "panel"}, {"name", kPanelNames[i]}, {"shown", now[i]}};
     WriteNow(j);
+  }
+  if (const UserInfo* u = UserInfo::Manager) {
+    json profile = ProfileJson(*u);
+    if (profile != m_watched->profile) {
+      json j = {{"type", "profile"}};
+      for (auto& [key, value] : profile.items()) j[key] = value;
+      m_watched->profile = std::move(profile);
+      WriteNow(j);
+    }
   }
   m_reporting = false;
 }
@@ -339,12 +356,13 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
 
 void ScenarioRunner::RunDemo(double seconds) {
   if (!m_started) return;
+  m_pilot->onTap = [this](std::string_view name) { Write({{"type", "tap"}, {"name", std::string(name)}}); };
   for (long i = std::llround(seconds / m_step); i > 0; --i) {
-    const std::string_view tapped = m_pilot->Step(m_step, true);
-    if (!tapped.empty()) Write({{"type", "tap"}, {"name", std::string(tapped)}});
+    m_pilot->Step(m_step, true);
     Frame();
   }
   m_pilot->Release();
+  m_pilot->onTap = nullptr;
 }
 
 void ScenarioRunner::Finish() {
@@ -358,11 +376,7 @@ json ScenarioRunner::Snapshot() const {
   const int phase = g.main ? static_cast<int>(g.main->m_Stage) : -1;
   j["phase"] = phase >= 0 && phase < 4 ? kPhaseNames[static_cast<size_t>(phase)] : "?";
 
-  if (const UserInfo* u = UserInfo::Manager) {
-    j["profile"] = {{"stage", u->NowStage},       {"maxStage", u->MaxStage}, {"gems", u->GemCount},
-                    {"coins", u->CashCount},      {"highScore", u->HighScore}, {"score", u->MyScore},
-                    {"jackpot", u->JackpotFlag},  {"items", u->ItemArray},   {"avatar", u->MineObjectID}};
-  }
+  if (const UserInfo* u = UserInfo::Manager) j["profile"] = ProfileJson(*u);
 
   const StageMgr* s = g.field.stageMgr;
   if (s) {

@@ -5,6 +5,7 @@
 //   {"t":0.033,"type":"start","seed":1,"stage":0}            the main scene is up (title)
 //   {"t":1.25,"type":"phase","value":"game"}                 SceneMain's phase: title game fail clear
 //   {"t":1.25,"type":"panel","name":"fail","shown":true}     title hud fail result popup
+//   {"t":4.1,"type":"profile","stage":0,"gems":3,...}        the profile, whenever it changed
 //   {"t":3.1,"type":"notify","name":"NotifyEnemyHit"}        NotifyEnemyHit NotifyStageClear NotifyTimeOver
 //   {"t":3.1,"type":"sound","name":"failed"}                 click and the eSound names
 //   {"t":1.25,"type":"analytics","event":"level_start","params":{"level_index":0}}
@@ -15,7 +16,7 @@
 //   {"t":9.0,"type":"end"}
 //
 // "t" is game time in seconds since the program started, rounded to milliseconds. State changes
-// (phase, panels) are reported before the next event that follows them, or at the end of the
+// (phase, panels, profile) are reported before the next event that follows them, or at the end of the
 // frame in which they happened.
 #include <iosfwd>
 #include <memory>

@@ -167,6 +167,13 @@ TEST_F(ScenarioRunnerTest, TitlePlayFailContinueClearResultNextStageHome) {
   EXPECT_DOUBLE_EQ((*failedSound)["t"].get<double>(), (*hit)["t"].get<double>());
   EXPECT_NE(r.Find("sound", "name", "levelclear"), nullptr);
 
+  // The gems as the profile reports them: two for the stars, one for the next stage's ticket, one
+  // for the title's.
+  std::vector<int> gems;
+  for (const json& p : r.Of("profile"))
+    if (gems.empty() || gems.back() != p["gems"].get<int>()) gems.push_back(p["gems"].get<int>());
+  EXPECT_EQ(gems, (std::vector<int>{0, 2, 1, 0}));
+
   const std::vector<json> dumps = r.Dumps();
   ASSERT_EQ(dumps.size(), 3u);
   // After the clear: one contact gives two stars, their two gems, and a score of 20 counted up.

@@ -1,0 +1,204 @@
+// One frame of steady play in the whole main scene, as the program runs it without a window: the
+// conductor, the dressed play field, the HUD with a timed stage counting down, the title, fail and
+// result panels (hidden), the pointer input, and the draw list collected as the renderer would
+// take it. The auto-player holds and lets go. Reports the median frame with the ratio to an empty
+// frame, and counts the heap allocations over 10,000 frames of steady play: there must be none.
+// Frames in which a stage ends, and the way back to the next start, are not steady play; their
+// allocations are reported on their own.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "app/DemoPilot.h"
+#include "app/MainScene.h"
+#include "app/Startup.h"
+#include "core/ManagerStartups.h"
+#include "core/UserInfo.h"
+#include "engine/Draw.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Time.h"
+#include "flow/SceneMain.h"
+#include "kit/UIInput.h"
+#include "stage/Player.h"
+#include "stage/StageInfo.h"
+#include "stage/StageMgr.h"
+
+namespace {
+std::atomic<long> g_allocs{0};
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kCountedFrames = 10000;
+constexpr float kStep = 1.0f / 60.0f;
+
+// The timed stage with the most arcs: the count-down, the arcs and the line all at work.
+int BusiestTimedStage(const StageMgr& s) {
+  int best = 0, most = -1;
+  for (size_t i = 0; i < s.StageList.size(); ++i) {
+    const StageInfo& st = s.StageList[i];
+    if (st.PlayTime <= 0) continue;
+    int arcs = 0;
+    for (int k = 0; k < st.EnemyMax && k < static_cast<int>(st.EnemyList.size()); ++k)
+      arcs += static_cast<int>(st.EnemyList[static_cast<size_t>(k)].InfoList.size());
+    if (arcs > most) {
+      most = arcs;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+struct Game {
+  eng::Scene scene;
+  std::optional<ringsip::MainScene> m;
+  std::optional<ringsip::DemoPilot> pilot;
+  eng::DrawList list;
+  int level = 0;
+  long starts = 0;
+
+  Game() {
+    ringsip::LaunchOptions o;
+    o.assets = RINGSIP_SOURCE_ASSETS;
+    o.memoryPrefs = true;
+    o.seed = 42;
+    o.clock = eng::DateTime{2024, 6, 1, 12, 0, 0};
+    o.logToStderr = false;
+    o.logToFile = false;
+    std::string error;
+    if (!ringsip::PrepareEnvironment(o, nullptr, &error)) std::abort();
+    RegisterManagerStartups();
+    eng::Time::Reset();
+    m.emplace(ringsip::BuildMainScene(scene));
+    pilot.emplace(*m);
+    scene.Frame(kStep);
+    level = BusiestTimedStage(*m->field.stageMgr);
+    StartAgain();
+    // Warm up: every pool, list and label reaches its steady size.
+    for (int i = 0; i < 3000; ++i) {
+      StartIfOver();
+      Step();
+    }
+  }
+
+  bool Playing() const {
+    return m->main->m_Stage == SceneMain::eStage::game && m->field.player->Status() == Player::eStatus::play;
+  }
+  // Between frames: back to the title and the same stage again (not a frame of play).
+  void StartAgain() {
+    pilot->Release();
+    if (m->main->m_Stage != SceneMain::eStage::title) m->main->GoHome();
+    UserInfo::Manager->NowStage = level;
+    UserInfo::Manager->GemCount = 10;
+    m->main->GoHome();  // the title over the chosen stage
+    // The panels that were open shrink away first.
+    for (int i = 0; i < 40; ++i) scene.Frame(kStep);
+    kit::UIInput::Tap(scene, "title.play");
+    ++starts;
+  }
+  void StartIfOver() {
+    if (!Playing()) StartAgain();
+  }
+  void Step() {
+    eng::Input::BeginFrame();
+    pilot->Step(kStep, false);
+    scene.Frame(kStep);
+    eng::CollectDrawList(scene, list);
+  }
+};
+
+double Median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+double EmptyFrameMedianUs() {
+  eng::Scene scene;
+  std::vector<double> t(20000);
+  for (double& d : t) {
+    const auto a = Clock::now();
+    scene.Frame(kStep);
+    d = std::chrono::duration<double, std::micro>(Clock::now() - a).count();
+  }
+  return Median(t);
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+  eng::Scene scene;
+  for (auto _ : state) scene.Frame(kStep);
+}
+BENCHMARK(BM_EmptyFrame);
+
+void BM_MainSceneFrame(benchmark::State& state) {
+  Game game;
+  const double empty = EmptyFrameMedianUs();
+  std::vector<double> times;
+  times.reserve(kCountedFrames);
+  long allocs = 0, endAllocs = 0, ends = 0;
+  for (int steady = 0; steady < kCountedFrames;) {
+    game.StartIfOver();
+    const long before = g_allocs.load(std::memory_order_relaxed);
+    const auto a = Clock::now();
+    game.Step();
+    const auto b = Clock::now();
+    const long made = g_allocs.load(std::memory_order_relaxed) - before;
+    if (!game.Playing()) {
+      endAllocs += made;  // the stage ended in this frame
+      ++ends;
+      continue;
+    }
+    allocs += made;
+    ++steady;
+    times.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+  }
+  for (auto _ : state) {
+    game.StartIfOver();
+    const auto a = Clock::now();
+    game.Step();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - a).count());
+  }
+  const double median = Median(times);
+  state.counters["median_us"] = median;
+  state.counters["empty_frame_us"] = empty;
+  state.counters["ratio_to_empty"] = empty > 0 ? median / empty : 0;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kCountedFrames;
+  state.counters["allocs_per_stage_end"] = ends ? static_cast<double>(endAllocs) / static_cast<double>(ends) : 0;
+  state.counters["stage"] = game.level + 1;
+  state.counters["starts"] = static_cast<double>(game.starts);
+  state.counters["draw_commands"] = static_cast<double>(game.list.cmds().size());
+  if (allocs > 0) state.SkipWithError("steady play in the main scene allocated on the heap");
+}
+BENCHMARK(BM_MainSceneFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -203,24 +203,28 @@ void MapPoints(const eng::Affine2& world, const Vec2* local, Vec2* out, int n) {
 }
 
 void PaintPlay(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  // A triangle with rounded corners: a disc in each corner and the triangle between their
-  // outer tangents (drawn as the inner triangle plus a band along each side).
-  const float r = 0.07f;
-  const Vec2 corner[3] = {{-0.22f, -0.32f}, {0.34f, 0.0f}, {-0.22f, 0.32f}};
-  const float k = MeanScale(world);
-  Vec2 pts[3];
-  MapPoints(world, corner, pts, 3);
-  out.Polygon(eng::DrawSpace::Interface, 0, pts, 3, tint);
+  // A triangle with rounded corners, as one convex outline: round each corner along a small
+  // circle, from the normal of the side before it to the normal of the side after it.
+  constexpr float r = 0.08f;
+  constexpr int kArc = 6;
+  const Vec2 corner[3] = {{-0.2f, -0.3f}, {0.32f, 0.0f}, {-0.2f, 0.3f}};
+  Vec2 local[3 * kArc];
+  int n = 0;
   for (int i = 0; i < 3; ++i) {
-    const Vec2 a = corner[i], b = corner[(i + 1) % 3];
-    const Vec2 d = (b - a).Normalized();
-    const Vec2 n{d.y, -d.x};  // outward for this winding on screen (y down)
-    const Vec2 band[4] = {a, b, b + n * r, a + n * r};
-    Vec2 mapped[4];
-    MapPoints(world, band, mapped, 4);
-    out.Polygon(eng::DrawSpace::Interface, 0, mapped, 4, tint);
-    out.Circle(eng::DrawSpace::Interface, 0, pts[i], r * k, tint);
+    const Vec2 prev = corner[(i + 2) % 3], at = corner[i], next = corner[(i + 1) % 3];
+    const Vec2 dIn = (at - prev).Normalized(), dOut = (next - at).Normalized();
+    const float a0 = std::atan2(-dIn.x, dIn.y), a1 = std::atan2(-dOut.x, dOut.y);
+    float span = a1 - a0;
+    while (span > kPi) span -= 2 * kPi;
+    while (span < -kPi) span += 2 * kPi;
+    for (int k = 0; k < kArc; ++k) {
+      const float a = a0 + span * static_cast<float>(k) / static_cast<float>(kArc - 1);
+      local[n++] = at + Vec2{std::cos(a), std::sin(a)} * r;
+    }
   }
+  Vec2 pts[3 * kArc];
+  MapPoints(world, local, pts, n);
+  out.Polygon(eng::DrawSpace::Interface, 0, pts, static_cast<uint32_t>(n), tint);
 }
 
 void PaintRetry(eng::DrawList& out, const eng::Affine2& world, Color tint) {
@@ -297,9 +301,23 @@ void PaintStarSlot(eng::DrawList& out, const eng::Affine2& world, Color tint) {
   out.Polygon(eng::DrawSpace::Interface, 0, pts, 12, tint);
 }
 
+// A cog: a thick ring with eight teeth.
+void PaintGear(eng::DrawList& out, const eng::Affine2& world, Color tint) {
+  const float k = MeanScale(world);
+  const Vec2 c = world.Apply({0, 0});
+  for (int i = 0; i < 8; ++i) {
+    const float deg = static_cast<float>(i) * 45.0f;
+    const float a = deg * eng::kDeg2Rad;
+    const Vec2 at = world.Apply({std::cos(a) * 0.36f, std::sin(a) * 0.36f});
+    out.RoundRect(eng::DrawSpace::Interface, 0, at, {0.2f * k, 0.18f * k}, 0.04f * k, tint, Color::Clear(), 0, deg);
+  }
+  out.Sector(eng::DrawSpace::Interface, 0, c, 0.13f * k, 0.38f * k, 0, 360, tint);
+}
+
 }  // namespace
 
 void RegisterInterfacePictures() {
+  kit::RegisterPicture("ui_gear", PaintGear);
   kit::RegisterPicture("ui_star_slot", PaintStarSlot);
   kit::RegisterPicture("ui_play", PaintPlay);
   kit::RegisterPicture("ui_retry", PaintRetry);

@@ -24,10 +24,14 @@
 #include "stage/PlayField.h"
 #include "stage/PlayerButton.h"
 #include "ui/GrowShrinkTween.h"
+#include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
 #include "ui/Popup.h"
+#include "ui/UIExitGame.h"
+#include "ui/UIOption.h"
 
 namespace ringsip {
 
@@ -46,7 +50,9 @@ namespace layer {
 constexpr int kHold = 0;   // the invisible hold area
 constexpr int kHud = 10;
 constexpr int kTitle = 20;
-constexpr int kPanel = 100;  // fail and result
+constexpr int kPanel = 100;   // fail, result and pause
+constexpr int kHeader = 150;  // over the play and those panels
+constexpr int kDialog = 180;  // options and exit, over the header
 constexpr int kPopup = 200;
 }  // namespace layer
 
@@ -348,6 +354,11 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.Picture("Icon", &m.titlePlay->gameObject(), {8, 0}, 92, "ui_play", ui::kPrimaryText);
   ui.GemPrice("Ticket", group, {0, 100}, 1, {108, 50});
   m.title->BtnPlay = m.titlePlay;
+
+  // The options, beside the play disc.
+  m.titleOption = ui.Button("Option", "title.option", root, {112, 1150}, {96, 96}, ui::kCard, true);
+  ui.Picture("Icon", &m.titleOption->gameObject(), {0, 0}, 56, "ui_gear", ui::kSecondary);
+  m.title->BtnSetting = m.titleOption;
 }
 
 // ---------------- panels ----------------
@@ -463,6 +474,121 @@ void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.result->BtnHome = m.resultHome;
 }
 
+void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kPanel;
+  GameObject* root = scene.CreateObject("PanelPause");
+  m.pause = root->AddComponent<PanelPause>();
+  auto* dim = root->AddComponent<kit::Blocker>();
+  dim->layer = ui.layer;
+  dim->color = ui::kDim;
+  // It opens and closes at once, as play stops and goes on.
+  GameObject* card = &ui.Card("Card", root, kScreenCentre, {520, 500})->gameObject();
+  ui.Text("Heading", card, {0, -176}, eStringIndex::Pause, ui::kHeadingSize, ui::kInk, 440);
+  kit::Sprite* stage = ui.Pill("Stage", card, {0, -92}, {168, 60}, ui::kSecondary);
+  ui.Picture("Marker", &stage->gameObject(), {-48, 0}, 38, "marker");
+  m.pause->lblLevelNum = ui.Number("LevelNum", &stage->gameObject(), {18, 1}, 34, Color::White(), "001");
+  m.pauseContinue = ui.Button("Continue", "pause.continue", card, {0, 30}, {400, 96}, ui::kPrimary);
+  ui.Picture("Icon", &m.pauseContinue->gameObject(), {-140, 0}, 44, "ui_play", ui::kPrimaryText);
+  ui.Text("Label", &m.pauseContinue->gameObject(), {16, 0}, eStringIndex::Continue, ui::kButtonSize,
+          ui::kPrimaryText, 260);
+  m.pauseHome = ui.Button("Home", "pause.home", card, {0, 150}, {240, 72}, ui::kGhost);
+  ui.Picture("Icon", &m.pauseHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
+  ui.Text("Label", &m.pauseHome->gameObject(), {18, 0}, eStringIndex::Home, 28, ui::kInk, 130);
+  m.pause->BtnContinue = m.pauseContinue;
+  m.pause->BtnHome = m.pauseHome;
+}
+
+// A counter pill of the header: the picture, then the count, which pops when it changes.
+kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 pos, std::string_view picture,
+                    kit::Tweener** tween) {
+  kit::Sprite* pill = ui.Pill(name, parent, pos, {140, 52}, Color::Hex(0x0B0820, 0.55f));
+  pill->outline = Color(1, 1, 1, 0.18f);
+  pill->outlineWidth = 2;
+  GameObject* o = &pill->gameObject();
+  ui.Picture("Icon", o, {-46, 0}, 44, picture);
+  kit::Label* count = ui.Number("Count", o, {16, 1}, 30, Color::White(), "0");
+  count->size = {84, 0};
+  auto* punch = count->gameObject().AddComponent<PunchScale>();
+  punch->SetEnabled(false);
+  *tween = punch;
+  return count;
+}
+
+void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kHeader;
+  GameObject* root = scene.CreateObject("PanelCommon");
+  m.header = root->AddComponent<PanelCommon>();
+  m.coins = m.header->Coin = Counter(ui, "Coins", root, {102, 60}, "coin", &m.header->CoinTween);
+  m.gems = m.header->Gem = Counter(ui, "Gems", root, {252, 60}, "gem", &m.header->GemTween);
+
+  // J A C K P O T: a faint place for each, the letter itself once it is held.
+  for (int i = 0; i < PanelCommon::LetterCount; ++i) {
+    const Vec2 at{352.0f + 38.0f * static_cast<float>(i), 60};
+    const std::string n = "Letter" + std::to_string(i);
+    kit::Sprite* slot = ui.Pill(n + "Slot", root, at, {34, 34}, Color(1, 1, 1, 0.1f));
+    ui.Picture("Ghost", &slot->gameObject(), {0, 0}, 30, LetterPictureName(i), Color(1, 1, 1, 0.18f));
+    kit::Sprite* letter = ui.Picture(n, root, at, 36, LetterPictureName(i));
+    auto* pop = letter->gameObject().AddComponent<kit::TweenScale>();
+    pop->from = {0, 0, 1};
+    pop->to = {1, 1, 1};
+    pop->duration = 0.35f;
+    pop->ease = kit::Ease::EaseOutBack;
+    pop->SetEnabled(false);
+    letter->gameObject().SetActive(false);
+    m.header->Jackpot[static_cast<size_t>(i)] = &letter->gameObject();
+    m.header->JackpotTween[static_cast<size_t>(i)] = pop;
+  }
+
+  m.headerPause = ui.Button("Pause", "header.pause", root, {656, 60}, {72, 72}, ui::kCard, true);
+  ui.Picture("Icon", &m.headerPause->gameObject(), {0, 0}, 40, "pause", ui::kSecondary);
+  m.header->PauseBtn = &m.headerPause->gameObject();
+}
+
+// A switch of the options: a grey track with its knob on the left, covered by the on look (the
+// option's mark) while the option is on.
+kit::Button* Switch(Ui& ui, const std::string& name, std::string_view id, GameObject* card, float y,
+                    eStringIndex text, GameObject** mark) {
+  ui.Text(name + "Label", card, {-70, y}, text, 30, ui::kInk, 300)->align = kit::Label::Align::Left;
+  kit::Button* track = ui.Button(name, id, card, {170, y}, {104, 56}, Color::Hex(0xCFCBE3));
+  track->pressedScale = 0.97f;
+  GameObject* o = &track->gameObject();
+  ui.Pill("KnobOff", o, {-24, 0}, {44, 44}, Color::White());
+  kit::Sprite* on = ui.Pill("On", o, {0, 0}, {104, 56}, ui::kSecondary);
+  ui.Pill("Knob", &on->gameObject(), {24, 0}, {44, 44}, Color::White());
+  *mark = &on->gameObject();
+  return track;
+}
+
+void AddOptions(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kDialog;
+  GameObject* root = scene.CreateObject("UIOption");
+  m.option = root->AddComponent<UIOption>();
+  GameObject* card = ModalCard(ui, root, {560, 600});
+  ui.Picture("Icon", card, {0, -214}, 72, "ui_gear", ui::kSecondary);
+  ui.Text("Heading", card, {0, -144}, eStringIndex::Setting, ui::kHeadingSize, ui::kInk, 480);
+  m.optionSwitches[0] = m.option->BtnSound =
+      Switch(ui, "Sound", "option.sound", card, -48, eStringIndex::Sound, &m.option->objBGMON);
+  m.optionSwitches[1] = m.option->BtnVibration =
+      Switch(ui, "Vibration", "option.vibration", card, 48, eStringIndex::Vibration, &m.option->objVibON);
+  m.optionSwitches[2] = m.option->BtnAutoUse =
+      Switch(ui, "AutoUse", "option.autouse", card, 144, eStringIndex::AutoUseItems, &m.option->objAutoON);
+  m.optionClose = m.option->BtnClose = ui.Button("Close", "option.close", card, {0, 240}, {240, 80}, ui::kPrimary);
+  ui.Text("Label", &m.optionClose->gameObject(), {0, 0}, eStringIndex::Close, 30, ui::kPrimaryText, 200);
+}
+
+void AddExit(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kDialog;
+  GameObject* root = scene.CreateObject("UIExitGame");
+  m.exit = root->AddComponent<UIExitGame>();
+  GameObject* card = ModalCard(ui, root, {540, 340});
+  kit::Label* question = ui.Text("Question", card, {0, -66}, eStringIndex::MsgQuit, ui::kHeadingSize * 0.8f, ui::kInk);
+  question->size = {460, 120};
+  m.exitCancel = m.exit->BtnCancel = ui.Button("Cancel", "exit.cancel", card, {-124, 80}, {220, 84}, ui::kGhost);
+  ui.Text("Label", &m.exitCancel->gameObject(), {0, 0}, eStringIndex::Cancel, 30, ui::kInk, 190);
+  m.exitOk = m.exit->BtnExit = ui.Button("Ok", "exit.ok", card, {124, 80}, {220, 84}, ui::kDanger);
+  ui.Text("Label", &m.exitOk->gameObject(), {0, 0}, eStringIndex::Ok, 30, Color::White(), 190);
+}
+
 void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPopup;
   GameObject* root = scene.CreateObject("Popup");
@@ -491,6 +617,10 @@ void WireConductor(MainScene& m) {
   sm->GamePanel = m.hud;
   sm->FailPanel = m.fail;
   sm->ResultPanel = m.result;
+  sm->PausePanel = m.pause;
+  sm->CommonPanel = m.header;
+  sm->OptionPanel = m.option;
+  sm->ExitPanel = m.exit;
 }
 
 }  // namespace
@@ -513,6 +643,10 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   AddTitle(ui, scene, m);
   AddFail(ui, scene, m);
   AddResult(ui, scene, m);
+  AddPause(ui, scene, m);
+  AddHeader(ui, scene, m);
+  AddOptions(ui, scene, m);
+  AddExit(ui, scene, m);
   AddPopup(ui, scene, m);
   WireConductor(m);
   return m;

@@ -8,10 +8,17 @@
 //   HUD      the hold area (the lower half of the screen, button "play") with the hint to hold,
 //            the stage badge, the count-down, the four item buttons "hud.item0".."hud.item3"
 //            with their counts and the progress bars of the items in force
-//   title    the game's name, the stage number, the play disc "title.play" with its gem ticket
+//   title    the game's name, the stage number, the play disc "title.play" with its gem ticket,
+//            the options button "title.option"
 //   fail     a card: heading, "fail.continue" and "fail.retry" with their gem prices, "fail.home"
 //   result   a card: three stars one after another, the reward, the score counting up, the best
 //            score, "result.home" and "result.next" with its gem ticket
+//   pause    a card: heading, the stage number, "pause.continue", "pause.home"
+//   header   the strip over everything: coins and gems, the seven jackpot letters, the pause
+//            button "header.pause" (during play only)
+//   options  a card: the sound, vibration and auto-use switches "option.sound",
+//            "option.vibration", "option.autouse", and "option.close"
+//   exit     a card: the question, "exit.cancel" and "exit.ok"
 //   pop-up   a card with one message line and "popup.close"
 //
 // Every text comes from the string tables (GlobalTextScript); only numbers are written in code.
@@ -29,12 +36,16 @@ class Label;
 class ProgressBar;
 class UIInput;
 }  // namespace kit
+class PanelCommon;
 class PanelFail;
 class PanelGame;
+class PanelPause;
 class PanelResult;
 class PanelTitle;
 class Popup;
 class SceneMain;
+class UIExitGame;
+class UIOption;
 
 namespace ringsip {
 
@@ -67,6 +78,7 @@ struct MainScene {
 
   PanelTitle* title = nullptr;
   kit::Button* titlePlay = nullptr;
+  kit::Button* titleOption = nullptr;
 
   PanelFail* fail = nullptr;
   kit::Button* failContinue = nullptr;
@@ -78,6 +90,23 @@ struct MainScene {
   kit::Button* resultHome = nullptr;
   kit::Label* resultScore = nullptr;
   kit::Label* resultBest = nullptr;
+
+  PanelPause* pause = nullptr;
+  kit::Button* pauseContinue = nullptr;
+  kit::Button* pauseHome = nullptr;
+
+  PanelCommon* header = nullptr;
+  kit::Button* headerPause = nullptr;
+  kit::Label* coins = nullptr;
+  kit::Label* gems = nullptr;
+
+  UIOption* option = nullptr;
+  std::array<kit::Button*, 3> optionSwitches{};  // sound, vibration, auto-use
+  kit::Button* optionClose = nullptr;
+
+  UIExitGame* exit = nullptr;
+  kit::Button* exitCancel = nullptr;
+  kit::Button* exitOk = nullptr;
 
   Popup* popup = nullptr;
   kit::Button* popupClose = nullptr;

@@ -35,10 +35,14 @@
 #include "stage/RollObjectPie.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
+#include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
 #include "ui/Popup.h"
+#include "ui/UIExitGame.h"
+#include "ui/UIOption.h"
 
 namespace ringsip {
 
@@ -51,7 +55,9 @@ constexpr std::array<std::string_view, 13> kSoundNames = {
     "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get"};
 
 constexpr std::array<const char*, 4> kPhaseNames = {"title", "game", "fail", "clear"};
-constexpr std::array<const char*, 5> kPanelNames = {"title", "hud", "fail", "result", "popup"};
+constexpr size_t kPanels = 8;
+constexpr std::array<const char*, kPanels> kPanelNames = {"title", "hud",   "fail",    "result",
+                                                          "pause", "popup", "options", "exit"};
 
 const char* StatusName(Player::eStatus s) {
   switch (s) {
@@ -94,6 +100,12 @@ json ProfileJson(const UserInfo& u) {
 
 std::string LabelText(const kit::Label* l) { return l ? l->text() : std::string(); }
 
+// In the order of kPanelNames.
+std::array<bool, kPanels> PanelsShown(const MainScene& g) {
+  return {Shown(g.title), Shown(g.hud),   Shown(g.fail),   Shown(g.result),
+          Shown(g.pause), Shown(g.popup), Shown(g.option), Shown(g.exit)};
+}
+
 }  // namespace
 
 std::string_view SoundName(int index) {
@@ -125,7 +137,7 @@ class RunnerAnalytics final : public AnalyticsService {
 
 struct ScenarioRunner::Watched {
   int phase = -1;
-  std::array<bool, 5> panels{};
+  std::array<bool, kPanels> panels{};
   json profile;  // as last reported
   std::shared_ptr<AnalyticsService> previousAnalytics;
   bool clockSet = false;
@@ -177,7 +189,7 @@ void ScenarioRunner::ReportChanges() {
               {"value", phase >= 0 && phase < 4 ? kPhaseNames[static_cast<size_t>(phase)] : "?"}};
     WriteNow(j);
   }
-  const std::array<bool, 5> now = {Shown(g.title), Shown(g.hud), Shown(g.fail), Shown(g.result), Shown(g.popup)};
+  const std::array<bool, kPanels> now = PanelsShown(g);
   for (size_t i = 0; i < now.size(); ++i) {
     if (now[i] == m_watched->panels[i]) continue;
     m_watched->panels[i] = now[i];
@@ -443,11 +455,17 @@ json ScenarioRunner::Snapshot() const {
                 {"items", items}};
   }
 
-  j["panels"] = {{"title", Shown(g.title)},
-                 {"hud", Shown(g.hud)},
-                 {"fail", Shown(g.fail)},
-                 {"result", Shown(g.result)},
-                 {"popup", Shown(g.popup)}};
+  json panels = json::object();
+  const std::array<bool, kPanels> shown = PanelsShown(g);
+  for (size_t i = 0; i < kPanels; ++i) panels[kPanelNames[i]] = shown[i];
+  j["panels"] = panels;
+  j["options"] = {{"sound", ProgramDefine::OptionSound},
+                  {"vibration", ProgramDefine::OptionVibration},
+                  {"autoUse", ProgramDefine::OptionAutoUse},
+                  {"paused", ProgramDefine::bGamePause}};
+  j["header"] = {{"coins", LabelText(g.coins)},
+                 {"gems", LabelText(g.gems)},
+                 {"pauseButton", g.headerPause && g.headerPause->gameObject().activeSelf()}};
   if (Shown(g.result))
     j["result"] = {{"score", LabelText(g.resultScore)}, {"best", LabelText(g.resultBest)}, {"stars", g.result->m_starCount}};
   return j;

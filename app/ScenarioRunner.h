@@ -4,7 +4,8 @@
 //
 //   {"t":0.033,"type":"start","seed":1,"stage":0}            the main scene is up (title)
 //   {"t":1.25,"type":"phase","value":"game"}                 SceneMain's phase: title game fail clear
-//   {"t":1.25,"type":"panel","name":"fail","shown":true}     title hud fail result popup
+//   {"t":1.25,"type":"panel","name":"fail","shown":true}     title hud fail result pause popup
+//                                                            options exit
 //   {"t":4.1,"type":"profile","stage":0,"gems":3,...}        the profile, whenever it changed
 //   {"t":3.1,"type":"notify","name":"NotifyEnemyHit"}        NotifyEnemyHit NotifyStageClear NotifyTimeOver
 //   {"t":3.1,"type":"sound","name":"failed"}                 click and the eSound names
@@ -74,8 +75,8 @@ class ScenarioRunner {
 
   // One frame of the current step (pending key changes first).
   void Frame();
-  // The snapshot a `dump` writes: phase, profile, stage, rings with their arcs, the line, the HUD
-  // and which panels are shown.
+  // The snapshot a `dump` writes: phase, profile, stage, rings with their arcs, the line, the HUD,
+  // the header and which panels are shown.
   nlohmann::ordered_json Snapshot() const;
 
   eng::Scene& scene() { return *m_scene; }

@@ -29,8 +29,11 @@
 #include "kit/UIInput.h"
 #include "stage/Player.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/Popup.h"
+#include "ui/UIExitGame.h"
+#include "ui/UIOption.h"
 
 namespace {
 
@@ -101,7 +104,7 @@ class MainSceneTest : public ::testing::Test {
 TEST_F(MainSceneTest, OnTheTitleOnlyThePlayDiscIsThereAndATouchOnItStartsTheStage) {
   ringsip::MainScene& m = Open();
   EXPECT_EQ(phase(), SceneMain::eStage::title);
-  EXPECT_EQ(Tappable(), std::vector<std::string>{"title.play"});
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"title.play", "title.option"}));
   // The lower half does nothing on the title.
   Touch({360, 800});
   EXPECT_EQ(phase(), SceneMain::eStage::title);
@@ -109,7 +112,7 @@ TEST_F(MainSceneTest, OnTheTitleOnlyThePlayDiscIsThereAndATouchOnItStartsTheStag
 
   Touch(m.titlePlay->transform().WorldMatrix().Translation());
   EXPECT_EQ(phase(), SceneMain::eStage::game);
-  EXPECT_EQ(Tappable(), std::vector<std::string>{"play"});
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"play", "header.pause"}));
 }
 
 TEST_F(MainSceneTest, DuringPlayTheLowerHalfHoldsTheLineButTheItemButtonsComeFirst) {
@@ -208,7 +211,8 @@ TEST_F(MainSceneTest, TheStarsOfAResultComeOneAfterAnother) {
 TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {
   ringsip::MainScene& m = Open();
   // Every panel on screen at once, so that each label has been filled.
-  for (eng::Component* panel : std::initializer_list<eng::Component*>{m.hud, m.fail, m.result, m.popup})
+  for (eng::Component* panel :
+       std::initializer_list<eng::Component*>{m.hud, m.fail, m.result, m.pause, m.option, m.exit, m.popup})
     panel->gameObject().SetActive(true);
   Frame();
   std::vector<kit::Label*> labels;

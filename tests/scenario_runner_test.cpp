@@ -1,7 +1,7 @@
 // The scenario runner driving the whole main scene headless: a stage from the title through a
 // failure, a continue, the clear and its result to the next stage and home, with the events in
 // the order they happen; the count-down with its warning colour and its time-over; the back key
-// reaching the top of the stack; scripts that stop with exit code 2 (bad lines, buttons that are
+// reaching the top of the stack, the pause and the exit question; the option switches; scripts that stop with exit code 2 (bad lines, buttons that are
 // not there to tap); the same script giving the same lines; a missing string table.
 #include <gtest/gtest.h>
 
@@ -266,6 +266,64 @@ dump
   EXPECT_EQ(d[1]["panels"]["fail"], false);
   EXPECT_EQ(d[1]["phase"], "fail");
   EXPECT_EQ(r.Values("panel", "name"), (std::vector<std::string>{"title", "title", "hud", "hud", "fail", "fail"}));
+}
+
+TEST_F(ScenarioRunnerTest, PauseHoldsTheCountDownAndTheBackKeyClosesItThenAsksToQuit) {
+  Stages({kTimedStage, kPlainStage});
+  const Outcome r = Play(R"(tap title.play
+wait 2
+tap header.pause
+wait 5
+dump
+back
+wait 0.1
+dump
+back
+wait 0.6
+dump
+back
+wait 0.6
+dump
+)");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 4u);
+  // Paused 1.7 s into the count-down: five seconds later it still shows 01:28.
+  EXPECT_EQ(d[0]["panels"]["pause"], true);
+  EXPECT_EQ(d[0]["options"]["paused"], true);
+  EXPECT_EQ(d[0]["hud"]["time"], "01:28");
+  // The back key closes the pause panel on top: play goes on.
+  EXPECT_EQ(d[1]["panels"]["pause"], false);
+  EXPECT_EQ(d[1]["options"]["paused"], false);
+  EXPECT_EQ(d[1]["phase"], "game");
+  // With no panel left, it opens the exit question (play stands still) and then closes it.
+  EXPECT_EQ(d[2]["panels"]["exit"], true);
+  EXPECT_EQ(d[2]["options"]["paused"], true);
+  EXPECT_EQ(d[3]["panels"]["exit"], false);
+  EXPECT_EQ(d[3]["options"]["paused"], false);
+  EXPECT_EQ(d[3]["hud"]["time"], "01:27");
+}
+
+TEST_F(ScenarioRunnerTest, OptionSwitchesTakeEffectAtOnce) {
+  Stages({kPlainStage});
+  const Outcome r = Play(R"(tap title.option
+wait 0.6
+dump
+tap option.sound
+tap option.autouse
+dump
+tap option.close
+wait 0.6
+dump
+)");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0]["panels"]["options"], true);
+  EXPECT_EQ(d[1]["options"]["sound"], !d[0]["options"]["sound"].get<bool>());
+  EXPECT_EQ(d[1]["options"]["autoUse"], !d[0]["options"]["autoUse"].get<bool>());
+  EXPECT_EQ(d[1]["options"]["vibration"], d[0]["options"]["vibration"]);
+  EXPECT_EQ(d[2]["panels"]["options"], false);
 }
 
 // ---------------- scripts that stop ----------------

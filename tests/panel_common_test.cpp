@@ -69,7 +69,9 @@ TEST_F(PanelCommonTest, JackpotLettersFollowTheFlagAndPopInOnlyWhenFirstCollecte
     EXPECT_EQ(VisibleLetters(), c.visible);
     EXPECT_EQ(PoppingLetters(), c.popped);
     for (size_t i = 0; i < letters.size(); ++i) {
-      if (c.popped & (1 << i)) EXPECT_FLOAT_EQ(letters[i]->transform.localScale.x, 0.0f) << "letter " << i;
+      if (c.popped & (1 << i)) {
+        EXPECT_FLOAT_EQ(letters[i]->transform.localScale.x, 0.0f) << "letter " << i;
+      }
     }
   }
   // A pop-in runs to full size.

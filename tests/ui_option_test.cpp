@@ -73,7 +73,9 @@ TEST_F(UIOptionTest, EachSwitchFlipsOnlyItsOptionAndSavesItAtOnce) {
     EXPECT_EQ(SmartPlayerPrefs::GetBool(s.key, before), !before);
     EXPECT_EQ(SmartPlayerPrefs::GetBool(s.key, !before), !before);
     for (size_t i = 0; i < 3; ++i) {
-      if (kSwitches[i].option != s.option) EXPECT_EQ(*kSwitches[i].option, others[i]) << kSwitches[i].key;
+      if (kSwitches[i].option != s.option) {
+        EXPECT_EQ(*kSwitches[i].option, others[i]) << kSwitches[i].key;
+      }
     }
 
     ASSERT_TRUE(Tap(s.button));  // and back

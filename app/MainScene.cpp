@@ -205,6 +205,7 @@ void AddHoldArea(Ui& ui, MainScene& m, GameObject* hud) {
   ui.layer = layer::kHold;
   m.holdArea = o->AddComponent<kit::Button>();
   m.holdArea->name = "play";
+  m.holdArea->layer = ui.layer;
   m.holdArea->size = {720, 640};
   m.holdArea->color = Color::Clear();
   m.holdArea->pressedScale = 1;

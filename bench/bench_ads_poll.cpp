@@ -3,6 +3,8 @@
 // check, which must be none: the waiters share one wait and ask by the manager's own placement ids.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -15,24 +17,6 @@
 #include "services/AdService.h"
 #include "services/AdsMgr.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -77,10 +61,10 @@ void Report(benchmark::State& state, long allocs, int64_t checks) {
 // Every frame a quarter second long: each of the three waiters checks once per frame.
 void BM_AdsPollEveryFrame(benchmark::State& state) {
   Rig rig;
-  const long a0 = g_allocs.load();
+  const long a0 = benchsupport::HeapAllocations();
   const int64_t c0 = rig.mgr->ReadyChecks();
   for (auto _ : state) rig.scene.Frame(0.25f);
-  Report(state, g_allocs.load() - a0, rig.mgr->ReadyChecks() - c0);
+  Report(state, benchsupport::HeapAllocations() - a0, rig.mgr->ReadyChecks() - c0);
 }
 BENCHMARK(BM_AdsPollEveryFrame);
 
@@ -88,11 +72,11 @@ BENCHMARK(BM_AdsPollEveryFrame);
 // frame in fifteen checks, the others only count down.
 void BM_AdsPollAt60Hz(benchmark::State& state) {
   Rig rig;
-  const long a0 = g_allocs.load();
+  const long a0 = benchsupport::HeapAllocations();
   const int64_t c0 = rig.mgr->ReadyChecks();
   for (auto _ : state)
     for (int i = 0; i < 15; ++i) rig.scene.Frame(1.0f / 60.0f);
-  Report(state, g_allocs.load() - a0, rig.mgr->ReadyChecks() - c0);
+  Report(state, benchsupport::HeapAllocations() - a0, rig.mgr->ReadyChecks() - c0);
 }
 BENCHMARK(BM_AdsPollAt60Hz);
 

@@ -5,6 +5,8 @@
 // allocations such frames make (there must be none once warmed up).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocCounter.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -21,24 +23,6 @@
 #include "engine/Time.h"
 #include "kit/Tween.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -180,14 +164,14 @@ BENCHMARK(BM_EmptyFrame);
 
 void BM_EngineSystemsFrame(benchmark::State& state) {
   Systems s(true);
-  const long before = g_allocs.load();
+  const long before = benchsupport::HeapAllocations();
   const long hitsBefore = s.hits;
   long frames = 0;
   for (auto _ : state) {
     s.Step();
     ++frames;
   }
-  const long allocs = g_allocs.load() - before;
+  const long allocs = benchsupport::HeapAllocations() - before;
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
   state.counters["contacts_per_1000_frames"] =
       frames ? 1000.0 * static_cast<double>(s.hits - hitsBefore) / static_cast<double>(frames) : 0;
@@ -199,13 +183,13 @@ BENCHMARK(BM_EngineSystemsFrame);
 // The contact step alone, on the same scene with its shapes still moving.
 void BM_ContactStep(benchmark::State& state) {
   Systems s(true);
-  const long before = g_allocs.load();
+  const long before = benchsupport::HeapAllocations();
   long steps = 0;
   for (auto _ : state) {
     s.contacts.Step(s.scene);
     ++steps;
   }
-  const long allocs = g_allocs.load() - before;
+  const long allocs = benchsupport::HeapAllocations() - before;
   state.counters["allocs_per_step"] = steps ? static_cast<double>(allocs) / static_cast<double>(steps) : 0;
   if (allocs > 0) state.SkipWithError("the contact step allocated on the heap");
 }

@@ -4,6 +4,8 @@
 // be none).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -16,20 +18,6 @@
 #include "stage/PlayerButton.h"
 #include "stage/StageMgr.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -82,9 +70,9 @@ void Collect(benchmark::State& state, bool dressed) {
     state.PauseTiming();
     play.Step();  // gameplay moves on between draws (not measured)
     state.ResumeTiming();
-    const long before = g_allocs.load(std::memory_order_relaxed);
+    const long before = benchsupport::HeapAllocations();
     eng::CollectDrawList(game.scene(), list);
-    allocs += g_allocs.load(std::memory_order_relaxed) - before;
+    allocs += benchsupport::HeapAllocations() - before;
     cmds = list.cmds().size();
     ++frames;
     benchmark::DoNotOptimize(list.cmds().data());

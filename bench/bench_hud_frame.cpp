@@ -5,6 +5,8 @@
 // run out, so that every frame stays a frame of steady play.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -24,24 +26,6 @@
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -128,13 +112,13 @@ BENCHMARK(BM_EmptyFrame);
 
 void BM_HudFrame(benchmark::State& state) {
   HudScene s;
-  const long before = g_allocs.load();
+  const long before = benchsupport::HeapAllocations();
   long frames = 0;
   for (auto _ : state) {
     s.Step();
     ++frames;
   }
-  const long allocs = g_allocs.load() - before;
+  const long allocs = benchsupport::HeapAllocations() - before;
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
   if (allocs > 0) state.SkipWithError("a HUD frame allocated on the heap");
 }

@@ -3,6 +3,8 @@
 // every frame. Reports heap allocations per frame of steady play, which must be 0.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocCounter.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -20,25 +22,6 @@
 #include "kit/UIInput.h"
 #include "kit/Widget.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The counting operators below pair malloc with free themselves.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -145,13 +128,13 @@ void BM_InterfaceFrame(benchmark::State& state) {
   Ui ui;
   int frame = 0;
   for (; frame < 120; ++frame) ui.Step(frame);  // warm up: storage reaches its steady size
-  const long before = allocations.load();
+  const long before = benchsupport::HeapAllocations();
   long frames = 0;
   for (auto _ : state) {
     ui.Step(frame++);
     ++frames;
   }
-  const long allocs = allocations.load() - before;
+  const long allocs = benchsupport::HeapAllocations() - before;
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / frames : 0;
   state.counters["draw_cmds"] = static_cast<double>(ui.list.cmds().size());
   if (allocs != 0) state.SkipWithError("heap allocations in steady interface frames");

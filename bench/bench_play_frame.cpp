@@ -7,6 +7,8 @@
 // start of the next stage are not steady play; their allocations are reported on their own.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocCounter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,25 +26,6 @@
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -141,12 +124,12 @@ void BM_PlayFrame(benchmark::State& state) {
   long allocs = 0, endAllocs = 0, ends = 0;
   for (int steady = 0; steady < kCountedFrames;) {
     play.NextIfDone();
-    const long before = g_allocs.load(std::memory_order_relaxed);
+    const long before = benchsupport::HeapAllocations();
     play.Input();
     const auto a = Clock::now();
     play.game.Frame();
     const auto b = Clock::now();
-    const long made = g_allocs.load(std::memory_order_relaxed) - before;
+    const long made = benchsupport::HeapAllocations() - before;
     if (play.f.player->Status() != Player::eStatus::play) {
       endAllocs += made;  // the stage ended in this frame
       ++ends;

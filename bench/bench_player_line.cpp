@@ -3,6 +3,8 @@
 // frames make (there should be none).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -18,20 +20,6 @@
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -99,14 +87,14 @@ BENCHMARK(BM_EmptyFrame);
 
 void BM_PlayerLineFrame(benchmark::State& state) {
   PlayScene s;
-  const long before = g_allocs.load();
+  const long before = benchsupport::HeapAllocations();
   const long ringsBefore = s.rings;
   long frames = 0;
   for (auto _ : state) {
     s.Step();
     ++frames;
   }
-  const long allocs = g_allocs.load() - before;
+  const long allocs = benchsupport::HeapAllocations() - before;
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
   state.counters["rings_per_1000_frames"] =
       frames ? 1000.0 * static_cast<double>(s.rings - ringsBefore) / static_cast<double>(frames) : 0;

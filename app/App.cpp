@@ -59,6 +59,8 @@ void PrintUsage() {
       "  --seed N            seed of the random numbers (headless: 1 unless given)\n"
       "  --clock ISO-TIME    local time at start (YYYY-MM-DDTHH:MM:SS; headless: 2024-06-01T12:00:00\n"
       "                      unless given); time then moves with the game\n"
+      "  --lang CODE         the language of this run (KO, EN, JP, CN, TW, RU, SP, FR, TR, DE, ID; any\n"
+      "                      case); the saved choice stays as it is\n"
       "  --headless          run without a window (with --script, --demo or --screenshot)\n"
       "  --script FILE       with --headless: run the scenario script, JSON lines on stdout (see README)\n"
       "  --demo              the auto-player plays (in the window; with --headless as JSON lines)\n"
@@ -113,6 +115,15 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
         return false;
       }
       cl.launch.clock = *t;
+    } else if (a == "--lang") {
+      const char* v = value("a language code");
+      if (!v) return false;
+      auto code = NationCodeFromName(v);
+      if (!code) {
+        std::fprintf(stderr, "ringsip: --lang needs one of KO, EN, JP, CN, TW, RU, SP, FR, TR, DE, ID, not \"%s\"\n", v);
+        return false;
+      }
+      cl.launch.language = *code;
     } else if (a == "--headless") {
       cl.headless = true;
     } else if (a == "--script") {

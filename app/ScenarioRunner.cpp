@@ -4,10 +4,12 @@
 #include <cmath>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "app/DemoPilot.h"
 #include "core/BackKeyScript.h"
 #include "core/GlobalData.h"
+#include "core/GlobalTextScript.h"
 #include "core/HelpUtil.h"
 #include "core/LangManager.h"
 #include "core/ManagerStartups.h"
@@ -459,6 +461,13 @@ json ScenarioRunner::Snapshot() const {
   const std::array<bool, kPanels> shown = PanelsShown(g);
   for (size_t i = 0; i < kPanels; ++i) panels[kPanelNames[i]] = shown[i];
   j["panels"] = panels;
+  // The language and the fixed texts on screen now, by string id.
+  json texts = json::object();
+  std::vector<GlobalTextScript*> fixed;
+  m_scene->FindObjectsOfType(fixed);
+  for (const GlobalTextScript* t : fixed)
+    if (t->m_Label && t->TextID >= 0) texts[std::to_string(t->TextID)] = t->m_Label->text();
+  j["lang"] = {{"code", std::string(NationCodeName(LangManager::GetGameNationCode()))}, {"texts", texts}};
   j["options"] = {{"sound", ProgramDefine::OptionSound},
                   {"vibration", ProgramDefine::OptionVibration},
                   {"autoUse", ProgramDefine::OptionAutoUse},

@@ -96,6 +96,8 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
     eng::Prefs::Use(store ? store : std::make_shared<eng::MemoryPrefStore>());
   }
 
+  LangManager::RunNationCode = opts.language;
+
   if (opts.seed) eng::Random::SeedGlobal(*opts.seed);
   else eng::Random::SeedGlobal(static_cast<uint64_t>(eng::Clock::UtcMilliseconds()));
 

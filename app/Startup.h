@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/LangManager.h"
 #include "engine/Clock.h"
 
 namespace ringsip {
@@ -15,6 +16,7 @@ struct LaunchOptions {
   bool memoryPrefs = false;    // keep preferences in memory only
   std::optional<uint64_t> seed;
   std::optional<eng::DateTime> clock;  // local time at start; a manual clock moved by game time
+  std::optional<eNATIONCODE> language;  // this run's language, not saved; unset: the usual choice
   bool logToStderr = true;
   bool logToFile = true;
 };

@@ -68,6 +68,23 @@ std::string_view NationCodeName(eNATIONCODE code) {
   return n ? n->name : std::string_view("?");
 }
 
+std::optional<eNATIONCODE> NationCodeFromName(std::string_view name) {
+  // The languages with a table of their own come first, KO to ID.
+  for (int i = static_cast<int>(eNATIONCODE::KO); i <= static_cast<int>(eNATIONCODE::ID); ++i) {
+    const auto code = static_cast<eNATIONCODE>(i);
+    const std::string_view known = NationCodeName(code);
+    if (known.size() != name.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < name.size() && same; ++k) {
+      char c = name[k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == known[k];
+    }
+    if (same) return code;
+  }
+  return std::nullopt;
+}
+
 std::string_view NationCodeSuffix(eNATIONCODE code) {
   const NationEntry* n = FindNation(code);
   return n ? n->suffix : std::string_view();
@@ -99,7 +116,9 @@ void LangManager::Startup() {
   bStartup = true;
   scene().DontDestroyOnLoad(&gameObject());
   SetEnabled(false);
-  if (eng::Prefs::HasKey(PrefKey))
+  if (RunNationCode)
+    NationCode = *RunNationCode;
+  else if (eng::Prefs::HasKey(PrefKey))
     NationCode = static_cast<eNATIONCODE>(eng::Prefs::GetInt(PrefKey, static_cast<int>(eNATIONCODE::EN)));
   else
     NationCode = GetSystemNationCode();

@@ -6,6 +6,7 @@
 // language changes.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,9 @@ enum class eStringIndex : int {
 
 // The name of a language code ("KO", "EN", ... "eNATIONCODE_NONE"); "?" for other values.
 std::string_view NationCodeName(eNATIONCODE code);
+// The code of a language name with a string table of its own ("KO", "en", ... "ID", any case);
+// nothing for other names.
+std::optional<eNATIONCODE> NationCodeFromName(std::string_view name);
 // The table suffix of a code ("_ko"); empty for the codes that use the base table.
 std::string_view NationCodeSuffix(eNATIONCODE code);
 
@@ -95,6 +99,9 @@ class LangManager : public eng::Component {
   static constexpr std::string_view TableName = "lang/str";
   static constexpr std::string_view FallbackTableName = "lang/str_en";
   static constexpr std::string_view PrefKey = "lang";  // plain preference, an eNATIONCODE value
+  // A language for this run only (the command line's --lang): Startup takes it instead of the
+  // saved choice and the device's language and saves nothing, so the player's choice stays.
+  static inline std::optional<eNATIONCODE> RunNationCode;
 
   // A label (or anything) to refresh when the language changes: a target component and one of
   // its argument-free operations. `alive` turns false when the target's object goes away.

@@ -119,6 +119,48 @@ TEST_F(LangManagerTest, StartupPicksTheTableOfTheSavedChoiceOrTheDevice) {
   }
 }
 
+TEST(LangNationCodeName, ReadsTheElevenTableLanguagesInAnyCase) {
+  struct Case {
+    const char* name;
+    std::optional<eNATIONCODE> code;
+  } cases[] = {
+      {"KO", eNATIONCODE::KO}, {"en", eNATIONCODE::EN}, {"Jp", eNATIONCODE::JP}, {"cn", eNATIONCODE::CN},
+      {"TW", eNATIONCODE::TW}, {"ru", eNATIONCODE::RU}, {"SP", eNATIONCODE::SP}, {"fr", eNATIONCODE::FR},
+      {"tR", eNATIONCODE::TR}, {"DE", eNATIONCODE::DE}, {"id", eNATIONCODE::ID},
+      // Codes without a table of their own, names that are not codes.
+      {"GB", std::nullopt},    {"MAX", std::nullopt},  {"", std::nullopt},     {"D", std::nullopt},
+      {"DEU", std::nullopt},   {"de ", std::nullopt},  {"eNATIONCODE_NONE", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NationCodeFromName(c.name), c.code) << '"' << c.name << '"';
+}
+
+TEST_F(LangManagerTest, RunLanguageWinsOverTheSavedChoiceAndIsNotSaved) {
+  struct Case {
+    const char* name;
+    std::optional<int> saved;
+  } cases[] = {{"saved Korean", 0}, {"nothing saved", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    assettest::Assets local;
+    for (const char* t : {"lang/str", "lang/str_ko", "lang/str_de"}) local.Write(t, std::string(t) + "\n");
+    env.device->language = "Korean";
+    eng::Prefs::DeleteAll();
+    if (c.saved) eng::Prefs::SetInt("lang", *c.saved);
+    eng::Scene s;
+    LangManager::ResetForTests();
+    LangManager::RunNationCode = eNATIONCODE::DE;
+    LangManager::Init();
+    LangManager::RunNationCode.reset();
+    ASSERT_NE(LangManager::Manager, nullptr);
+    EXPECT_EQ(LangManager::GetGameNationCode(), eNATIONCODE::DE);
+    EXPECT_EQ(LangManager::GetString(eStringIndex::Ok), "lang/str_de");
+    EXPECT_EQ(eng::Prefs::HasKey("lang"), c.saved.has_value());
+    if (c.saved) {
+      EXPECT_EQ(eng::Prefs::GetInt("lang", -1), *c.saved);
+    }
+  }
+}
+
 TEST_F(LangManagerTest, InitTakesTheSceneManagerOrMakesOneThatLivesOnAndSleeps) {
   assets.Write("lang/str", Table("en"));
   eng::Scene s;

@@ -1,0 +1,138 @@
+// The program itself on the scripts in tests/scenarios: pause and continue, an option switched off
+// that is still off when the game starts again over the same save, the back key at the title
+// (the exit question opens and closes; the options card closes first), and a run in German.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine_temp_dir.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+struct Outcome {
+  int code = -1;
+  std::vector<json> lines;
+  std::vector<json> Dumps() const {
+    std::vector<json> d;
+    for (const json& j : lines)
+      if (j.value("type", "") == "dump") d.push_back(j);
+    return d;
+  }
+};
+
+// Runs `ringsip --headless --script tests/scenarios/NAME.txt ARGS` and reads its JSON lines.
+Outcome RunScript(const std::string& name, const std::string& args = "") {
+  const std::string script = std::string(RINGSIP_SOURCE_ASSETS) + "/../tests/scenarios/" + name + ".txt";
+  const std::string cmd = std::string(RINGSIP_BINARY) + " --headless --script " + script + " --assets " +
+                          RINGSIP_SOURCE_ASSETS + " " + args + " 2>/dev/null";
+  Outcome r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    json j = json::parse(line, nullptr, false);
+    if (!j.is_discarded()) r.lines.push_back(std::move(j));
+  }
+  return r;
+}
+
+TEST(ScenarioFiles, PauseDuringPlayStopsTheGameAndContinueLetsItRunOn) {
+  const Outcome r = RunScript("pause_continue");
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0]["phase"], "game");
+  EXPECT_EQ(d[0]["panels"]["pause"], true);
+  EXPECT_EQ(d[0]["options"]["paused"], true);
+  EXPECT_EQ(d[1]["phase"], "game");
+  EXPECT_EQ(d[1]["panels"]["pause"], false);
+  EXPECT_EQ(d[1]["options"]["paused"], false);
+  EXPECT_EQ(d[1]["panels"]["hud"], true);
+}
+
+TEST(ScenarioFiles, AnOptionSwitchedOffStaysOffWhenTheGameStartsAgain) {
+  engtest::TempDir dir;
+  const std::string prefs = "--prefs " + (dir / "prefs.db");
+  const Outcome first = RunScript("options_off", prefs);
+  ASSERT_EQ(first.code, 0);
+  ASSERT_EQ(first.Dumps().size(), 1u);
+  EXPECT_EQ(first.Dumps()[0]["options"]["sound"], false);
+  EXPECT_EQ(first.Dumps()[0]["panels"]["options"], false);
+
+  const Outcome second = RunScript("options_after_restart", prefs);
+  ASSERT_EQ(second.code, 0);
+  ASSERT_EQ(second.Dumps().size(), 1u);
+  EXPECT_EQ(second.Dumps()[0]["options"]["sound"], false);
+  EXPECT_EQ(second.Dumps()[0]["options"]["vibration"], true);
+
+  // Without the save file a start has the sound on.
+  const Outcome fresh = RunScript("options_after_restart");
+  ASSERT_EQ(fresh.code, 0);
+  EXPECT_EQ(fresh.Dumps().at(0)["options"]["sound"], true);
+}
+
+TEST(ScenarioFiles, BackKeyAtTheTitleTogglesTheExitQuestionAndClosesTheOptionsCardFirst) {
+  const Outcome r = RunScript("back_key_base");
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0]["panels"]["exit"], true);
+  EXPECT_EQ(d[0]["options"]["paused"], true);
+  EXPECT_EQ(d[1]["panels"]["exit"], false);
+  EXPECT_EQ(d[1]["options"]["paused"], false);
+  // The options card was open: the back key shuts it and does not ask to quit.
+  EXPECT_EQ(d[2]["panels"]["options"], false);
+  EXPECT_EQ(d[2]["panels"]["exit"], false);
+  EXPECT_EQ(d[2]["panels"]["title"], true);
+}
+
+TEST(ScenarioFiles, LangChoosesTheTextsOfTheRunWithoutSavingTheChoice) {
+  struct Case {
+    const char* lang;
+    const char* code;
+    const char* setting;  // the options card's heading
+  } cases[] = {{"DE", "DE", "Einstellungen"}, {"de", "DE", "Einstellungen"}, {"en", "EN", "Settings"}};
+  const std::string settingId = "12";  // the string id of the heading
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const Outcome r = RunScript("options_card", std::string("--lang ") + c.lang);
+    ASSERT_EQ(r.code, 0);
+    const std::vector<json> d = r.Dumps();
+    ASSERT_EQ(d.size(), 1u);
+    const json& lang = d[0]["lang"];
+    EXPECT_EQ(lang["code"], c.code);
+    EXPECT_EQ(lang["texts"].value(settingId, std::string("(none)")), c.setting);
+  }
+
+  // A forced language leaves the saved choice as it was: the next run without --lang is English.
+  engtest::TempDir dir;
+  const std::string prefs = "--prefs " + (dir / "prefs.db");
+  ASSERT_EQ(RunScript("options_card", "--lang DE " + prefs).code, 0);
+  const Outcome after = RunScript("options_card", prefs);
+  ASSERT_EQ(after.code, 0);
+  EXPECT_EQ(after.Dumps().at(0)["lang"]["code"], "EN");
+}
+
+TEST(ScenarioFiles, AnUnknownLanguageCodeIsRefused) {
+  for (const char* bad : {"XX", "GB", "deu"}) {
+    const Outcome r = RunScript("options_card", std::string("--lang ") + bad);
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_TRUE(r.lines.empty()) << bad;
+  }
+}
+
+}  // namespace

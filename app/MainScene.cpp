@@ -396,7 +396,7 @@ void AddFail(Ui& ui, eng::Scene& scene, MainScene& m) {
 
   m.failHome = ui.Button("Home", "fail.home", card, {0, 232}, {240, 72}, ui::kGhost);
   ui.Picture("Icon", &m.failHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
-  ui.Text("Label", &m.failHome->gameObject(), {18, 0}, eStringIndex::Home, 28, ui::kInk, 130);
+  ui.Text("Label", &m.failHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);
 
   m.fail->BtnContinue = m.failContinue;
   m.fail->BtnRetry = m.failRetry;
@@ -494,7 +494,7 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
           ui::kPrimaryText, 260);
   m.pauseHome = ui.Button("Home", "pause.home", card, {0, 150}, {240, 72}, ui::kGhost);
   ui.Picture("Icon", &m.pauseHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
-  ui.Text("Label", &m.pauseHome->gameObject(), {18, 0}, eStringIndex::Home, 28, ui::kInk, 130);
+  ui.Text("Label", &m.pauseHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);
   m.pause->BtnContinue = m.pauseContinue;
   m.pause->BtnHome = m.pauseHome;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
+#include "flow/PanelGame.h"
 #include "flow/SceneMain.h"
 #include "kit/UIInput.h"
 #include "stage/Player.h"
@@ -164,6 +166,7 @@ void BM_MainSceneFrame(benchmark::State& state) {
   std::vector<double> times;
   times.reserve(kCountedFrames);
   long allocs = 0, endAllocs = 0, ends = 0;
+  int withoutHudOrHeader = 0;  // steady frames in which the HUD or the header's pause button was hidden
   for (int steady = 0; steady < kCountedFrames;) {
     game.StartIfOver();
     const long before = g_allocs.load(std::memory_order_relaxed);
@@ -178,6 +181,8 @@ void BM_MainSceneFrame(benchmark::State& state) {
     }
     allocs += made;
     ++steady;
+    if (!game.m->hud->gameObject().activeInHierarchy() || !game.m->headerPause->gameObject().activeInHierarchy())
+      ++withoutHudOrHeader;
     times.push_back(std::chrono::duration<double, std::micro>(b - a).count());
   }
   for (auto _ : state) {
@@ -195,6 +200,15 @@ void BM_MainSceneFrame(benchmark::State& state) {
   state.counters["stage"] = game.level + 1;
   state.counters["starts"] = static_cast<double>(game.starts);
   state.counters["draw_commands"] = static_cast<double>(game.list.cmds().size());
+  state.counters["frames_without_hud_or_header"] = withoutHudOrHeader;
+  static bool reported = false;  // the library calls this more than once
+  if (!reported) {
+    reported = true;
+    std::printf("budget heap allocations per steady frame (HUD and header shown): %.4f (at most 0) %s\n",
+                static_cast<double>(allocs) / kCountedFrames, allocs == 0 && withoutHudOrHeader == 0 ? "ok" : "OVER");
+    std::fflush(stdout);
+  }
+  if (withoutHudOrHeader > 0) state.SkipWithError("the HUD or the header was not shown in steady play");
   if (allocs > 0) state.SkipWithError("steady play in the main scene allocated on the heap");
 }
 BENCHMARK(BM_MainSceneFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,13 @@
 // clears and presents. Also counts the heap allocations of steady frames (ours through operator
 // new, SDL's through its memory functions) and the text lines rasterised per frame (0 when the
 // texts do not change).
+//
+// BM_SteadyPlaySoftware is the whole frame of steady play on SDL's software renderer at 720 x 1280:
+// the game's logic on the dressed play field (the busiest three-ring stage, played by the
+// auto-player), collecting the draw list, drawing it on the CPU, the upload and the present. It
+// reports the median frame against the 4 ms budget and against a software frame that only clears
+// and presents; the CPU drawing shares its bands with helper threads (shipped set-up, /-1) or
+// draws on one core (/0, reported only).
 #include <benchmark/benchmark.h>
 
 #ifdef RINGSIP_HAVE_SDL
@@ -18,8 +25,18 @@
 #include <new>
 #include <string>
 
+#include <vector>
+
+#include "app/PlayFieldBuilder.h"
+#include "app/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SoftRaster.h"
+#include "stage/AutoPlayer.h"
+#include "stage/Player.h"
+#include "stage/PlayerButton.h"
+#include "stage/StageInfo.h"
+#include "stage/StageMgr.h"
 
 namespace {
 // Only the frame loop's own thread counts: the offscreen driver's GL library runs worker threads
@@ -187,7 +204,176 @@ void BM_TextFrame(benchmark::State& state) { RunScene(state, TextFrame); }
 // SDL's software renderer, the fallback without a GL library: it blends each triangle through a
 // surface of its own, so it is far slower.
 void BM_PlayFrameSoftware(benchmark::State& state) { RunScene(state, PlayFrame, true); }
+void BM_ClearFrameSoftware(benchmark::State& state) { RunScene(state, nullptr, true); }
+
+// ---------------- steady play on the software renderer ----------------
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr double kBudgetMs = 4.0;
+constexpr int kTimedFrames = 600;
+
+double Median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// The three-ring stage with the most arcs.
+int BusiestStage(const StageMgr& s) {
+  int best = 0, most = -1;
+  for (size_t i = 0; i < s.StageList.size(); ++i) {
+    const StageInfo& st = s.StageList[i];
+    if (st.RollMax != 3) continue;
+    int arcs = 0;
+    for (int k = 0; k < st.EnemyMax && k < static_cast<int>(st.EnemyList.size()); ++k)
+      arcs += static_cast<int>(st.EnemyList[static_cast<size_t>(k)].InfoList.size());
+    if (arcs > most) {
+      most = arcs;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+ringsip::HeadlessOptions FieldOptions() {
+  ringsip::HeadlessOptions o;
+  o.quietLog = true;
+  o.seed = 42;
+  o.field.sound = false;
+  return o;
+}
+
+// The dressed play field played by the auto-player; a finished stage starts again.
+struct FieldPlay {
+  ringsip::HeadlessGame game{FieldOptions()};
+  ringsip::PlayField& f = game.field();
+  AutoPlayer planner{*f.player, *f.stageMgr, *f.enemyMgr, f.items};
+  int level = 0;
+  bool held = false;
+  FieldPlay() {
+    if (!game.ok()) return;
+    ringsip::DressPlayField(game.scene(), f);
+    level = BusiestStage(*f.stageMgr);
+    game.StartStage(level);
+  }
+  // Between frames, not timed: the next stage when one ended, and the input of the coming frame.
+  void Prepare() {
+    if (f.player->Status() != Player::eStatus::play) {
+      game.StartStage(level);
+      held = false;
+    }
+    const bool hold = planner.Decide(game.step());
+    if (hold != held) f.button->OnPress(held = hold);
+  }
+};
+
+// range(0): the drawing's helper threads, -1 for the default.
+void BM_SteadyPlaySoftware(benchmark::State& state) {
+  Bench b(true);
+  if (!b.ok) {
+    state.SkipWithError("SDL cannot start with the offscreen driver");
+    return;
+  }
+  const bool shipped = state.range(0) < 0;
+  if (!shipped) b.platform->renderer().SetSoftwareWorkers(static_cast<int>(state.range(0)));
+  FieldPlay play;
+  if (!play.game.ok()) {
+    state.SkipWithError(play.game.error().c_str());
+    return;
+  }
+  ringsip::sdl::SdlPlatform& platform = *b.platform;
+  size_t commands = 0;
+  const std::function<void(DrawList&)> draw = [&](DrawList& l) {
+    platform.renderer().FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+    eng::CollectDrawList(play.game.scene(), l);
+    commands = l.cmds().size();
+  };
+  // The game's logic and the drawing, with the heap blocks each takes.
+  long logicAllocs = 0, drawAllocs = 0, sdlAllocs = 0, otherAllocs = 0;
+  auto frame = [&] {
+    const long a0 = g_allocs.load();
+    play.game.Frame();
+    const long a1 = g_allocs.load(), s1 = g_sdlAllocs.load(), o1 = g_otherAllocs.load();
+    platform.RenderFrame(draw);
+    platform.Present();
+    logicAllocs += a1 - a0;
+    drawAllocs += g_allocs.load() - a1;
+    sdlAllocs += g_sdlAllocs.load() - s1;
+    otherAllocs += g_otherAllocs.load() - o1;
+  };
+  for (int i = 0; i < 3000; ++i) {  // every pool, list and text reaches its steady size
+    play.Prepare();
+    frame();
+  }
+  logicAllocs = drawAllocs = sdlAllocs = otherAllocs = 0;
+  std::vector<double> clear(kTimedFrames), times;
+  times.reserve(kTimedFrames);
+  for (double& t : clear) {
+    const auto a = SteadyClock::now();
+    b.Frame(nullptr, 0);
+    t = std::chrono::duration<double, std::milli>(SteadyClock::now() - a).count();
+  }
+  const double clearMs = Median(clear);
+
+  // Frames of steady play only: the frame in which a stage ends (its log line and analytics
+  // event) and the start of the next are not.
+  long ends = 0;
+  platform.renderer().ResetStats();
+  while (static_cast<int>(times.size()) < kTimedFrames) {
+    play.Prepare();
+    const long l0 = logicAllocs, d0 = drawAllocs, s0 = sdlAllocs, o0 = otherAllocs;
+    const auto a = SteadyClock::now();
+    frame();
+    const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - a).count();
+    if (play.f.player->Status() != Player::eStatus::play) {
+      logicAllocs = l0;
+      drawAllocs = d0;
+      sdlAllocs = s0;
+      otherAllocs = o0;
+      ++ends;
+      continue;
+    }
+    times.push_back(ms);
+  }
+  const double shapes = platform.renderer().stats().shapes / static_cast<double>(kTimedFrames + ends);
+  for (auto _ : state) {
+    play.Prepare();
+    const auto a = SteadyClock::now();
+    frame();
+    state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - a).count());
+  }
+  const double median = Median(times);
+  state.counters["median_ms"] = median;
+  state.counters["budget_ms"] = kBudgetMs;
+  state.counters["clear_frame_ms"] = clearMs;
+  state.counters["x_clear_frame"] = clearMs > 0 ? median / clearMs : 0;
+  state.counters["fps"] = median > 0 ? 1000.0 / median : 0;
+  state.counters["commands"] = static_cast<double>(commands);
+  state.counters["shapes"] = shapes;
+  state.counters["logic_allocs_per_frame"] = static_cast<double>(logicAllocs) / kTimedFrames;
+  state.counters["draw_allocs_per_frame"] = static_cast<double>(drawAllocs) / kTimedFrames;
+  state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdlAllocs) / kTimedFrames;
+  state.counters["other_thread_allocs_per_frame"] = static_cast<double>(otherAllocs) / kTimedFrames;
+  state.counters["software"] = platform.renderer().softwarePath() ? 1 : 0;
+  state.counters["stage_ends"] = static_cast<double>(ends);
+  state.counters["workers"] = platform.renderer().raster() ? platform.renderer().raster()->workers() : 0;
+  static std::string error;  // SkipWithError keeps the pointer
+  error.clear();
+  if (!platform.renderer().softwarePath())
+    error = "the software renderer did not take the CPU path";
+  else if (drawAllocs > 0 || sdlAllocs > 0 || otherAllocs > 0)
+    error = "drawing steady frames allocated on the heap: " + std::to_string(drawAllocs) + " ours, " +
+            std::to_string(sdlAllocs) + " SDL's, " + std::to_string(otherAllocs) + " on other threads, over " +
+            std::to_string(kTimedFrames) + " frames";
+  else if (shipped && median >= kBudgetMs)
+    error = "the median frame of steady play took " + std::to_string(median) + " ms, over the 4 ms budget";
+  if (!error.empty()) state.SkipWithError(error.c_str());
+}
+
 BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearFrameSoftware)->Unit(benchmark::kMillisecond);
+// The shipped set-up (helper threads), then one core alone (reported, not held to the budget).
+BENCHMARK(BM_SteadyPlaySoftware)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayFrameSoftware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFrame)->Unit(benchmark::kMillisecond);

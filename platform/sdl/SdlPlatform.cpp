@@ -122,6 +122,9 @@ bool SdlPlatform::Init() {
   if (!options_.softwareRenderer)
     sdl_ = SDL_CreateRenderer(window_, -1,
                               SDL_RENDERER_ACCELERATED | (options_.headlessVideo ? 0 : SDL_RENDERER_PRESENTVSYNC));
+  // The software renderer draws into the window's own framebuffer; left to itself SDL may put
+  // that framebuffer behind a GL texture (the offscreen driver does), about 10 ms a frame.
+  if (!sdl_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_) {
     PrintLine(std::string("ringsip: cannot draw into the window: ") + SDL_GetError());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "platform/sdl/SoftRaster.h"
 #include "platform/sdl/TextCache.h"
@@ -87,13 +88,15 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer)
     if (frame_) {
       SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
       SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
-      raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH);
+      raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH, SoftWorkers());
       if (text_) text_->SetKeepCoverage(true);
     }
   }
 }
 
 SdlRenderer::~SdlRenderer() {
+  if (raster_) raster_->EndFrame();
+  if (locked_) SDL_UnlockTexture(frame_);
   if (frame_) SDL_DestroyTexture(frame_);
 }
 
@@ -115,9 +118,13 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
   if (raster_) {
     // The CPU buffer is the virtual screen itself: text is rasterised at its size.
     if (text_) text_->SetOutputScale(1);
-    raster_->Clear(background);
+    // Bars only show where the letter-boxed view leaves some of the output uncovered.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r_, &ow, &oh);
     bars_ = bars;
-    dirty_ = true;
+    barsShow_ = std::lround(kVirtualW * sx) < ow || std::lround(kVirtualH * sy) < oh;
+    StartSoftFrame();
+    raster_->Clear(background);
     return;
   }
   if (text_) text_->SetOutputScale(outScale_);
@@ -133,8 +140,8 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
 
 void SdlRenderer::FillVerticalGradient(Color top, Color bottom) {
   if (raster_) {
+    StartSoftFrame();
     raster_->FillVerticalGradient(top, bottom);
-    dirty_ = true;
     return;
   }
   SetBlend(BlendMode::Alpha);
@@ -176,6 +183,18 @@ void SdlRenderer::SetBlend(BlendMode b) {
   Flush();
   blend_ = b;
   SDL_SetRenderDrawBlendMode(r_, b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::SetSoftwareWorkers(int workers) {
+  if (!raster_ || workers == raster_->workers()) return;
+  Upload();  // what is drawn so far goes out first
+  raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH, std::max(0, workers));
+}
+
+int SdlRenderer::SoftWorkers() {
+  // A few helpers share the bands of a frame; one core is left to the rest of the program.
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? static_cast<int>(std::min(3u, cores - 1)) : 0;
 }
 
 int SdlRenderer::ArcSegments(float radiusPx, float spanRad) const {
@@ -222,7 +241,7 @@ void SdlRenderer::DrawCommand(const DrawCmd& c, const Affine2& m, const Vec2* po
 
 void SdlRenderer::SoftCommand(const DrawCmd& c, const Affine2& m, const Vec2* points, const char* chars, Color tint,
                               int depth) {
-  dirty_ = true;
+  StartSoftFrame();
   switch (c.kind) {
     case DrawCmd::Kind::Text: SoftText(c, m, chars, tint); break;
     case DrawCmd::Kind::Picture: DrawPicture(c, m, tint, depth); break;
@@ -253,13 +272,32 @@ void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars
     ++stats_.texts;
 }
 
+// Shapes are drawn straight into the frame texture's pixels, which stay locked from the first
+// shape of a frame to its upload. SDL's software renderer keeps a texture's pixels while it is
+// unlocked, so shapes drawn after an upload land on the same picture.
+void SdlRenderer::StartSoftFrame() {
+  if (raster_->inFrame()) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  locked_ = SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
+  // Without a lock the raster's own buffer is drawn and uploaded instead.
+  raster_->BeginFrame(locked_ ? static_cast<uint32_t*>(pixels) : nullptr, pitch);
+}
+
 void SdlRenderer::Upload() {
-  if (!dirty_) return;
-  dirty_ = false;
-  SDL_UpdateTexture(frame_, nullptr, raster_->pixels(), raster_->pitchBytes());
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, ToByte(bars_.r), ToByte(bars_.g), ToByte(bars_.b), 255);
-  SDL_RenderClear(r_);
+  if (!raster_->inFrame()) return;
+  raster_->EndFrame();
+  if (locked_) {
+    SDL_UnlockTexture(frame_);
+    locked_ = false;
+  } else {
+    SDL_UpdateTexture(frame_, nullptr, raster_->pixels(), raster_->pitchBytes());
+  }
+  if (barsShow_) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, ToByte(bars_.r), ToByte(bars_.g), ToByte(bars_.b), 255);
+    SDL_RenderClear(r_);
+  }
   SDL_RenderCopy(r_, frame_, nullptr, nullptr);
   ++stats_.uploads;
   stats_.shapes += raster_->stats().shapes;
@@ -278,9 +316,9 @@ void SdlRenderer::FillAnnulus(Vec2 center, float innerR, float outerR, float sta
   bool full = spanDeg >= 360.0f - 1e-3f;
   float a0 = startDeg * eng::kDeg2Rad;
   if (raster_) {
+    StartSoftFrame();
     raster_->Annulus(center, std::max(0.0f, std::min(innerR, outerR)), std::max(innerR, outerR), a0,
                      full ? a0 + kTwoPi : a0 + spanDeg * eng::kDeg2Rad, full, fill, rim, rimWidth, true, true, blend);
-    dirty_ = true;
     return;
   }
   Annulus(center, std::max(0.0f, std::min(innerR, outerR)), std::max(innerR, outerR), a0,

@@ -85,6 +85,9 @@ class SdlRenderer {
   // True when frames are drawn on the CPU (SDL's software renderer); raster() is then its buffer.
   bool softwarePath() const { return raster_ != nullptr; }
   const SoftRaster* raster() const { return raster_.get(); }
+  // Threads that help draw a frame on the CPU besides the calling one (by default up to three,
+  // one core left free). No effect on the accelerated path.
+  void SetSoftwareWorkers(int workers);
 
   // Low-level shapes in virtual-screen pixels (y down); they queue geometry (or draw into the
   // CPU buffer), and Render and Flush send it. Exposed for the app's own backdrop drawing.
@@ -121,7 +124,9 @@ class SdlRenderer {
   void SoftCommand(const eng::DrawCmd& c, const eng::Affine2& m, const eng::Vec2* points, const char* chars,
                    eng::Color tint, int depth);
   void SoftText(const eng::DrawCmd& c, const eng::Affine2& m, const char* chars, eng::Color tint);
+  void StartSoftFrame();
   void Upload();
+  static int SoftWorkers();
   int PushVertex(eng::Vec2 p, eng::Color c);
 
   SDL_Renderer* r_;
@@ -138,7 +143,8 @@ class SdlRenderer {
   std::unique_ptr<SoftRaster> raster_;
   SDL_Texture* frame_ = nullptr;
   eng::Color bars_ = eng::Color::Black();
-  bool dirty_ = false;
+  bool barsShow_ = true;
+  bool locked_ = false;
   PicturePainter painter_;
   std::unordered_map<int, Picture> pictures_;
   eng::DrawList paintScratch_;

@@ -11,16 +11,34 @@
 //   Polygon             the area each pixel has inside the outline (accumulated per cell)
 //   Polyline            distance to each segment, united into a coverage mask, then blended once
 //   Text                the 8-bit coverage of a line from the text cache, tinted
-// Everything outside the clip rows or the buffer is culled by its bounding box first.
+// Shapes off the buffer are culled by their bounding box.
 //
 // Blending follows SDL's blend modes on 8-bit channels: Alpha is src * a + dst * (1 - a),
 // Additive is dst + src * a (saturating). The meaning of every command (angles, rims, outlines
 // inside the shape, flat polyline ends, round joins) is the one written in SdlRenderer.h, and the
 // results match the accelerated path to within a step or two of a channel.
 //
-// All buffers are made by the constructor: drawing allocates nothing. Output depends only on the
-// commands, never on timing.
+// Frames: between BeginFrame and EndFrame the shapes are only recorded (resolved, with their
+// points and text coverage copied), and EndFrame draws them band by band: each band of rows is
+// drawn in a small buffer of its own that stays in the cache through all the overdraw of a frame
+// (backdrop, glows, rings), then streamed out to the target once. With worker threads the bands
+// are shared out; every band is drawn by exactly the same steps whichever thread takes it, so
+// the picture is the same to the bit with or without threads. Outside a frame each shape is
+// drawn at once.
+//
+// A frame that starts over the whole buffer and begins with the same shapes as the frame before
+// (a backdrop that does not move) keeps the picture of those shapes: the next frames that begin
+// with exactly the same shapes, compared value by value with their points and bytes, start from
+// that picture instead of drawing them again. The result is the same to the bit.
+//
+// All buffers and threads are made by the constructor: drawing allocates nothing. When a frame
+// records more than its buffers hold, what is recorded so far is drawn and recording goes on.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/Draw.h"
@@ -30,24 +48,37 @@ namespace ringsip::sdl {
 
 class SoftRaster {
  public:
+  static constexpr int kBandRows = 64;
+
   struct Stats {
     int shapes = 0;  // shapes that reached the buffer
     int culled = 0;  // shapes dropped by their bounding box (off the buffer or empty)
+    int flushes = 0;  // times a frame's recording was drawn (once per frame, more when it overflowed)
+    int reused = 0;   // frames that started from the kept picture of their first shapes
+    int kept = 0;     // times the picture of a frame's first shapes was kept
   };
 
-  SoftRaster(int width, int height);
+  // `workers` extra threads share the bands of a frame (0: the calling thread draws alone).
+  SoftRaster(int width, int height, int workers = 0);
+  ~SoftRaster();
   SoftRaster(const SoftRaster&) = delete;
   SoftRaster& operator=(const SoftRaster&) = delete;
 
   int width() const { return w_; }
   int height() const { return h_; }
-  const uint32_t* pixels() const { return px_.data(); }
+  int workers() const { return static_cast<int>(threads_.size()); }
+  // The raster's own buffer (the target when BeginFrame is given none).
+  const uint32_t* pixels() const { return own_.data(); }
   int pitchBytes() const { return w_ * 4; }
-  // 0xAARRGGBB of one pixel (no bounds check beyond an assert-free clamp to the buffer).
+  // 0xAARRGGBB of one pixel of the own buffer (clamped to it).
   uint32_t At(int x, int y) const;
 
-  // Rows [y0, y1) are drawn, the rest left alone (the whole buffer by default).
-  void SetClipRows(int y0, int y1);
+  // Starts recording a frame drawn into `target` (rows `pitchBytes` apart, width x height pixels),
+  // or into the own buffer when null. The target's pixels are kept until something covers them.
+  void BeginFrame(uint32_t* target = nullptr, int pitchBytes = 0);
+  // Draws what the frame recorded and ends it.
+  void EndFrame();
+  bool inFrame() const { return recording_; }
 
   void Clear(eng::Color c);
   // A vertical gradient over the whole buffer: row centres interpolate from `top` (y = 0) to
@@ -66,8 +97,8 @@ class SoftRaster {
   // inner one when `rimInner` (and rin > 0) and along the caps when `rimCaps`.
   void Annulus(eng::Vec2 c, float rin, float rout, float a0, float a1, bool full, eng::Color fill, eng::Color rim,
                float rimW, bool rimInner, bool rimCaps, eng::BlendMode blend);
-  // Box centred on `c` with half sizes `half`, its local x axis along the unit vector `xAxis`,
-  // corner radius `radius`, and an outline band of `outlineW` inside its edge.
+  // Box centred on `c` with half sizes `half`, its local x axis along `xAxis`, corner radius
+  // `radius`, and an outline band of `outlineW` inside its edge.
   void RoundRect(eng::Vec2 c, eng::Vec2 xAxis, eng::Vec2 half, float radius, eng::Color fill, eng::Color outline,
                  float outlineW, eng::BlendMode blend);
   // Filled outline (non-zero winding; any orientation).
@@ -85,35 +116,68 @@ class SoftRaster {
   const Stats& stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
 
- private:
-  struct Box {
-    int x0, y0, x1, y1;  // inclusive pixel rows and columns, already clipped
-  };
-  struct AnnulusShape;
-  struct BoxShape;
+  struct Op;  // one recorded shape (defined with the drawing code)
 
-  // Clips the float bounds to the buffer and the clip rows; false (and counted as culled) when
-  // nothing is left.
-  bool ClipBox(float x0, float y0, float x1, float y1, Box& out);
-  template <bool kAdd>
-  void DrawAnnulus(const AnnulusShape& s, const Box& box);
-  template <bool kAdd>
-  void DrawBox(const BoxShape& s, const Box& box);
-  template <bool kAdd>
-  void BlendMask(const Box& box, eng::Color color);
-  template <bool kAdd>
-  void BlendCoverage(const uint8_t* alpha, int srcW, int srcH, int pitch, eng::Vec2 origin, eng::Vec2 size,
-                     float angleDeg, eng::Vec2 pivot, eng::Color color);
-  void AccumulateEdge(eng::Vec2 p0, eng::Vec2 p1, const Box& box);
+ private:
+  // What one drawing thread works in: its coverage mask and its band of pixels.
+  struct Scratch {
+    std::vector<float> mask;
+    std::vector<uint32_t> band;
+  };
+  // A copy of recorded shapes with their points and bytes, to compare frames by.
+  struct Snapshot {
+    std::vector<Op> ops;
+    std::vector<eng::Vec2> points;
+    std::vector<uint8_t> bytes;
+  };
+  enum class Prefix { None, Use, Keep };
+
+  // Culls by bounds, then records (in a frame) or draws at once.
+  void Submit(const Op& op);
+  bool StackOnto(const Op& op);
+  void Flush();
+  void DrawBand(int band, Scratch& scratch);
+  void DrawOps(size_t from, size_t to, int band, float* mask, uint32_t* px, int pxY0, int stride);
+  void WorkerLoop(int index);
+  // How many of the recorded shapes match `snap` from the first one on.
+  size_t SamePrefix(const Snapshot& snap, size_t limit) const;
+  void Save(Snapshot& snap, size_t count) const;
+  bool CoversAll(const Op& op) const;
 
   int w_, h_;
-  int clipY0_, clipY1_;
-  std::vector<uint32_t> px_;
-  // Polygon areas and polyline coverage over a shape's box, one float a pixel plus two spare
-  // columns; left all zero after every shape.
-  std::vector<float> mask_;
-  int maskStride_;
-  std::vector<eng::Vec2> pts_;
+  std::vector<uint32_t> own_;
+  uint32_t* target_;
+  int stride_;  // pixels between rows of the target
+  bool recording_ = false;
+
+  // The recording: shapes, the points of polygons and polylines, the bytes of coverage images.
+  std::vector<Op> ops_;
+  std::vector<eng::Vec2> points_;
+  std::vector<uint8_t> bytes_;
+  std::vector<eng::Vec2> mapped_;  // a command's points while they are mapped
+  size_t opLimit_, pointLimit_, byteLimit_;
+  // One per drawing thread (the calling one first). A mask holds polygon areas and polyline
+  // coverage, one float a pixel plus two spare columns, and is left all zero after every shape.
+  std::vector<Scratch> scratch_;
+  int bands_ = 0;
+  bool firstFlush_ = true;  // the coming flush starts the frame
+
+  // The kept picture of a frame's first shapes, and the frame before's shapes.
+  std::vector<uint32_t> kept_;
+  Snapshot keptOps_, last_;
+  bool keptValid_ = false;
+  Prefix prefix_ = Prefix::None;
+  size_t prefixCount_ = 0;
+
+  // The bands of a flush, shared by the calling thread and the workers.
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  uint64_t generation_ = 0;
+  int busy_ = 0;
+  bool quit_ = false;
+  std::atomic<int> nextBand_{0};
+
   Stats stats_;
 };
 

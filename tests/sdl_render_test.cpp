@@ -12,9 +12,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "app/PlayFieldBuilder.h"
+#include "app/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "engine/Log.h"
 #include "sdl_test_support.h"
+#include "stage/AutoPlayer.h"
+#include "stage/PlayerButton.h"
 
 using eng::Color;
 using eng::DrawList;
@@ -43,6 +51,25 @@ void CheckScene(DrawList& l) {
   l.Text(DrawSpace::Interface, 1, {360, 700}, "Ringsip 링 リング", 64, Color::White());
   // The card's left edge runs through the middle of pixel column 210.
   l.RoundRect(DrawSpace::Interface, 0, {360.5f, 1000}, {300, 160}, 24, kBlue);
+}
+
+// The look of a screen: gradient, rings with rims, a tilted button, labels, a translucent
+// stroke and additive glow.
+void ComposedScene(ringsip::sdl::SdlRenderer& renderer, DrawList& l) {
+  renderer.FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+  CheckScene(l);
+  l.Sector(DrawSpace::Interface, 0, {360, 300}, 222, 250, 30, 250, Color::Hex(0x3DDCFF), Color::Hex(0xA8F0FF));
+  l.Sector(DrawSpace::Interface, 1, {360, 300}, 222, 250, 300, 40, Color::Hex(0x20202A), Color::Hex(0xFF3B5C));
+  l.RoundRect(DrawSpace::Interface, 0, {560, 560}, {200, 80}, 40, Color::Hex(0xFFB627), Color::White(), 3, 15);
+  l.Text(DrawSpace::Interface, 1, {560, 560}, "PLAY", 32, Color::Hex(0x3A2400));
+  l.Text(DrawSpace::Interface, 1, {40, 820}, "12345 coins\n第二行 둘째 줄", 32, Color::White(), -1);
+  l.Text(DrawSpace::Interface, 1, {680, 900}, "0123456789", 44, Color::Hex(0xFFD23F), 1);
+  const Vec2 zig[] = {{60, 1180}, {200, 1100}, {340, 1200}, {480, 1120}, {660, 1180}};
+  l.Polyline(DrawSpace::Interface, 1, zig, 5, 14, Color{1, 1, 1, 0.5f});
+  l.Circle(DrawSpace::Interface, 2, {620, 1000}, 40, Color{0.5f, 0.25f, 0.1f, 1}, Color::Clear(), 0,
+           eng::BlendMode::Additive);
+  l.Circle(DrawSpace::Interface, 2, {650, 1010}, 40, Color{0.5f, 0.25f, 0.1f, 1}, Color::Clear(), 0,
+           eng::BlendMode::Additive);
 }
 
 }  // namespace
@@ -312,22 +339,7 @@ TEST_P(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
 TEST_P(SdlRenderTest, AComposedFrameLayersShapesOverTheBackdrop) {
   // The look of a screen: gradient, rings with rims, a tilted button, labels, a translucent
   // stroke and additive glow. RINGSIP_SDL_CHECK_PNG=/tmp/sdl_check.png keeps the picture.
-  Render([&](DrawList& l) {
-    platform->renderer().FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
-    CheckScene(l);
-    l.Sector(DrawSpace::Interface, 0, {360, 300}, 222, 250, 30, 250, Color::Hex(0x3DDCFF), Color::Hex(0xA8F0FF));
-    l.Sector(DrawSpace::Interface, 1, {360, 300}, 222, 250, 300, 40, Color::Hex(0x20202A), Color::Hex(0xFF3B5C));
-    l.RoundRect(DrawSpace::Interface, 0, {560, 560}, {200, 80}, 40, Color::Hex(0xFFB627), Color::White(), 3, 15);
-    l.Text(DrawSpace::Interface, 1, {560, 560}, "PLAY", 32, Color::Hex(0x3A2400));
-    l.Text(DrawSpace::Interface, 1, {40, 820}, "12345 coins\n第二行 둘째 줄", 32, Color::White(), -1);
-    l.Text(DrawSpace::Interface, 1, {680, 900}, "0123456789", 44, Color::Hex(0xFFD23F), 1);
-    const Vec2 zig[] = {{60, 1180}, {200, 1100}, {340, 1200}, {480, 1120}, {660, 1180}};
-    l.Polyline(DrawSpace::Interface, 1, zig, 5, 14, Color{1, 1, 1, 0.5f});
-    l.Circle(DrawSpace::Interface, 2, {620, 1000}, 40, Color{0.5f, 0.25f, 0.1f, 1}, Color::Clear(), 0,
-             eng::BlendMode::Additive);
-    l.Circle(DrawSpace::Interface, 2, {650, 1010}, 40, Color{0.5f, 0.25f, 0.1f, 1}, Color::Clear(), 0,
-             eng::BlendMode::Additive);
-  });
+  Render([&](DrawList& l) { ComposedScene(platform->renderer(), l); });
   Pixels px(platform->sdlRenderer());
   const Rgb backdrop = px.At(700, 1279 / 2);  // nothing drawn there but the gradient
   EXPECT_TRUE(Near(backdrop, {(0x1B + 0x3A) / 2, (0x16 + 0x2C) / 2, (0x40 + 0x6E) / 2}, 4)) << Str(backdrop);
@@ -418,6 +430,127 @@ TEST_P(SdlRenderTest, AMissingFontLogsOnceAndSkipsText) {
   Vec2 m = none.Measure("hello\nworld!", 20);
   EXPECT_GT(m.x, 20);
   EXPECT_GT(m.y, 40);
+}
+
+// ---------------- the CPU path against the accelerated one ----------------
+
+namespace {
+
+struct Shot {
+  bool ok = false;
+  std::vector<Rgb> px;
+};
+
+// One frame of `scene` on a fresh offscreen window with SDL's software renderer or an
+// accelerated one (not ok when that is not to be had); saved as `png` too when it is set.
+Shot DrawOn(bool software, const std::function<void(ringsip::sdl::SdlRenderer&, DrawList&)>& scene,
+            const std::string& png) {
+  Shot shot;
+  auto platform = sdltest::MakeOffscreen(0, 0, software);
+  if (!platform || platform->software() != software) return shot;
+  EXPECT_EQ(platform->renderer().softwarePath(), software);
+  platform->RenderFrame([&](DrawList& l) { scene(platform->renderer(), l); });
+  Pixels px(platform->sdlRenderer());
+  if (!px.ok() || px.w() != ringsip::sdl::kVirtualW || px.h() != ringsip::sdl::kVirtualH) return shot;
+  shot.px.reserve(static_cast<size_t>(px.w()) * px.h());
+  for (int y = 0; y < px.h(); ++y)
+    for (int x = 0; x < px.w(); ++x) shot.px.push_back(px.At(x, y));
+  if (!png.empty()) {
+    EXPECT_TRUE(platform->Screenshot(png));
+  }
+  shot.ok = true;
+  return shot;
+}
+
+struct Difference {
+  double mean = 0;      // mean of each pixel's largest channel difference
+  double farShare = 0;  // share of pixels that differ by more than `far` in some channel
+};
+
+Difference Compare(const Shot& a, const Shot& b, int far) {
+  Difference d;
+  long farCount = 0;
+  for (size_t i = 0; i < a.px.size(); ++i) {
+    const Rgb p = a.px[i], q = b.px[i];
+    const int m = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    d.mean += m;
+    farCount += m > far;
+  }
+  d.mean /= static_cast<double>(a.px.size());
+  d.farShare = static_cast<double>(farCount) / static_cast<double>(a.px.size());
+  return d;
+}
+
+// RINGSIP_SDL_CHECK_PNG_DIR=/tmp keeps both pictures of each comparison there.
+std::string CheckPng(const char* name) {
+  const char* dir = std::getenv("RINGSIP_SDL_CHECK_PNG_DIR");
+  return dir ? (std::filesystem::path(dir) / name).string() : std::string();
+}
+
+void ExpectAlike(const char* what, const std::function<void(ringsip::sdl::SdlRenderer&, DrawList&)>& scene,
+                 double maxMean, double maxFarShare) {
+  const Shot gl = DrawOn(false, scene, CheckPng((std::string(what) + "_accelerated.png").c_str()));
+  if (!gl.ok) {
+    GTEST_SKIP() << "no accelerated renderer offscreen here";
+  }
+  const Shot sw = DrawOn(true, scene, CheckPng((std::string(what) + "_software.png").c_str()));
+  ASSERT_TRUE(sw.ok);
+  const Difference d = Compare(sw, gl, 24);
+  EXPECT_LT(d.mean, maxMean) << what;
+  EXPECT_LT(d.farShare, maxFarShare) << what;
+  std::printf("%s: mean difference %.3f, %.4f%% of pixels off by more than 24\n", what, d.mean, 100 * d.farShare);
+}
+
+}  // namespace
+
+TEST(SdlSoftwarePath, DrawsTheComposedScreenLikeTheAcceleratedRenderer) {
+  // Most pixels agree to a step of a channel; what differs more is a few anti-aliased pixels
+  // (the CPU path takes exact areas at sharp tips where triangles overlap).
+  ExpectAlike("composed", ComposedScene, 1.0, 0.005);
+}
+
+TEST(SdlSoftwarePath, DrawsAFrameOfPlayLikeTheAcceleratedRenderer) {
+  // The dressed play field of a three-ring stage with arcs and pickups, mid-play.
+  ringsip::HeadlessOptions o;
+  o.quietLog = true;
+  o.seed = 7;
+  o.field.sound = false;
+  ringsip::HeadlessGame game(o);
+  ASSERT_TRUE(game.ok()) << game.error();
+  ringsip::PlayField& f = game.field();
+  ringsip::DressPlayField(game.scene(), f);
+  game.StartStage(23);
+  AutoPlayer planner(*f.player, *f.stageMgr, *f.enemyMgr, f.items);
+  bool held = false;
+  for (int i = 0; i < 150; ++i) {
+    const bool hold = planner.Decide(game.step());
+    if (hold != held) f.button->OnPress(held = hold);
+    game.Frame();
+  }
+  ExpectAlike(
+      "play",
+      [&](ringsip::sdl::SdlRenderer& r, DrawList& l) {
+        r.FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+        eng::CollectDrawList(game.scene(), l);
+      },
+      1.0, 0.005);
+}
+
+TEST(SdlSoftwarePath, LetterBoxesTheVirtualScreenInAWiderWindow) {
+  // 1000 x 1280: the virtual screen keeps its shape, centred between bars 140 px wide.
+  auto platform = sdltest::MakeOffscreen(1000, 1280, true);
+  if (!platform) GTEST_SKIP() << "SDL cannot start even with the offscreen video driver";
+  ASSERT_TRUE(platform->renderer().softwarePath());
+  platform->RenderFrame([&](DrawList& l) {
+    l.RoundRect(DrawSpace::Interface, 0, {360, 640}, {720, 1280}, 0, kBlue);
+    l.Circle(DrawSpace::Interface, 1, {10, 10}, 8, kRed);
+  });
+  Pixels px(platform->sdlRenderer());
+  ASSERT_EQ(px.w(), 1000);
+  EXPECT_TRUE(Near(px.At(60, 640), {0, 0, 0}, 2)) << "left bar " << Str(px.At(60, 640));
+  EXPECT_TRUE(Near(px.At(940, 640), {0, 0, 0}, 2)) << "right bar " << Str(px.At(940, 640));
+  EXPECT_TRUE(Near(px.At(500, 640), {0, 0, 255}, 2)) << "the view";
+  EXPECT_TRUE(Near(px.At(150, 10), {255, 0, 0}, 16)) << "its top left corner " << Str(px.At(150, 10));
 }
 
 #endif  // RINGSIP_HAVE_SDL

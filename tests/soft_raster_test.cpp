@@ -1,0 +1,492 @@
+// The CPU rasteriser of the desktop back end: every primitive lands where it should, with its
+// edges anti-aliased over one pixel; alpha and additive blending; culling; frames drawn in bands,
+// with or without helper threads, from a kept backdrop or not, give the same picture to the bit as
+// drawing each shape at once; steady frames allocate nothing.
+#ifdef RINGSIP_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/Draw.h"
+#include "platform/sdl/SoftRaster.h"
+#include "sdl_test_support.h"
+
+// Heap blocks taken on any thread while a test counts them (the allocation checks below; the
+// raster's helper threads included).
+namespace {
+std::atomic<bool> g_countAllocs{false};
+std::atomic<long> g_allocs{0};
+}  // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t n) {
+  if (g_countAllocs.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using eng::BlendMode;
+using eng::Color;
+using eng::Vec2;
+using ringsip::sdl::SoftRaster;
+
+constexpr float kTurn = 2 * eng::kPi;
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kNone{0, 0, 0, 0};
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb At(const SoftRaster& r, int x, int y) {
+  const uint32_t p = r.At(x, y);
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+std::string Str(Rgb c) { return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")"; }
+
+// One channel's expected value: exactly, or a range (an anti-aliased edge).
+struct Want {
+  int lo, hi;
+};
+constexpr Want kZero{0, 0}, kFull{255, 255}, kHalf{100, 156};
+constexpr Want Near(int v, int tol = 2) { return {v - tol, v + tol}; }
+bool In(int v, Want w) { return v >= w.lo && v <= w.hi; }
+
+struct Probe {
+  const char* what;
+  int x, y;
+  Want r, g, b;
+};
+
+struct PrimitiveCase {
+  const char* name;
+  std::function<void(SoftRaster&)> draw;
+  std::vector<Probe> probes;
+};
+
+// Pixel centres are at half steps: a shape centred on (100.5, 100.5) is centred on pixel (100, 100).
+const Vec2 kC{100.5f, 100.5f};
+// Local axes of a box turned 45 degrees.
+const Vec2 kDiag{0.70710678f, 0.70710678f}, kDiagY{-0.70710678f, 0.70710678f};
+Vec2 Local(Vec2 l) { return kC + kDiag * l.x + kDiagY * l.y; }
+
+std::vector<PrimitiveCase> PrimitiveCases() {
+  const uint8_t image[6] = {255, 128, 0, 64, 255, 255};
+  return {
+      {"disc",
+       [](SoftRaster& r) { r.Annulus(kC, 0, 40, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha); },
+       {{"centre", 100, 100, kFull, kZero, kZero},
+        {"one pixel inside the edge", 139, 100, kFull, kZero, kZero},
+        {"centre on the edge: half covered", 140, 100, kHalf, kZero, kZero},
+        {"one pixel outside", 141, 100, kZero, kZero, kZero},
+        {"well outside, diagonally", 132, 132, kZero, kZero, kZero}}},
+      {"disc with an outline inside its radius",
+       [](SoftRaster& r) { r.Annulus(kC, 0, 40, 0, kTurn, true, kBlue, kRed, 6, false, false, BlendMode::Alpha); },
+       {{"fill", 100, 100, kZero, kZero, kFull},
+        {"outline band", 137, 100, kFull, kZero, kZero},
+        {"where outline meets fill: both", 134, 100, kHalf, kZero, kHalf},
+        {"outside", 141, 100, kZero, kZero, kZero}}},
+      {"quarter ring with a rim (start 0, a quarter turn towards +y)",
+       [](SoftRaster& r) {
+         r.Annulus(kC, 50, 80, 0, kTurn / 4, false, kBlue, kGreen, 2, true, true, BlendMode::Alpha);
+       },
+       {{"body", 100 + 46, 100 + 46, kZero, kZero, kFull},
+        {"rim along the outer edge", 100 + 56, 100 + 56, kZero, kFull, kZero},
+        {"rim along the inner edge", 100 + 36, 100 + 36, kZero, kFull, kZero},
+        {"cap line through the pixel centre: half, in the rim colour", 165, 100, kZero, kHalf, kZero},
+        {"hole", 100 + 20, 100 + 20, kZero, kZero, kZero},
+        {"outside the span", 100 + 46, 100 - 46, kZero, kZero, kZero},
+        {"beyond the outer radius", 100 + 60, 100 + 60, kZero, kZero, kZero}}},
+      {"three quarters of a ring (wider than half a turn)",
+       [](SoftRaster& r) {
+         r.Annulus(kC, 50, 80, 0, 0.75f * kTurn, false, kBlue, kNone, 0, true, true, BlendMode::Alpha);
+       },
+       {{"a quarter turn in", 100, 165, kZero, kZero, kFull},
+        {"half a turn in", 35, 100, kZero, kZero, kFull},
+        {"three eighths of a turn in", 100 - 46, 100 + 46, kZero, kZero, kFull},
+        {"seven eighths: the gap", 100 + 46, 100 - 46, kZero, kZero, kZero}}},
+      {"box turned 45 degrees, rounded corners, an outline",
+       [](SoftRaster& r) { r.RoundRect(kC, kDiag, {40, 20}, 10, kBlue, kRed, 4, BlendMode::Alpha); },
+       {{"centre", 100, 100, kZero, kZero, kFull},
+        {"inside along its length",
+         static_cast<int>(Local({30, 0}).x), static_cast<int>(Local({30, 0}).y), kZero, kZero, kFull},
+        {"outline inside the long edge",
+         static_cast<int>(Local({0, 18}).x), static_cast<int>(Local({0, 18}).y), kFull, kZero, kZero},
+        {"beyond the long edge",
+         static_cast<int>(Local({0, 25}).x), static_cast<int>(Local({0, 25}).y), kZero, kZero, kZero},
+        {"the corner rounded off",
+         static_cast<int>(Local({38, 18}).x), static_cast<int>(Local({38, 18}).y), kZero, kZero, kZero}}},
+      {"square box with its top edge through pixel centres",
+       [](SoftRaster& r) { r.RoundRect({100, 100.5f}, {1, 0}, {30, 20}, 0, kWhite, kNone, 0, BlendMode::Alpha); },
+       {{"inside", 100, 100, kFull, kFull, kFull},
+        {"top row, half covered all along", 100, 80, kHalf, kHalf, kHalf},
+        {"top row near the left end", 75, 80, kHalf, kHalf, kHalf},
+        {"above", 100, 79, kZero, kZero, kZero},
+        {"left of it", 69, 100, kZero, kZero, kZero}}},
+      {"triangle",
+       [](SoftRaster& r) {
+         const Vec2 tri[] = {{50.5f, 50}, {150, 50}, {50.5f, 149.5f}};
+         r.Polygon(tri, 3, kWhite, BlendMode::Alpha);
+       },
+       {{"inside", 70, 70, kFull, kFull, kFull},
+        {"outside the long side", 140, 140, kZero, kZero, kZero},
+        {"half a pixel of the left side", 50, 100, kHalf, kHalf, kHalf},
+        {"left of it", 49, 100, kZero, kZero, kZero},
+        {"long side through the pixel centre", 99, 100, kHalf, kHalf, kHalf}}},
+      {"polygon reaching past the left edge",
+       [](SoftRaster& r) {
+         const Vec2 tri[] = {{-50, 20}, {60, 20}, {-50, 130}};
+         r.Polygon(tri, 3, kGreen, BlendMode::Alpha);
+       },
+       {{"at the left edge", 0, 30, kZero, kFull, kZero},
+        {"inside", 10, 30, kZero, kFull, kZero},
+        {"beyond its slanted side", 10, 100, kZero, kZero, kZero}}},
+      {"concave arrow (a notch cut into it)",
+       [](SoftRaster& r) {
+         const Vec2 arrow[] = {{40, 40}, {160, 100}, {40, 160}, {80, 100}};
+         r.Polygon(arrow, 4, kRed, BlendMode::Alpha);
+       },
+       {{"body", 110, 100, kFull, kZero, kZero},
+        {"in the notch", 55, 100, kZero, kZero, kZero},
+        {"upper barb", 60, 60, kFull, kZero, kZero}}},
+      {"stroke with a turn",
+       [](SoftRaster& r) {
+         const Vec2 pts[] = {{40, 100.5f}, {160.5f, 100.5f}, {160.5f, 40}};
+         r.Polyline(pts, 3, 10, kWhite, BlendMode::Alpha);
+       },
+       {{"along the first segment", 100, 100, kFull, kFull, kFull},
+        {"beyond its half width", 100, 107, kZero, kZero, kZero},
+        {"flat start: before it", 38, 100, kZero, kZero, kZero},
+        {"flat start: just after it", 41, 100, kFull, kFull, kFull},
+        {"round join: near the corner", 162, 102, kFull, kFull, kFull},
+        {"round join: not a mitre", 165, 105, kZero, kZero, kZero},
+        {"second segment", 160, 70, kFull, kFull, kFull},
+        {"flat end: past it", 160, 37, kZero, kZero, kZero}}},
+      {"translucent stroke: its overlaps are blended once",
+       [](SoftRaster& r) {
+         const Vec2 pts[] = {{40, 100.5f}, {160.5f, 100.5f}, {160.5f, 40}};
+         r.Polyline(pts, 3, 10, {1, 1, 1, 0.5f}, BlendMode::Alpha);
+       },
+       {{"along a segment", 100, 100, Near(128), Near(128), Near(128)},
+        {"inside both segments at the join", 158, 98, Near(128), Near(128), Near(128)}}},
+      {"stroke thinner than a pixel: a pixel wide, fainter",
+       [](SoftRaster& r) {
+         const Vec2 pts[] = {{20, 100.5f}, {180, 100.5f}};
+         r.Polyline(pts, 2, 0.5f, kWhite, BlendMode::Alpha);
+       },
+       {{"on it", 100, 100, Near(128, 3), Near(128, 3), Near(128, 3)},
+        {"next row", 100, 101, kZero, kZero, kZero}}},
+      {"coverage image on whole pixels",
+       [image](SoftRaster& r) {
+         r.Coverage(image, 3, 2, 3, {10.4f, 20.4f}, {3, 2}, 0, {10.4f, 20.4f}, kRed, BlendMode::Alpha);
+       },
+       {{"full", 10, 20, kFull, kZero, kZero},
+        {"half", 11, 20, Near(128, 1), kZero, kZero},
+        {"empty", 12, 20, kZero, kZero, kZero},
+        {"quarter", 10, 21, Near(64, 1), kZero, kZero},
+        {"past the image", 13, 20, kZero, kZero, kZero}}},
+      {"coverage image turned a quarter clockwise",
+       [](SoftRaster& r) {
+         static const uint8_t bar[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+         r.Coverage(bar, 8, 1, 8, {100, 100}, {8, 1}, 90, {100, 100}, kGreen, BlendMode::Alpha);
+       },
+       {{"along it, now downwards", 99, 103, kZero, kFull, kZero},
+        {"where it was", 103, 100, kZero, kZero, kZero}}},
+      {"vertical gradient",
+       [](SoftRaster& r) { r.FillVerticalGradient({0, 0, 0, 1}, {0, 0, 1, 1}); },
+       {{"top row", 50, 0, kZero, kZero, Near(0, 1)},
+        {"middle", 50, 100, kZero, kZero, Near(128, 1)},
+        {"bottom row", 50, 199, kZero, kZero, Near(254, 1)}}},
+  };
+}
+
+class SoftRasterPrimitives : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(SoftRasterPrimitives, LandWithAntiAliasedEdges) {
+  const PrimitiveCase c = PrimitiveCases()[GetParam()];
+  SoftRaster r(200, 200);
+  r.Clear(Color::Black());
+  c.draw(r);
+  for (const Probe& p : c.probes) {
+    const Rgb got = At(r, p.x, p.y);
+    EXPECT_TRUE(In(got.r, p.r) && In(got.g, p.g) && In(got.b, p.b))
+        << c.name << ": " << p.what << " at (" << p.x << "," << p.y << ") is " << Str(got);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SoftRasterPrimitives, ::testing::Range<size_t>(0, PrimitiveCases().size()));
+
+TEST(SoftRasterEdges, CoverageFallsOffOverOnePixelAllRoundADisc) {
+  // Every pixel of a disc of radius 60 by the distance of its centre: full within r - 1/2, empty
+  // beyond r + 1/2, and in between it follows the distance; each octant has such soft pixels.
+  SoftRaster r(200, 200);
+  r.Clear(Color::Black());
+  r.Annulus(kC, 0, 60, 0, kTurn, true, kWhite, kNone, 0, false, false, BlendMode::Alpha);
+  int soft[8] = {};
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const float dx = static_cast<float>(x) - 100, dy = static_cast<float>(y) - 100;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const int got = At(r, x, y).g;
+      if (d <= 59.5f) {
+        ASSERT_EQ(got, 255) << x << "," << y;
+      } else if (d >= 60.5f) {
+        ASSERT_EQ(got, 0) << x << "," << y;
+      } else {
+        EXPECT_NEAR(got, (60.5f - d) * 255, 3) << x << "," << y;
+        const float a = std::atan2(dy, dx) + eng::kPi;
+        ++soft[std::min(7, static_cast<int>(a / (kTurn / 8)))];
+      }
+    }
+  for (int o = 0; o < 8; ++o) EXPECT_GT(soft[o], 20) << "octant " << o;
+}
+
+// ---------------- blending ----------------
+
+struct BlendCase {
+  const char* name;
+  Color under;
+  Color a, b;  // two discs over the same pixel
+  BlendMode mode;
+  Rgb want;
+};
+
+class SoftRasterBlending : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(SoftRasterBlending, MixesLikeSdlBlendModes) {
+  const BlendCase& c = GetParam();
+  SoftRaster r(64, 64);
+  r.Clear(c.under);
+  for (Color col : {c.a, c.b}) r.Annulus({32, 32}, 0, 20, 0, kTurn, true, col, kNone, 0, false, false, c.mode);
+  const Rgb got = At(r, 32, 32);
+  EXPECT_NEAR(got.r, c.want.r, 1) << c.name << " " << Str(got);
+  EXPECT_NEAR(got.g, c.want.g, 1) << c.name << " " << Str(got);
+  EXPECT_NEAR(got.b, c.want.b, 1) << c.name << " " << Str(got);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SoftRasterBlending,
+    ::testing::Values(BlendCase{"half red over blue", kBlue, {1, 0, 0, 0.5f}, kNone, BlendMode::Alpha, {128, 0, 127}},
+                      BlendCase{"alpha twice", Color::Black(), {1, 1, 1, 0.5f}, {1, 1, 1, 0.5f}, BlendMode::Alpha,
+                                {191, 191, 191}},
+                      BlendCase{"additive sums", Color::Black(), {1, 0, 0, 0.25f}, {1, 0, 0, 0.25f},
+                                BlendMode::Additive, {128, 0, 0}},
+                      BlendCase{"additive saturates", Color::Black(), {1, 0.5f, 0, 0.6f}, {1, 0.5f, 0, 0.6f},
+                                BlendMode::Additive, {255, 154, 0}},
+                      BlendCase{"additive over a colour", Color::Hex(0x204060), {0, 0, 1, 0.5f}, kNone,
+                                BlendMode::Additive, {0x20, 0x40, 0x60 + 128}},
+                      BlendCase{"a faint glow still adds", Color::Black(), Color::Hex(0x6C63FF, 0.0075f), kNone,
+                                BlendMode::Additive, {1, 1, 2}}),
+    [](const ::testing::TestParamInfo<BlendCase>& i) {
+      std::string n = i.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+// ---------------- culling ----------------
+
+TEST(SoftRasterCulling, ShapesOffTheBufferAreDroppedAndLeaveItUntouched) {
+  SoftRaster r(120, 90);
+  r.Clear(Color::Hex(0x102030));
+  r.ResetStats();
+  const Vec2 far[] = {{500, 10}, {600, 10}, {550, 80}};
+  const uint8_t glyph[4] = {255, 255, 255, 255};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  r.Annulus({-100, -100}, 0, 20, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+  r.Annulus({60, 300}, 10, 30, 0, 1, false, kRed, kGreen, 2, true, true, BlendMode::Additive);
+  r.RoundRect({-60, 45}, {1, 0}, {20, 20}, 4, kRed, kNone, 0, BlendMode::Alpha);
+  r.Polygon(far, 3, kRed, BlendMode::Alpha);
+  r.Polyline(far, 3, 4, kRed, BlendMode::Alpha);
+  r.Coverage(glyph, 2, 2, 2, {200, 200}, {2, 2}, 0, {200, 200}, kRed, BlendMode::Alpha);
+  r.Annulus({nan, 40}, 0, 20, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+  EXPECT_EQ(r.stats().culled, 7);
+  EXPECT_EQ(r.stats().shapes, 0);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(r.At(x, y), 0xFF102030u) << x << "," << y;
+
+  // A shape much larger than the buffer covers all of it, clipped at every side.
+  r.Annulus({60, 45}, 0, 5000, 0, kTurn, true, kGreen, kNone, 0, false, false, BlendMode::Alpha);
+  EXPECT_EQ(r.stats().shapes, 1);
+  for (int y = 0; y < 90; y += 11)
+    for (int x = 0; x < 120; x += 13) ASSERT_EQ(r.At(x, y), 0xFF00FF00u) << x << "," << y;
+}
+
+// ---------------- frames ----------------
+
+// A bit of everything, twice over the band boundaries: the backdrop of a play screen (gradient,
+// bands, a stepped additive glow), rings with rims, arcs, boxes, a polygon, strokes and a label.
+void BusyScene(SoftRaster& r, float t, Color top = Color::Hex(0x1B1640)) {
+  r.FillVerticalGradient(top, Color::Hex(0x3A2C6E));
+  for (int i = 0; i < 8; ++i)
+    r.RoundRect({90, 12.5f + 25 * i}, {1, 0}, {100, 14}, 0, Color::Hex(0x201850 + i * 0x030203), kNone, 0,
+                BlendMode::Alpha);
+  for (int i = 0; i < 12; ++i)
+    r.Annulus({90, 110}, 0, 80 * (1 - i / 13.0f), 0, kTurn, true, Color::Hex(0x6C63FF, 0.02f), kNone, 0, false, false,
+              BlendMode::Additive);
+  for (int i = 0; i < 3; ++i) {
+    const Color c = Color::Hex(i == 1 ? 0x3DDCFF : 0xFF8A3D, i == 0 ? 1.0f : 0.6f);
+    r.Annulus({90, 110}, 30.0f + 22 * i, 44.0f + 22 * i, 0, kTurn, true, c, kWhite, 2, true, true, BlendMode::Alpha);
+    r.Annulus({90, 110}, 30.0f + 22 * i, 44.0f + 22 * i, t + i, t + i + 1.2f, false, Color::Hex(0x20202A),
+              Color::Hex(0xFF3B5C), 2, true, true, BlendMode::Alpha);
+  }
+  r.RoundRect({140, 40}, {std::cos(t), std::sin(t)}, {30, 12}, 8, Color{1, 1, 1, 0.9f}, Color::Hex(0xFFD23F), 3,
+              BlendMode::Alpha);
+  const Vec2 star[] = {{20, 150}, {35, 190}, {0, 165}, {40, 165}, {5, 190}};
+  r.Polygon(star, 5, Color::Hex(0xFFD23F), BlendMode::Alpha);
+  const Vec2 zig[] = {{10, 60}, {60, 20 + 10 * t}, {110, 70}, {170, 30}};
+  r.Polyline(zig, 4, 7, Color{1, 1, 1, 0.5f}, BlendMode::Alpha);
+  r.Polyline(zig, 4, 3, Color{1, 0.6f, 0.2f, 0.7f}, BlendMode::Additive);
+  uint8_t label[40 * 12];
+  for (int i = 0; i < 40 * 12; ++i) label[i] = static_cast<uint8_t>((i * 37) & 0xFF);
+  r.Coverage(label, 40, 12, 40, {70, 60}, {40, 12}, 0, {70, 60}, kWhite, BlendMode::Alpha);
+  r.Coverage(label, 40, 12, 40, {70, 90}, {40, 12}, 20 * t, {90, 96}, kGreen, BlendMode::Additive);
+}
+
+std::vector<uint32_t> Pixels(const SoftRaster& r) {
+  return std::vector<uint32_t>(r.pixels(), r.pixels() + static_cast<size_t>(r.width()) * r.height());
+}
+
+std::vector<uint32_t> DrawnAtOnce(float t) {
+  SoftRaster r(180, 200);
+  r.Clear(Color::Black());
+  BusyScene(r, t);
+  return Pixels(r);
+}
+
+TEST(SoftRasterFrames, BandsThreadsAndTheKeptBackdropGiveTheSamePicture) {
+  SoftRaster alone(180, 200), helped(180, 200, 3);
+  ASSERT_EQ(helped.workers(), 3);
+  for (int frame = 0; frame < 5; ++frame) {
+    const float t = 0.3f * static_cast<float>(frame);
+    const std::vector<uint32_t> want = DrawnAtOnce(t);
+    for (SoftRaster* r : {&alone, &helped}) {
+      r->BeginFrame();
+      EXPECT_TRUE(r->inFrame());
+      r->Clear(Color::Black());
+      BusyScene(*r, t);
+      r->EndFrame();
+      EXPECT_FALSE(r->inFrame());
+      ASSERT_TRUE(Pixels(*r) == want) << "frame " << frame << " with " << r->workers() << " helpers";
+    }
+  }
+  // The backdrop did not change: from the second frame its picture was kept, then reused.
+  EXPECT_EQ(alone.stats().kept, 1);
+  EXPECT_EQ(alone.stats().reused, 3);
+  EXPECT_EQ(helped.stats().reused, 3);
+}
+
+TEST(SoftRasterFrames, AChangedBackdropIsDrawnAgain) {
+  SoftRaster r(180, 200);
+  auto frame = [&](Color top) {
+    r.BeginFrame();
+    BusyScene(r, 0, top);
+    r.EndFrame();
+  };
+  for (int i = 0; i < 3; ++i) frame(Color::Hex(0x1B1640));
+  ASSERT_EQ(r.stats().reused, 1);
+  frame(Color::Hex(0x401B16));  // one value of the first shape differs
+  EXPECT_EQ(r.stats().reused, 1);
+  SoftRaster fresh(180, 200);
+  fresh.Clear(Color::Black());
+  BusyScene(fresh, 0, Color::Hex(0x401B16));
+  EXPECT_TRUE(Pixels(r) == Pixels(fresh));
+}
+
+TEST(SoftRasterFrames, AFrameLargerThanTheRecordingIsDrawnInTurns) {
+  // More shapes than a recording holds: what is recorded is drawn and recording goes on, with the
+  // same picture in the end.
+  auto scene = [](SoftRaster& r) {
+    r.Clear(Color::Black());
+    for (int i = 0; i < 9000; ++i)
+      r.Annulus({static_cast<float>(i % 97) * 2.1f, static_cast<float>(i % 89) * 2.3f}, 0, 3, 0, kTurn, true,
+                Color{static_cast<float>(i % 7) / 7, 0.5f, 1, 0.5f}, kNone, 0, false, false, BlendMode::Alpha);
+  };
+  SoftRaster once(200, 200), framed(200, 200);
+  scene(once);
+  framed.BeginFrame();
+  scene(framed);
+  framed.EndFrame();
+  EXPECT_GE(framed.stats().flushes, 2);
+  EXPECT_TRUE(Pixels(once) == Pixels(framed));
+}
+
+TEST(SoftRasterFrames, AFrameDrawsIntoTheGivenTargetAndKeepsWhatNothingCovers) {
+  // A target with wider rows than the picture (a texture's pitch); the frame has no clear, so
+  // the target's pixels stay under its shapes, and the spare column is never written.
+  const int w = 50, h = 70, stride = 53;
+  std::vector<uint32_t> target(static_cast<size_t>(stride) * h, 0xFF0000FFu);
+  SoftRaster r(w, h, 1);
+  r.BeginFrame(target.data(), stride * 4);
+  r.Annulus({25, 35}, 0, 10, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+  r.EndFrame();
+  EXPECT_EQ(target[35 * stride + 25], 0xFFFF0000u);
+  EXPECT_EQ(target[5 * stride + 5], 0xFF0000FFu);
+  for (int y = 0; y < h; ++y)
+    for (int x = w; x < stride; ++x) ASSERT_EQ(target[static_cast<size_t>(y) * stride + x], 0xFF0000FFu);
+}
+
+TEST(SoftRasterFrames, SteadyFramesAllocateNothing) {
+  SoftRaster r(180, 200, 2);
+  auto frame = [&](float t) {
+    r.BeginFrame();
+    r.Clear(Color::Black());
+    BusyScene(r, t);
+    r.EndFrame();
+  };
+  for (int i = 0; i < 3; ++i) frame(0.1f * i);
+  g_allocs = 0;
+  g_countAllocs = true;
+  for (int i = 0; i < 20; ++i) frame(0.5f + 0.1f * i);
+  g_countAllocs = false;
+  EXPECT_EQ(g_allocs.load(), 0);
+}
+
+// ---------------- on SDL's software renderer ----------------
+
+TEST(SoftRasterSdl, SteadySoftwareFramesWithTextAllocateNothing) {
+  auto platform = sdltest::MakeOffscreen(0, 0, true);
+  if (!platform) GTEST_SKIP() << "SDL cannot start even with the offscreen video driver";
+  ASSERT_TRUE(platform->renderer().softwarePath());
+  const std::function<void(eng::DrawList&)> draw = [&](eng::DrawList& l) {
+    platform->renderer().FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+    l.Sector(eng::DrawSpace::Interface, 0, {360, 600}, 236, 264, 0, 300, Color::Hex(0x3DDCFF), kWhite);
+    l.Circle(eng::DrawSpace::Interface, 1, {360, 600}, 80, Color{1, 0.6f, 0.2f, 0.7f}, kNone, 0, BlendMode::Additive);
+    l.Text(eng::DrawSpace::Interface, 2, {360, 100}, "STAGE 12", 44, kWhite);
+    l.Text(eng::DrawSpace::Interface, 2, {360, 160}, "0:42", 32, kRed);
+  };
+  for (int i = 0; i < 3; ++i) platform->RenderFrame(draw);
+  g_allocs = 0;
+  g_countAllocs = true;
+  for (int i = 0; i < 10; ++i) {
+    platform->RenderFrame(draw);
+    platform->Present();
+  }
+  g_countAllocs = false;
+  EXPECT_EQ(g_allocs.load(), 0);
+  EXPECT_EQ(platform->renderer().stats().uploads, 13);
+}
+
+}  // namespace
+#endif  // RINGSIP_HAVE_SDL

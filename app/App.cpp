@@ -44,6 +44,7 @@ struct CommandLine {
   bool demo = false;
   std::string screenshot;      // --screenshot FILE
   std::optional<double> after;  // --after SECONDS
+  std::string renderer = "auto";  // --renderer auto|gpu|software
 };
 
 // How long the headless demo plays when --after does not say.
@@ -68,6 +69,8 @@ void PrintUsage() {
       "                      SDL_VIDEODRIVER=offscreen; after a --script: of its last frame)\n"
       "  --after SECONDS     when to take the screenshot (default 0); how long --demo --headless plays\n"
       "                      (default 60)\n"
+      "  --renderer NAME     auto (default: draw on the CPU when there is no graphics card), gpu or\n"
+      "                      software\n"
       "  --validate          play every stage with the auto-player (5 seeds each); non-zero exit if any fails\n"
       "  --shard I/N         with --validate: only the stages whose index % N is I\n"
       "  --seeds N           with --validate: seeds per stage (default 5)\n"
@@ -146,6 +149,14 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
         return false;
       }
       cl.after = s;
+    } else if (a == "--renderer") {
+      const char* v = value("auto, gpu or software");
+      if (!v) return false;
+      cl.renderer = v;
+      if (cl.renderer != "auto" && cl.renderer != "gpu" && cl.renderer != "software") {
+        std::fprintf(stderr, "ringsip: --renderer needs auto, gpu or software, not \"%s\"\n", v);
+        return false;
+      }
     } else if (a == "--validate") {
       cl.validate = true;
     } else if (a == "--verbose") {
@@ -234,6 +245,9 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
   so.audio = !offscreen;
   so.screenshotPath = cl.screenshot;
   so.screenshotAfter = cl.after.value_or(0);
+  so.renderer = cl.renderer == "gpu"        ? sdl::RendererChoice::Accelerated
+                : cl.renderer == "software" ? sdl::RendererChoice::Software
+                                            : sdl::RendererChoice::Automatic;
   sdl::SdlPlatform platform(so);
   // Without a display this is the one line the program prints.
   if (!platform.Init()) return 1;

@@ -135,7 +135,7 @@ struct Bench {
     ringsip::sdl::SdlOptions o;
     o.headlessVideo = true;
     o.audio = false;
-    o.softwareRenderer = software;
+    o.renderer = software ? ringsip::sdl::RendererChoice::Software : ringsip::sdl::RendererChoice::Accelerated;
     platform = std::make_unique<ringsip::sdl::SdlPlatform>(o);
     ok = platform->Init();
     // Made once: a std::function built every frame would count as the frame's allocation.

@@ -1,11 +1,14 @@
 // Start-up: from process start to the first title frame presented, on SDL's offscreen driver.
-// The program runs as `ringsip --headless --screenshot FILE --after 0` (it ends after saving its
-// first frame); the yardstick is a bare SDL2 program (this binary with --bare-sdl) that opens a
-// 720 x 1280 window with a renderer and presents one cleared frame. Both are started in the same
-// run, alternately, and the medians compared: the game may take at most 1.2 times as long.
+// The program runs as `ringsip --headless` with a screenshot far in the future (so it stays on
+// the title and leaves the player's save alone) and is timed to its log line "first frame
+// presented"; the yardstick is a bare SDL2 program (this binary with --bare-sdl) that opens a
+// 720 x 1280 window with SDL's default renderer, presents one cleared frame and says so. Both are
+// started in the same run, alternately, and the medians compared: the game may take at most 1.2
+// times as long. The bare program on SDL's software renderer is timed too and printed beside them.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,8 @@
 
 #ifdef RINGSIP_HAVE_SDL
 #include <SDL.h>
+
+#include "platform/sdl/SdlPlatform.h"
 #endif
 
 extern char** environ;
@@ -39,24 +44,45 @@ std::string SelfDir() {
   return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-// Milliseconds from spawning to the child's end; negative when it could not run or failed.
-double SpawnMs(std::vector<std::string> args) {
+// Milliseconds from spawning to the line `marker` on the child's stderr; the child is then ended.
+// Negative when it could not run, or ended without printing the line.
+double SpawnMsToLine(std::vector<std::string> args, const std::string& marker) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  int pipeFd[2];
+  if (::pipe(pipeFd) != 0) return -1;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, pipeFd[1], 2);
+  posix_spawn_file_actions_addclose(&fa, pipeFd[0]);
   const auto a = Clock::now();
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
+  ::close(pipeFd[1]);
+  if (rc != 0) {
+    ::close(pipeFd[0]);
+    return -1;
+  }
+  double ms = -1;
+  std::string seen;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<size_t>(n));
+    if (seen.find(marker) != std::string::npos) {
+      ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+      break;
+    }
+  }
+  ::kill(pid, SIGKILL);
+  ::close(pipeFd[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  return ms;
 }
 
 double Median(std::vector<double> v) {
@@ -66,7 +92,13 @@ double Median(std::vector<double> v) {
 
 #ifdef RINGSIP_HAVE_SDL
 // The yardstick: one window, one renderer, one presented frame.
-int BareSdl() {
+constexpr const char* kBarePresented = "bare: presented";
+
+int BareSdl(bool software) {
+  if (software) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 720, 1280, 0);
   if (!w) return 1;
@@ -75,6 +107,8 @@ int BareSdl() {
   SDL_SetRenderDrawColor(r, 27, 22, 64, 255);
   SDL_RenderClear(r);
   SDL_RenderPresent(r);
+  std::fprintf(stderr, "%s\n", kBarePresented);
+  std::fflush(stderr);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
   SDL_Quit();
@@ -88,36 +122,43 @@ void BM_StartupToFirstTitleFrame(benchmark::State& state) {
   return;
 #else
   const std::string dir = SelfDir();
+  // The screenshot is never due: the game stays on its title until it is ended.
   const std::string shot = "/tmp/bench_startup_" + std::to_string(::getpid()) + ".png";
-  const std::vector<std::string> game = {dir + "/ringsip", "--headless", "--screenshot", shot, "--after", "0",
+  const std::vector<std::string> game = {dir + "/ringsip", "--headless", "--screenshot", shot, "--after", "100000",
                                          "--assets", RINGSIP_SOURCE_ASSETS};
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  const std::vector<std::string> bare = {n > 0 ? std::string(self, static_cast<size_t>(n)) : "", "--bare-sdl"};
-  std::vector<double> gameMs, bareMs;
+  const std::string me = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+  const std::vector<std::string> bare = {me, "--bare-sdl"}, bareSoftware = {me, "--bare-sdl-software"};
+  std::vector<double> gameMs, bareMs, bareSoftwareMs;
   for (auto _ : state) {
-    // Alternate, so both see the same machine.
+    // Alternate, so all three see the same machine.
     for (int i = 0; i < kRuns; ++i) {
-      const double g = SpawnMs(game), b = SpawnMs(bare);
-      if (g < 0 || b < 0) {
-        state.SkipWithError(g < 0 ? "the game did not start and save its first frame" : "the bare SDL program failed");
+      const double g = SpawnMsToLine(game, ringsip::sdl::kFirstFrameLine);
+      const double b = SpawnMsToLine(bare, kBarePresented);
+      const double bs = SpawnMsToLine(bareSoftware, kBarePresented);
+      if (g < 0 || b < 0 || bs < 0) {
+        state.SkipWithError(g < 0 ? "the game did not start and present its first frame" : "the bare SDL program failed");
         std::remove(shot.c_str());
         return;
       }
       gameMs.push_back(g);
       bareMs.push_back(b);
+      bareSoftwareMs.push_back(bs);
     }
     state.SetIterationTime(Median(gameMs) / 1000.0);
   }
   std::remove(shot.c_str());
-  const double g = Median(gameMs), b = Median(bareMs);
+  const double g = Median(gameMs), b = Median(bareMs), bs = Median(bareSoftwareMs);
   const double ratio = b > 0 ? g / b : 0;
   state.counters["game_ms"] = g;
   state.counters["bare_sdl_ms"] = b;
+  state.counters["bare_sdl_software_ms"] = bs;
   state.counters["ratio"] = ratio;
   state.counters["budget_ratio"] = kBudgetRatio;
-  std::printf("budget start-up to first title frame: %.1f ms, bare SDL window %.1f ms, ratio %.2f (at most %.1f) %s\n",
-              g, b, ratio, kBudgetRatio, ratio <= kBudgetRatio ? "ok" : "OVER");
+  std::printf("budget start-up to first title frame: %.1f ms, bare SDL window %.1f ms, ratio %.2f (at most %.1f) %s"
+              " (bare SDL on the software renderer: %.1f ms)\n",
+              g, b, ratio, kBudgetRatio, ratio <= kBudgetRatio ? "ok" : "OVER", bs);
   std::fflush(stdout);
 #endif
 }
@@ -126,10 +167,10 @@ BENCHMARK(BM_StartupToFirstTitleFrame)->UseManualTime()->Iterations(1)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--bare-sdl") == 0) {
+  if (argc > 1 && (std::strcmp(argv[1], "--bare-sdl") == 0 || std::strcmp(argv[1], "--bare-sdl-software") == 0)) {
 #ifdef RINGSIP_HAVE_SDL
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    return BareSdl();
+    return BareSdl(std::strcmp(argv[1], "--bare-sdl-software") == 0);
 #else
     return 1;
 #endif

@@ -314,7 +314,7 @@ TEST_P(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
   ringsip::sdl::SdlOptions o;
   o.headlessVideo = true;
   o.audio = false;
-  o.softwareRenderer = GetParam();
+  o.renderer = GetParam() ? ringsip::sdl::RendererChoice::Software : ringsip::sdl::RendererChoice::Accelerated;
   o.screenshotPath = TempPng("loop");
   o.screenshotAfter = 0.5;
   std::filesystem::remove(o.screenshotPath);
@@ -334,6 +334,23 @@ TEST_P(SdlRenderTest, RunLoopTakesTheScreenshotAfterTheAskedTimeAndStops) {
   EXPECT_EQ(frames, 30);  // 0.5 s of 1/60 s steps
   EXPECT_TRUE(std::filesystem::exists(o.screenshotPath));
   std::filesystem::remove(o.screenshotPath);
+}
+
+TEST(SdlRendererChoice, OffscreenDrawsOnTheCpuAndTheFirstPresentIsLoggedOnce) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ringsip::sdl::SdlOptions o;
+  o.headlessVideo = true;
+  o.audio = false;
+  ASSERT_EQ(o.renderer, ringsip::sdl::RendererChoice::Automatic);
+  ringsip::sdl::SdlPlatform p(o);
+  ASSERT_TRUE(p.Init());
+  // No graphics card behind the offscreen driver: our own drawing, not the GL library's.
+  EXPECT_TRUE(p.software());
+  eng::LogCapture log;
+  int frames = 0;
+  p.RunLoop([&](float) { return ++frames < 3; }, CheckScene);
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(log.Count(ringsip::sdl::kFirstFrameLine), 1u);
 }
 
 TEST_P(SdlRenderTest, AComposedFrameLayersShapesOverTheBackdrop) {

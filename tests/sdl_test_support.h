@@ -22,7 +22,7 @@ inline std::unique_ptr<ringsip::sdl::SdlPlatform> MakeOffscreen(int w = 0, int h
   ringsip::sdl::SdlOptions o;
   o.headlessVideo = true;
   o.audio = false;
-  o.softwareRenderer = software;
+  o.renderer = software ? ringsip::sdl::RendererChoice::Software : ringsip::sdl::RendererChoice::Accelerated;
   o.windowW = w;
   o.windowH = h;
   auto p = std::make_unique<ringsip::sdl::SdlPlatform>(o);

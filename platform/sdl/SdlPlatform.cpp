@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -26,6 +28,14 @@ void PrintLine(const std::string& line) {
 bool HasEnv(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
+}
+
+// A GPU the GL library could draw on shows as a render node.
+bool HasRenderNode() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
 }
 
 bool KeyOf(SDL_Keycode sym, eng::KeyCode& out) {
@@ -117,9 +127,9 @@ bool SdlPlatform::Init() {
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
 
-  // Accelerated when there is one (offscreen too: the GL library may render without a display),
-  // else the software renderer.
-  if (!options_.softwareRenderer)
+  bool software = options_.renderer == RendererChoice::Software;
+  if (options_.renderer == RendererChoice::Automatic) software = options_.headlessVideo || !HasRenderNode();
+  if (!software)
     sdl_ = SDL_CreateRenderer(window_, -1,
                               SDL_RENDERER_ACCELERATED | (options_.headlessVideo ? 0 : SDL_RENDERER_PRESENTVSYNC));
   // The software renderer draws into the window's own framebuffer; left to itself SDL may put
@@ -296,6 +306,10 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       break;
     }
     Present();
+    if (!presented_) {
+      presented_ = true;
+      eng::Log::Info(kFirstFrameLine);
+    }
     if (!go || quitRequested()) break;
     if (!vsync_ && !options_.headlessVideo) {
       // No vsync: keep to about 60 frames a second rather than spinning.

@@ -38,19 +38,31 @@
 
 namespace ringsip::sdl {
 
+// Which SDL renderer draws the frames.
+//   Accelerated: SDL's accelerated renderer where there is one, else the software one.
+//   Software:    SDL's software renderer, the frame drawn on the CPU by our own rasteriser.
+//   Automatic:   software when there is no graphics card to be had (the offscreen driver, or no
+//                render node under /dev/dri): the GL library would then rasterise on the CPU too,
+//                slower than our own drawing and with a long start (its shader compiler); else
+//                accelerated.
+enum class RendererChoice { Automatic, Accelerated, Software };
+
 struct SdlOptions {
   bool headlessVideo = false;   // SDL's offscreen video driver (no display needed), fixed 1/60 s steps
   std::string screenshotPath;   // when set: save a PNG after `screenshotAfter` s, then end the loop
   double screenshotAfter = 0;   // seconds of frame time
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
   bool audio = true;            // false: never open an audio device
-  bool softwareRenderer = false;  // true: SDL's software renderer even where an accelerated one exists
+  RendererChoice renderer = RendererChoice::Automatic;
   std::string title = "Ringsip";
   TextCache::Options text;      // font files (default: found through fontconfig)
 };
 
 inline constexpr const char* kNoDisplayMessage =
     "ringsip: no display found (set DISPLAY, or run the headless demo: ringsip --demo --headless)";
+
+// Logged once, when RunLoop has presented its first frame (the start-up benchmark waits for it).
+inline constexpr const char* kFirstFrameLine = "ringsip: first frame presented";
 
 class SdlPlatform {
  public:
@@ -113,6 +125,7 @@ class SdlPlatform {
   bool vsync_ = false;
   bool software_ = false;
   bool quit_ = false;
+  bool presented_ = false;  // RunLoop has presented a frame
   bool measureInstalled_ = false;
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;

@@ -1,8 +1,10 @@
 #include "app/SoundBank.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 
 namespace ringsip {
 namespace {
@@ -176,8 +178,23 @@ eng::AudioClipRef Gem(int r) {
 }  // namespace
 
 std::vector<eng::AudioClipRef> MakeSoundBank(int r) {
-  return {Click(r), Coin(r),  Failed(r),  ItemBuy(r), Jackpot(r),  LevelClear(r), LineClear(r),
-          Bomb(r),  SpeedUp(r), PowerUp(r), StopTime(r), Vantrel(r), Gem(r)};
+  // Each clip is made on its own from its own noise seed, so they are made side by side (start-up
+  // waits for the bank) and come out the same to the sample whichever thread makes which.
+  using Maker = eng::AudioClipRef (*)(int);
+  static constexpr Maker kMakers[kSoundCount] = {Click, Coin,    Failed,  ItemBuy,  Jackpot, LevelClear, LineClear,
+                                                 Bomb,  SpeedUp, PowerUp, StopTime, Vantrel, Gem};
+  std::vector<eng::AudioClipRef> bank(kSoundCount);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int helpers = static_cast<int>(std::min<unsigned>(cores, 4u)) - 1;
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i = next++; i < kSoundCount; i = next++) bank[static_cast<size_t>(i)] = kMakers[i](r);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return bank;
 }
 
 }  // namespace ringsip

@@ -65,8 +65,17 @@ TEST(SoundBank, SipLoopHasNoSeam) {
   EXPECT_LE(std::fabs(s.front() - s.back()), maxStep * 1.5f);
 }
 
-TEST(SoundBank, SameClipsEveryRun) {
+TEST(SoundBank, SameClipsInTheirPlacesEveryRun) {
+  // The clips are made side by side on several threads: each must still land in its own place
+  // and come out the same to the sample.
+  static const char* const kOrder[ringsip::kSoundCount] = {
+      "click",      "cash_buy",   "failed",     "item_buy",   "jackpot", "levelclear", "lineclear",
+      "use_bomb",   "use_item_1", "use_item_2", "use_item_3", "vantrel", "gem_get"};
   auto a = ringsip::MakeSoundBank(22050);
   auto b = ringsip::MakeSoundBank(22050);
-  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i]->samples, b[i]->samples) << a[i]->name;
+  ASSERT_EQ(a.size(), static_cast<size_t>(ringsip::kSoundCount));
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i]->name, kOrder[i]);
+    EXPECT_EQ(a[i]->samples, b[i]->samples) << a[i]->name;
+  }
 }

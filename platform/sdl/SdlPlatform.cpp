@@ -66,6 +66,7 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Init() {
   if (window_) return true;
+  if (options_.text.fontFile.empty() || options_.text.digitFontFile.empty()) PrefetchFonts();
   // The offscreen driver is asked for explicitly. Otherwise a display is needed: SDL would fall
   // back to its offscreen driver on its own and run the game in a window nobody sees.
   const char* envDriver = std::getenv("SDL_VIDEODRIVER");
@@ -149,8 +150,10 @@ bool SdlPlatform::Init() {
   }
   SDL_RenderSetLogicalSize(sdl_, kVirtualW, kVirtualH);
 
+  // The renderer first: the font lookup is still running meanwhile.
+  renderer_ = std::make_unique<SdlRenderer>(sdl_, nullptr);
   text_ = std::make_unique<TextCache>(sdl_, options_.text);
-  renderer_ = std::make_unique<SdlRenderer>(sdl_, text_.get());
+  renderer_->SetTextCache(text_.get());
   if (options_.audio) audio_.Open();
 
   // Labels fit their text with the real font from now on.

@@ -89,9 +89,14 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer)
       SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
       SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
       raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH, SoftWorkers());
-      if (text_) text_->SetKeepCoverage(true);
     }
   }
+  SetTextCache(text);
+}
+
+void SdlRenderer::SetTextCache(TextCache* text) {
+  text_ = text;
+  if (text_ && raster_) text_->SetKeepCoverage(true);
 }
 
 SdlRenderer::~SdlRenderer() {

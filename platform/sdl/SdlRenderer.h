@@ -61,6 +61,9 @@ class SdlRenderer {
 
   // Neither pointer is owned; `text` may be null (text is then skipped).
   SdlRenderer(SDL_Renderer* renderer, TextCache* text);
+  // The text cache may come after the renderer (start-up makes the renderer while the fonts are
+  // still being looked up).
+  void SetTextCache(TextCache* text);
   ~SdlRenderer();
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;

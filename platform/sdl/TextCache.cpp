@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <optional>
 
 #include "engine/Log.h"
 
@@ -48,7 +52,8 @@ int LineCount(std::string_view text) { return 1 + static_cast<int>(std::count(te
 
 }  // namespace
 
-FontMatch FindFont(const char* family) {
+namespace {
+FontMatch LookUpFont(const char* family) {
   FontMatch out;
   if (!FcInit()) return out;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
@@ -71,6 +76,31 @@ FontMatch FindFont(const char* family) {
   }
   FcPatternDestroy(match);
   return out;
+}
+
+// The answers of PrefetchFonts, kept for the program's life (installed fonts do not move).
+struct Prefetched {
+  FontMatch text, digits;
+};
+std::mutex g_prefetchLock;
+std::future<Prefetched> g_prefetch;
+std::optional<Prefetched> g_prefetched;
+}  // namespace
+
+void PrefetchFonts() {
+  std::lock_guard<std::mutex> hold(g_prefetchLock);
+  if (g_prefetch.valid() || g_prefetched) return;
+  g_prefetch = std::async(std::launch::async, [] { return Prefetched{LookUpFont(kTextFamily), LookUpFont(kDigitFamily)}; });
+}
+
+FontMatch FindFont(const char* family) {
+  {
+    std::lock_guard<std::mutex> hold(g_prefetchLock);
+    if (g_prefetch.valid()) g_prefetched = g_prefetch.get();
+    if (g_prefetched && std::strcmp(family, kTextFamily) == 0) return g_prefetched->text;
+    if (g_prefetched && std::strcmp(family, kDigitFamily) == 0) return g_prefetched->digits;
+  }
+  return LookUpFont(family);
 }
 
 TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), capacity_(std::max<size_t>(8, options.capacity)) {

@@ -36,6 +36,10 @@ struct FontMatch {
 };
 // The best font file for `family` as fontconfig sees it.
 FontMatch FindFont(const char* family);
+// Starts looking up kTextFamily and kDigitFamily on a helper thread (reading fontconfig's
+// configuration takes a while); FindFont of either then waits for that answer instead of asking
+// again. Start-up calls it first thing, so the lookup runs while the window opens.
+void PrefetchFonts();
 
 inline constexpr const char* kTextFamily = "WenQuanYi Micro Hei";
 inline constexpr const char* kDigitFamily = "DejaVu Sans";

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <string>
 #include <string_view>
 
 #include "core/ProgramDefine.h"
@@ -13,6 +14,8 @@
 #include "kit/ProgressBar.h"
 #include "kit/Sprite.h"
 #include "kit/Tween.h"
+#include "services/GPGSIds.h"
+#include "services/GameServicePlatform.h"
 #include "stage/Player.h"
 #include "stage/PlayerButton.h"
 #include "stage/StageInfo.h"
@@ -42,6 +45,41 @@ void SetNumber(kit::Label* label, int value) {
   char buf[16];
   const auto r = fmt::format_to_n(buf, sizeof buf, "{}", value);
   label->SetText(std::string_view(buf, r.size));
+}
+
+// One use of an item counts one step towards each of its four achievements, in this order.
+struct ItemAchievement {
+  const std::string* id;
+  int steps;
+};
+using ItemAchievements = std::array<ItemAchievement, 4>;
+
+const ItemAchievements& AchievementsOf(int kind) {
+  static const std::array<ItemAchievements, PanelGame::ItemKinds> table{{
+      {{{&GPGSIds::achievement_users_of_speedup_items, 10},
+        {&GPGSIds::achievement_master_using_speedup_items, 20},
+        {&GPGSIds::achievement_a_lord_of_using_speedup_items, 50},
+        {&GPGSIds::achievement_an_eternal_companion_of_speedup_items, 150}}},
+      {{{&GPGSIds::achievement_users_of_powerup_items, 10},
+        {&GPGSIds::achievement_a_master_of_using_powerup_items, 20},
+        {&GPGSIds::achievement_a_lord_of_using_powerup_items, 50},
+        {&GPGSIds::achievement_an_eternal_companion_of_powerup_items, 150}}},
+      {{{&GPGSIds::achievement_users_of_stoptime_items, 10},
+        {&GPGSIds::achievement_a_master_of_using_stoptime_items, 20},
+        {&GPGSIds::achievement_a_lord_of_using_stoptime_items, 50},
+        {&GPGSIds::achievement_an_eternal_companion_of_stoptime_items, 100}}},
+      {{{&GPGSIds::achievement_users_of_bomb_items, 10},
+        {&GPGSIds::achievement_a_master_of_using_bomb__items, 20},
+        {&GPGSIds::achievement_a_lord_of_using_bomb__items, 50},
+        {&GPGSIds::achievement_an_eternal_companion_of_bomb_items, 150}}},
+  }};
+  return table[static_cast<size_t>(kind)];
+}
+
+void CountItemUse(int kind) {
+  GameServicePlatform* gs = GameServicePlatform::Manager;
+  if (!gs) return;
+  for (const ItemAchievement& a : AchievementsOf(kind)) gs->IncrementAchievement(*a.id, a.steps);
 }
 
 }  // namespace
@@ -264,6 +302,7 @@ void PanelGame::UseItemSpeed() {
   SetProgress(kSpeed, 1);
   bUseSpeedItem = true;
   SetViewShown(kSpeed, true);
+  CountItemUse(kSpeed);
 }
 
 void PanelGame::UseItemPower() {
@@ -274,6 +313,7 @@ void PanelGame::UseItemPower() {
   SetProgress(kPower, 1);
   bUsePowerItem = true;
   SetViewShown(kPower, true);
+  CountItemUse(kPower);
 }
 
 void PanelGame::UseItemTime() {
@@ -285,6 +325,7 @@ void PanelGame::UseItemTime() {
   SetProgress(kStop, 1);
   bUseStopItem = true;
   SetViewShown(kStop, true);
+  CountItemUse(kStop);
 }
 
 void PanelGame::UseItemBomb() {
@@ -293,4 +334,5 @@ void PanelGame::UseItemBomb() {
   TakeProfileCount(kBomb);
   if (ItemCnt[kBomb] <= 0) SetButtonShown(kBomb, false);
   if (StageManager) StageManager->UseBomb();
+  CountItemUse(kBomb);
 }

@@ -9,6 +9,9 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "flow/PanelGame.h"
+#include "services/AdsMgr.h"
+#include "services/GPGSIds.h"
+#include "services/GameServicePlatform.h"
 #include "stage/CollectionMgr.h"
 #include "stage/OutdoorWorld.h"
 #include "stage/Player.h"
@@ -87,6 +90,8 @@ void SceneMain::Start() {
   if (PausePanel) PausePanel->Hide();
   // The header stays from here on; it shows the wallet as it is and no pause button yet.
   if (CommonPanel) CommonPanel->Show();
+  // 8.
+  if (GameServicePlatform::Manager) GameServicePlatform::Manager->SignIn();
 }
 
 void SceneMain::OnDestroy() {
@@ -161,7 +166,17 @@ void SceneMain::Fail(const char* logPrefix) {
   if (GamePanel) GamePanel->Hide();
   PlayStopped();
   if (FailPanel) FailPanel->Show(true);
+  if (FailContinueCount == FailAchievementCount)
+    Achieve(GPGSIds::achievement_its_okay_if_you_fail);
   eng::Log::Info(logPrefix + std::to_string(FailContinueCount));
+}
+
+void SceneMain::Achieve(const std::string& achievementID) {
+  if (GameServicePlatform::Manager) GameServicePlatform::Manager->AchievementProgress(achievementID);
+}
+
+void SceneMain::Step(const std::string& achievementID, int totalsteps) {
+  if (GameServicePlatform::Manager) GameServicePlatform::Manager->IncrementAchievement(achievementID, totalsteps);
 }
 
 void SceneMain::NotifyEnemyHit() { Fail("Failcount(inEnmeyHit) : "); }
@@ -187,15 +202,36 @@ void SceneMain::NotifyStageClear() {
   // The header shows the star gems and whatever the reward paid.
   if (CommonPanel) CommonPanel->UpdateInfo();
   if (ResultPanel) ResultPanel->SetBeforeShow(stars);
+  // One step of each finder achievement, the award of the stars, and on a timed stage one step of
+  // each time traveller.
+  Step(GPGSIds::achievement_find_master, 10);
+  Step(GPGSIds::achievement_find_champions, 50);
+  Step(GPGSIds::achievement_lord_of_the_finder, 100);
+  if (stars >= 3)
+    Achieve(GPGSIds::achievement_excellent_award);
+  else if (stars == 2)
+    Achieve(GPGSIds::achievement_so_so_award);
+  else if (stars == 1)
+    Achieve(GPGSIds::achievement_its_a_shame_award);
+  if (StageManager && StageManager->IsTimeMode()) {
+    Step(GPGSIds::achievement_im_time_traveler, 5);
+    Step(GPGSIds::achievement_im_time_traveler_2, 10);
+    Step(GPGSIds::achievement_im_time_traveler_3, 20);
+  }
 }
 
 bool SceneMain::ShowAD() {
   // Timed stages are never interrupted.
   if (StageManager && StageManager->IsTimeMode()) return true;
-  if (ProfileStage() < NextADStage) return false;
-  // Due: the interstitial is asked of the ad manager here, and on acceptance NextADStage moves
-  // on by ShowADCount and is saved under "ADStage". Until the ad manager exists nothing is shown.
-  return false;
+  const int stage = ProfileStage();
+  if (stage < NextADStage) return false;
+  // Due; the ad manager may still refuse within its cool-down (and without a manager there is
+  // nothing to show). The next attempt comes at the next start or next stage.
+  if (!AdsMgr::Manager || !AdsMgr::Manager->ShowVideo(false)) return false;
+  NextADStage = stage + ShowADCount;
+  eng::Prefs::SetInt(ADStageKey, NextADStage);
+  eng::Prefs::Save();
+  return true;
 }
 
 void SceneMain::NextStage() {

@@ -3,8 +3,11 @@
 // objects; when the scene starts it wires the panels and gameplay objects to each other and loads
 // the profile's stage behind the title. Then it runs the cycle of a stage: title -> play -> fail
 // or clear -> continue, retry, next stage or home. It is the one receiver of the three gameplay
-// notifications (enemy hit, stage clear, time over), decides the stars of a clear and keeps the
-// interstitial cadence ("ADStage"). It is the bottom of the back-key stack.
+// notifications (enemy hit, stage clear, time over), decides the stars of a clear, reports the
+// achievements of clears and failures, keeps the interstitial cadence ("ADStage") and signs in to
+// the game service when the scene starts. It is the bottom of the back-key stack.
+#include <string>
+
 #include "core/IEscHandler.h"
 #include "engine/Object.h"
 #include "stage/IPlayerHost.h"
@@ -76,6 +79,9 @@ class SceneMain : public eng::Component, public IPlayerHost, public IEscHandler 
 
  private:
   void Fail(const char* logPrefix);
+  // Unlock / one step of an achievement at the game service (dropped while not signed in).
+  static void Achieve(const std::string& achievementID);
+  static void Step(const std::string& achievementID, int totalsteps);
   // A failure or a clear ends play: the pause panel closes if it is open and the header's pause
   // button goes until play resumes, so the pause panel's continue can never stand in for the fail
   // panel's paid continue nor resume a cleared stage.

@@ -9,6 +9,7 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "kit/ProgressBar.h"
+#include "services/LocalServicePause.h"
 #include "services/LocalServiceUi.h"
 
 // The content of a video placement: shows through its service while the service lives.
@@ -175,10 +176,7 @@ void LocalAdService::OpenCard(Kind kind, ShowFinishCallback finish) {
   At(kind).loadLeft = -1;
   (kind == Kind::Interstitial ? m_Interstitial : m_Rewarded)->SetActive(true);
   RefreshCard();
-  if (pauseGameWhileShowing) {
-    m_SavedTimeScale = eng::Time::timeScale;
-    eng::Time::timeScale = 0;
-  }
+  if (pauseGameWhileShowing) LocalServicePause::Hold(this);
   if (BackKeyScript::Manager) BackKeyScript::Manager->SetBack(&gameObject(), false);
   eng::Log::Info(std::string("LocalAds: showing the ") + KindName(static_cast<int>(kind)));
 }
@@ -195,7 +193,7 @@ void LocalAdService::Close() {
       !rewarded || m_Shown >= rewardedSeconds ? ShowResult::Finished : ShowResult::Skipped;
   m_Card = Card::None;
   (rewarded ? m_Rewarded : m_Interstitial)->SetActive(false);
-  if (pauseGameWhileShowing) eng::Time::timeScale = m_SavedTimeScale;
+  LocalServicePause::Release(this);
   if (BackKeyScript::Manager) BackKeyScript::Manager->Forget(&gameObject());
   const Kind kind = rewarded ? Kind::Rewarded : Kind::Interstitial;
   StartLoad(kind);
@@ -263,7 +261,7 @@ void LocalAdService::Update() {
 }
 
 void LocalAdService::OnDestroy() {
-  if (m_Card != Card::None && pauseGameWhileShowing) eng::Time::timeScale = m_SavedTimeScale;
+  LocalServicePause::Release(this);
   m_Card = Card::None;
   if (BackKeyScript::Manager) BackKeyScript::Manager->Forget(&gameObject());
   for (auto& p : m_Placements)

@@ -8,8 +8,8 @@
 //   - The rewarded video ("rewardedVideo") is a card with a progress bar that fills over
 //     `rewardedSeconds`; closing it before the bar is full reports skipped, afterwards finished.
 //   - The banner ("banner") is a strip anchored at the requested position (bottom centre).
-//   - While a card is up the game's time stands still (eng::Time::timeScale 0), as it does on a
-//     phone while the ad covers the game.
+//   - While a card is up the game's time stands still (eng::Time::timeScale 0, LocalServicePause.h),
+//     as it does on a phone while the ad covers the game.
 //
 // The mode, from the setting "ads.local_mode" (or `modeOverride`), picks the path to see:
 //   "normal"  as above
@@ -140,7 +140,6 @@ class LocalAdService : public eng::Component, public AdService, public IEscHandl
   float m_Shown = 0;
   int m_ShownWhole = -1;  // last whole second written to the labels
   ShowFinishCallback m_Finish;
-  float m_SavedTimeScale = 1;
   bool m_Built = false;
   bool m_BannerWanted = false;
   BannerPosition m_BannerPos = BannerPosition::BOTTOM_CENTER;

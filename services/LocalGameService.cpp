@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "kit/ProgressBar.h"
 #include "services/GPGSIds.h"
+#include "services/LocalServicePause.h"
 #include "services/LocalServiceUi.h"
 
 namespace {
@@ -108,6 +109,16 @@ bool LocalGameService::OpenDatabase() {
   if (m_Db) return !m_DbFile.empty();
   m_bDbTried = true;
   std::string path = dbPath;
+  if (path.empty()) path = eng::Settings::GetString("gameservice.local_db", "");
+  if (path == kMemoryDb) {
+    // Asked for: a run that keeps nothing.
+    if (sqlite3_open(":memory:", &m_Db) != SQLITE_OK || !Exec(kSchema)) {
+      sqlite3_close(m_Db);
+      m_Db = nullptr;
+    }
+    m_DbFile.clear();
+    return false;
+  }
   if (path.empty()) {
     const std::string dir = eng::Paths::DataDir();
     if (!dir.empty()) path = dir + "/gameservice.db";
@@ -298,6 +309,7 @@ void LocalGameService::Update() {
 }
 
 void LocalGameService::OnDestroy() {
+  LocalServicePause::Release(this);
   if (BackKeyScript::Manager) BackKeyScript::Manager->Forget(&gameObject());
   m_Pending.clear();
   CloseDatabase();
@@ -347,6 +359,7 @@ void LocalGameService::OpenScreen(Screen screen) {
     m_BoardScreen->SetActive(true);
   }
   if (BackKeyScript::Manager) BackKeyScript::Manager->SetBack(&gameObject(), false);
+  if (pauseGameWhileShowing) LocalServicePause::Hold(this);
 }
 
 void LocalGameService::CloseScreen() {
@@ -354,6 +367,7 @@ void LocalGameService::CloseScreen() {
   m_Screen = Screen::None;
   if (m_AchScreen) m_AchScreen->SetActive(false);
   if (m_BoardScreen) m_BoardScreen->SetActive(false);
+  LocalServicePause::Release(this);
   if (BackKeyScript::Manager) BackKeyScript::Manager->Forget(&gameObject());
 }
 

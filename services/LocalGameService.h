@@ -10,6 +10,10 @@
 // stored percentage keeps the stored one. The leaderboard keeps each distinct score with the time it
 // was first reported and lists the best ten.
 //
+// The file can also be named by the setting "gameservice.local_db" (used when `dbPath` is empty);
+// the value ":memory:" keeps the records in memory for the run, for runs that must leave no trace.
+// While a screen is up the game's time stands still (LocalServicePause.h).
+//
 // Sign-in succeeds after `signInSeconds` of real time, unless the setting
 // "gameservice.fail_signin" (or `failSignInOverride`) says it fails. Reports and loads need a
 // signed-in player. Every answer comes from the service's Update in a later frame, never from
@@ -42,8 +46,12 @@ class LocalGameService : public eng::Component, public GameServiceClient, public
   static constexpr int RowsPerPage = 7;
   static constexpr int LeaderboardRows = 10;
 
-  // Empty: "gameservice.db" in eng::Paths::DataDir() (in memory when there is none).
+  static constexpr const char* kMemoryDb = ":memory:";
+
+  // Empty: the setting "gameservice.local_db", else "gameservice.db" in eng::Paths::DataDir() (in
+  // memory when there is none). kMemoryDb: in memory.
   std::string dbPath;
+  bool pauseGameWhileShowing = true;
   float signInSeconds = 0.5f;
   // Wins over the setting "gameservice.fail_signin" when set.
   std::optional<bool> failSignInOverride;

@@ -8,6 +8,8 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "kit/Tween.h"
+#include "services/GPGSIds.h"
+#include "services/GameServicePlatform.h"
 #include "stage/CollectionObj.h"
 
 namespace {
@@ -160,8 +162,12 @@ void CollectionMgr::SetCollection() {
         for (size_t i = 0; i < c; ++i)
           if (SaveResList[i] > 0) eng::Prefs::SetInt(SlotKey(i), SaveResList[i]);
       }
-      // Achievements follow with the game-service front: when c reaches DefCollectMax report
-      // achievement_master_of_collecting, else when c is 1 report achievement_first_collection.
+      if (GameServicePlatform* gs = GameServicePlatform::Manager) {
+        if (c == static_cast<size_t>(DefCollectMax))
+          gs->AchievementProgress(GPGSIds::achievement_master_of_collecting);
+        else if (c == 1)
+          gs->AchievementProgress(GPGSIds::achievement_first_collection);
+      }
       break;
     }
     case CollectionObj::eCollType::coin:

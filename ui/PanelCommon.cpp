@@ -6,6 +6,7 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Tween.h"
+#include "services/GameServicePlatform.h"
 #include "ui/PanelPause.h"
 #include "ui/UiHelpers.h"
 
@@ -43,6 +44,8 @@ void Track(int now, int& prev, kit::Tweener* tw) {
 void PanelCommon::Awake() {
   if (PauseBtn) BindButton(PauseBtn->GetComponent<kit::Button>(), [this] { OnBtnShowPause(); });
   BindButton(BtnMenu, [this] { ShowDropMenu(); });
+  BindButton(BtnRanking, [this] { OnBtnShowRanking(); });
+  BindButton(BtnAchieve, [this] { OnBtnShowAchieve(); });
   // The tweens rest until a change plays them; the menu starts closed.
   Rest(CoinTween);
   Rest(GemTween);
@@ -50,12 +53,18 @@ void PanelCommon::Awake() {
   if (TwScale) {
     TwScale->SetEnabled(false);
     TwScale->Sample(bview ? 1.0f : 0.0f);
+    // Shut once the closing has played out.
+    TwScale->onFinished = [this, then = std::move(TwScale->onFinished)] {
+      if (!bview) SetMenuActive(false);
+      if (then) then();
+    };
+    SetMenuActive(bview);
   }
 }
 
 void PanelCommon::Show() {
-  // The achievement callback (rewards of an unlock shown at once) is registered here once the
-  // game-service front exists.
+  // Rewards of an achievement show up at once (the front keeps one entry per listener).
+  if (GameServicePlatform::Manager) GameServicePlatform::Manager->AddAchievementCallback(this, &PanelCommon::UpdateInfo);
   gameObject().SetActive(true);
   if (const UserInfo* user = UserInfo::Manager) {
     PrevCoinCount = user->CashCount;
@@ -84,6 +93,11 @@ void PanelCommon::UpdateInfo() {
   }
 }
 
+void PanelCommon::SetMenuActive(bool on) {
+  // A tween on the header's own object animates the whole strip, which stays.
+  if (TwScale && &TwScale->gameObject() != &gameObject()) TwScale->gameObject().SetActive(on);
+}
+
 void PanelCommon::ShowPauseBtn(bool _bShow) {
   if (PauseBtn) PauseBtn->SetActive(_bShow);
 }
@@ -91,10 +105,21 @@ void PanelCommon::ShowPauseBtn(bool _bShow) {
 void PanelCommon::ShowDropMenu() {
   PlayClickSound();
   bview = !bview;
+  if (bview) SetMenuActive(true);
   Restart(TwScale, bview);
 }
 
 void PanelCommon::OnBtnShowPause() {
   PlayClickSound();
   if (PauseBtn && PauseBtn->activeSelf() && pause) pause->Show();
+}
+
+void PanelCommon::OnBtnShowRanking() {
+  ShowDropMenu();
+  if (GameServicePlatform::Manager) GameServicePlatform::Manager->ShowLeadboard();
+}
+
+void PanelCommon::OnBtnShowAchieve() {
+  ShowDropMenu();
+  if (GameServicePlatform::Manager) GameServicePlatform::Manager->ShowAchievementsUI();
 }

@@ -1,8 +1,13 @@
 #pragma once
 // The strip that stays on screen over the title, the play and every panel: the coin and gem
 // counts, the seven jackpot letters held so far, the pause button (shown only during play) and
-// the drop-down menu. Everything that changes coins, gems or letters calls UpdateInfo; a count
-// that changed plays its attention tween, a letter collected since the last refresh pops in.
+// the drop-down menu with the leaderboard and the achievements of the game service. Everything
+// that changes coins, gems or letters calls UpdateInfo (so does the game service when an
+// achievement pays a reward); a count that changed plays its attention tween, a letter collected
+// since the last refresh pops in.
+//
+// The drop-down menu is the object of TwScale: it is switched on as it opens and off once it has
+// closed, so that its entries cannot be tapped while it is shut.
 #include <array>
 
 #include "engine/Object.h"
@@ -27,6 +32,8 @@ class PanelCommon : public eng::Component {
   std::array<eng::GameObject*, LetterCount> Jackpot{};
   eng::GameObject* PauseBtn = nullptr;  // a kit::Button on it is bound to OnBtnShowPause
   kit::Button* BtnMenu = nullptr;       // the drop-down menu's toggle; calls ShowDropMenu
+  kit::Button* BtnRanking = nullptr;    // the menu's leaderboard entry; calls OnBtnShowRanking
+  kit::Button* BtnAchieve = nullptr;    // the menu's achievements entry; calls OnBtnShowAchieve
   kit::Label* Coin = nullptr;           // CashCount
   kit::Label* Gem = nullptr;            // GemCount
   kit::TweenScale* TwScale = nullptr;   // opens (forward) and closes (reverse) the drop-down menu
@@ -45,7 +52,14 @@ class PanelCommon : public eng::Component {
   void ShowDropMenu();
   // Opens the pause panel, but only while the pause button is shown.
   void OnBtnShowPause();
+  // The menu closes, then the game service's leaderboard / achievements screen opens (after a
+  // sign-in if the player is not signed in yet).
+  void OnBtnShowRanking();
+  void OnBtnShowAchieve();
 
  protected:
   void Awake() override;
+
+ private:
+  void SetMenuActive(bool on);
 };

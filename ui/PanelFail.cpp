@@ -40,7 +40,7 @@ void PanelFail::Hide(bool bTweenPlay) {
 
 void PanelFail::OnEscFunc() { Hide(true); }
 
-void PanelFail::Pay(int price, int& count, int& stage) {
+void PanelFail::Pay(int price, int noGemReward, int& count, int& stage) {
   UserInfo* user = UserInfo::Manager;
   if (!user) return;
   if (user->GemCount >= price) {
@@ -51,16 +51,17 @@ void PanelFail::Pay(int price, int& count, int& stage) {
       count = 1;
       stage = user->NowStage;
     }
-    // Every second paid use in a row asks for an interstitial, which sets the count back to 0
-    // once shown; that request comes with the ad manager.
+    // Every second paid use in a row on one stage also shows an interstitial.
+    if (count >= 2 && ShowInterstitial(true)) count = 0;
+  } else if (ShowInterstitial(true)) {
+    // Short of gems: the player watches an interstitial and is given gems for it.
+    user->GemCount += noGemReward;
   }
-  // Short of gems the player would watch an interstitial and be given gems for it; until the ad
-  // manager exists that counts as refused and the player goes on without paying.
 }
 
 void PanelFail::GameContinue() {
   PlayClickSound();
-  Pay(ContinuePrice, ContinueCount, ContinueStage);
+  Pay(ContinuePrice, ContinueAdGems, ContinueCount, ContinueStage);
   if (SM) {
     SM->UpdateUserCoinGem();
     SM->GameContinue();
@@ -69,7 +70,7 @@ void PanelFail::GameContinue() {
 
 void PanelFail::OnBtnGameRestart() {
   PlayClickSound();
-  Pay(RestartPrice, ReTryContinueCount, ReTryStage);
+  Pay(RestartPrice, RestartAdGems, ReTryContinueCount, ReTryStage);
   if (SM) {
     SM->UpdateUserCoinGem();
     SM->GameRestart();

@@ -1,7 +1,9 @@
 #pragma once
 // Shown when a stage fails (an enemy arc touched the line, or the time ran out). After one second
-// it offers: continue where the stage stopped (3 gems), restart it (1 gem) or go home. A failure
-// ends the running score streak. While it waits, the back key is ignored.
+// it offers: continue where the stage stopped (3 gems), restart it (1 gem) or go home. Every second
+// paid use in a row on one stage also shows an interstitial; a player short of gems watches one
+// and is given gems for it (2 for a continue, 4 for a restart). A failure ends the running score
+// streak. While it waits, the back key is ignored.
 #include "core/IEscHandler.h"
 #include "ui/PanelInterface.h"
 
@@ -14,6 +16,8 @@ class PanelFail : public PanelInterface, public IEscHandler {
  public:
   static constexpr int ContinuePrice = 3;
   static constexpr int RestartPrice = 1;
+  static constexpr int ContinueAdGems = 2;  // given for the interstitial shown instead of the price
+  static constexpr int RestartAdGems = 4;
   static constexpr float ShowDelay = 1.0f;
 
   SceneMain* SM = nullptr;  // set by the main scene controller
@@ -41,6 +45,7 @@ class PanelFail : public PanelInterface, public IEscHandler {
   void Awake() override;
 
  private:
-  // Takes the price if the player has it and counts the paid use on the stage.
-  static void Pay(int price, int& count, int& stage);
+  // Takes the price if the player has it and counts the paid use on the stage (every second one
+  // asks for a forced interstitial); without it a forced interstitial pays `noGemReward` gems.
+  static void Pay(int price, int noGemReward, int& count, int& stage);
 };

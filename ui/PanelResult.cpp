@@ -10,8 +10,12 @@
 #include "engine/Draw.h"
 #include "engine/Time.h"
 #include "flow/SceneMain.h"
+#include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Tween.h"
+#include "services/AdsMgr.h"
+#include "services/GPGSIds.h"
+#include "services/GameServicePlatform.h"
 #include "ui/UiHelpers.h"
 
 namespace {
@@ -29,6 +33,7 @@ void PanelResult::Awake() {
   PanelInterface::Awake();
   BindButton(BtnNext, [this] { OnBtnNextStage(); });
   BindButton(BtnHome, [this] { OnBtnGoHome(); });
+  if (ADView) BindButton(ADView->GetComponent<kit::Button>(), [this] { OnADView(); });
   // The count-up runs only once the panel is fully open.
   SetEnabled(false);
 }
@@ -53,6 +58,9 @@ void PanelResult::SetBeforeShow(int starcount) {
   SetNumber(NowScoreNum, countscore);
   if (user) user->MyScore = targetscore;
   deltaTime = 0;
+  // The video offer is there again on every result.
+  SetNumber(ADViewGems, m_starCount * VideoGemsPerStar);
+  if (ADView) ADView->SetActive(true);
   PanelInterface::Show(true);
 }
 
@@ -84,9 +92,11 @@ void PanelResult::Update() {
                                      (1 - deltaTime) * static_cast<float>(countscore));
   SetNumber(NowScoreNum, shown);
   if (shown >= targetscore) {
-    // The count is done. (The best score goes to the leaderboard here once the game service
-    // front exists.)
+    // The count is done: the best score so far goes to the leaderboard.
     SetEnabled(false);
+    if (GameServicePlatform::Manager && UserInfo::Manager)
+      GameServicePlatform::Manager->ReportScore(GPGSIds::leaderboard_high_level,
+                                                static_cast<int64_t>(UserInfo::Manager->HighScore));
   }
 }
 
@@ -102,13 +112,28 @@ void PanelResult::OnBtnGoHome() {
 
 void PanelResult::OnBtnNextStage() {
   PlayClickSound();
-  // The gem ticket. Without gems an interstitial would pay for it; until the ad manager exists
-  // that counts as refused and the player moves on free of charge.
-  if (UserInfo* user = UserInfo::Manager; user && user->GemCount >= NextStagePrice) user->GemCount -= NextStagePrice;
+  // The gem ticket. Without gems an interstitial pays four; while the ad manager's cool-down
+  // refuses one, the player moves on free of charge.
+  if (UserInfo* user = UserInfo::Manager) {
+    if (user->GemCount >= NextStagePrice)
+      user->GemCount -= NextStagePrice;
+    else if (ShowInterstitial(false))
+      user->GemCount += InterstitialGems;
+  }
   if (SM) {
     SM->UpdateUserCoinGem();
     SM->NextStage();
   }
+}
+
+void PanelResult::OnADView() {
+  PlayClickSound();
+  if (ADView) ADView->SetActive(false);
+  if (!AdsMgr::Manager) return;
+  std::weak_ptr<char> alive = m_Alive;
+  AdsMgr::Manager->ShowRewardedVideo([this, alive](bool isOK) {
+    if (!alive.expired()) RewardedVideoFinished(isOK);
+  });
 }
 
 void PanelResult::RewardedVideoFinished(bool isOK) {

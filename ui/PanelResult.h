@@ -1,7 +1,10 @@
 #pragma once
 // Shown when a stage is cleared: one to three stars one after another, the score counted up from
-// 1 to the new running total in 2 s, the best score, and the ways on: next stage (one gem) or
-// home. The reward object of the stage is shown through CollectCamera while the panel is open.
+// 1 to the new running total in 2 s, the best score (reported to the leaderboard when the count
+// ends), the offer of a rewarded video for five gems per star (once per result), and the ways on:
+// next stage (one gem; without gems an interstitial pays four) or home. The reward object of the
+// stage is shown through CollectCamera while the panel is open.
+#include <memory>
 #include <vector>
 
 #include "ui/PanelInterface.h"
@@ -23,6 +26,7 @@ class PanelResult : public PanelInterface {
   static constexpr int ScorePerStage = 100;
   static constexpr int ScorePerStar = 10;
   static constexpr int VideoGemsPerStar = 5;
+  static constexpr int InterstitialGems = 4;  // given for the interstitial shown instead of the ticket
 
   SceneMain* SM = nullptr;  // set by the main scene controller
   eng::Camera* CollectCamera = nullptr;
@@ -32,6 +36,9 @@ class PanelResult : public PanelInterface {
   std::vector<kit::TweenScale*> TwStarList;  // one scale tween per star
   kit::Button* BtnNext = nullptr;  // calls OnBtnNextStage
   kit::Button* BtnHome = nullptr;  // calls OnBtnGoHome
+  // The rewarded-video offer; a kit::Button on it is bound to OnADView.
+  eng::GameObject* ADView = nullptr;
+  kit::Label* ADViewGems = nullptr;  // the gems the offer pays, written when the result opens
   int m_starCount = 0;
   int countscore = 0;
   int targetscore = 0;
@@ -47,6 +54,8 @@ class PanelResult : public PanelInterface {
   void Hide(bool bTweenPlay) override;
   void OnBtnGoHome();
   void OnBtnNextStage();
+  // The offer: hides it (one per result) and asks for a rewarded video.
+  void OnADView();
   // The answer of a rewarded video offered on the result: m_starCount x 5 gems when watched.
   void RewardedVideoFinished(bool isOK);
   // The collection panel was closed: the reward object shows again.
@@ -59,4 +68,6 @@ class PanelResult : public PanelInterface {
  private:
   void StarEffect(int index);
   void SetCamera(bool on);
+  // Lives as long as the panel: a video's answer after the panel has gone finds it expired.
+  std::shared_ptr<char> m_Alive = std::make_shared<char>(0);
 };

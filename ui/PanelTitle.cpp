@@ -16,9 +16,14 @@ void PanelTitle::Hide() { gameObject().SetActive(false); }
 
 void PanelTitle::OnBtnPlay() {
   PlayClickSound();
-  // The gem ticket. Without gems the stage would be paid by an interstitial; until the ad
-  // manager exists that counts as refused, and play starts free of charge.
-  if (UserInfo* user = UserInfo::Manager; user && user->GemCount >= 1) user->GemCount -= 1;
+  // The gem ticket. Without gems an interstitial pays for it with four gems; while the ad
+  // manager's cool-down refuses one, play starts free of charge.
+  if (UserInfo* user = UserInfo::Manager) {
+    if (user->GemCount >= TicketPrice)
+      user->GemCount -= TicketPrice;
+    else if (ShowInterstitial(false))
+      user->GemCount += InterstitialGems;
+  }
   if (SM) {
     SM->UpdateUserCoinGem();
     SM->GameStart();

@@ -1,6 +1,7 @@
 #pragma once
 // The home screen with the play button and the settings button. Starting a stage costs one gem; a
-// player without gems starts free of charge. The settings button opens the main scene
+// player without gems is shown an interstitial and given four gems for it, or starts free of
+// charge while the ad manager's cool-down refuses one. The settings button opens the main scene
 // controller's options panel.
 #include "engine/Object.h"
 
@@ -11,6 +12,9 @@ class SceneMain;
 
 class PanelTitle : public eng::Component {
  public:
+  static constexpr int TicketPrice = 1;
+  static constexpr int InterstitialGems = 4;  // given for the interstitial shown instead of the ticket
+
   SceneMain* SM = nullptr;              // set by the main scene controller
   kit::Button* BtnPlay = nullptr;       // calls OnBtnPlay
   kit::Button* BtnSetting = nullptr;    // calls OnBtnSetting

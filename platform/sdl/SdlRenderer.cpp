@@ -101,6 +101,7 @@ void SdlRenderer::SetTextCache(TextCache* text) {
 
 SdlRenderer::~SdlRenderer() {
   if (raster_) raster_->EndFrame();
+  if (direct_ && SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
   if (locked_) SDL_UnlockTexture(frame_);
   if (frame_) SDL_DestroyTexture(frame_);
 }
@@ -282,6 +283,17 @@ void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars
 // unlocked, so shapes drawn after an upload land on the same picture.
 void SdlRenderer::StartSoftFrame() {
   if (raster_->inFrame()) return;
+  // A window exactly the size of the virtual screen is drawn into directly: SDL's software
+  // renderer shows the window's own surface, so the copy of a texture onto it is saved.
+  SDL_Window* win = SDL_RenderGetWindow(r_);
+  SDL_Surface* surface = win && !barsShow_ ? SDL_GetWindowSurface(win) : nullptr;
+  if (surface && surface->w == kVirtualW && surface->h == kVirtualH && surface->pixels &&
+      (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888) &&
+      (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+    direct_ = surface;
+    raster_->BeginFrame(static_cast<uint32_t*>(surface->pixels), surface->pitch);
+    return;
+  }
   void* pixels = nullptr;
   int pitch = 0;
   locked_ = SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
@@ -292,6 +304,14 @@ void SdlRenderer::StartSoftFrame() {
 void SdlRenderer::Upload() {
   if (!raster_->inFrame()) return;
   raster_->EndFrame();
+  if (direct_) {
+    if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
+    direct_ = nullptr;
+    ++stats_.uploads;
+    stats_.shapes += raster_->stats().shapes;
+    raster_->ResetStats();
+    return;
+  }
   if (locked_) {
     SDL_UnlockTexture(frame_);
     locked_ = false;

@@ -148,6 +148,7 @@ class SdlRenderer {
   eng::Color bars_ = eng::Color::Black();
   bool barsShow_ = true;
   bool locked_ = false;
+  SDL_Surface* direct_ = nullptr;  // the window's surface while a frame is drawn straight into it
   PicturePainter painter_;
   std::unordered_map<int, Picture> pictures_;
   eng::DrawList paintScratch_;

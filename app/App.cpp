@@ -23,7 +23,10 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
+#include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
+#include "services/LocalAdService.h"
+#include "services/ServiceStartup.h"
 
 #ifdef RINGSIP_HAVE_SDL
 #include "platform/sdl/SdlPlatform.h"
@@ -45,6 +48,7 @@ struct CommandLine {
   std::string screenshot;      // --screenshot FILE
   std::optional<double> after;  // --after SECONDS
   std::string renderer = "auto";  // --renderer auto|gpu|software
+  std::optional<std::string> adMode;  // --ads normal|nofill|fail|skip
 };
 
 // How long the headless demo plays when --after does not say.
@@ -71,6 +75,8 @@ void PrintUsage() {
       "                      (default 60)\n"
       "  --renderer NAME     auto (default: draw on the CPU when there is no graphics card), gpu or\n"
       "                      software\n"
+      "  --ads MODE          the desktop's local ads: normal (cards closed with their button), nofill,\n"
+      "                      fail or skip (default: the setting ads.local_mode; headless: skip)\n"
       "  --validate          play every stage with the auto-player (5 seeds each); non-zero exit if any fails\n"
       "  --shard I/N         with --validate: only the stages whose index % N is I\n"
       "  --seeds N           with --validate: seeds per stage (default 5)\n"
@@ -157,6 +163,14 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
         std::fprintf(stderr, "ringsip: --renderer needs auto, gpu or software, not \"%s\"\n", v);
         return false;
       }
+    } else if (a == "--ads") {
+      const char* v = value("normal, nofill, fail or skip");
+      if (!v) return false;
+      if (!LocalAdService::ParseMode(v)) {
+        std::fprintf(stderr, "ringsip: --ads needs normal, nofill, fail or skip, not \"%s\"\n", v);
+        return false;
+      }
+      cl.adMode = v;
     } else if (a == "--validate") {
       cl.validate = true;
     } else if (a == "--verbose") {
@@ -259,7 +273,13 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
   eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion));
   UseGamePictures(platform);
 
+  // A run nobody watches never waits on an ad card and keeps the player's records as they are.
+  if (offscreen)
+    UseUnattendedServices(cl.adMode.value_or("skip"), cl.launch);
+  else if (cl.adMode)
+    eng::Settings::Set("ads.local_mode", *cl.adMode);
   RegisterManagerStartups();
+  RegisterServiceStartups();
   std::optional<MainScene> game;
   int code = 0;
   {
@@ -308,6 +328,7 @@ int ScreenshotAfterScript(ScenarioRunner& runner, const std::string& path) {
 ScenarioOptions HeadlessOptions(const CommandLine& cl) {
   ScenarioOptions so;
   so.launch = cl.launch;
+  if (cl.adMode) so.adMode = *cl.adMode;
   return so;
 }
 

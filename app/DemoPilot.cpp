@@ -8,6 +8,7 @@
 #include "flow/SceneMain.h"
 #include "kit/Button.h"
 #include "kit/UIInput.h"
+#include "services/LocalAdService.h"
 #include "stage/AutoPlayer.h"
 #include "stage/Player.h"
 #include "stage/PlayerButton.h"
@@ -48,6 +49,22 @@ std::string_view DemoPilot::Step(float dt, bool taps) {
   return taps ? TapWhenDue(dt) : std::string_view{};
 }
 
+int DemoPilot::AdCard(bool* closable) {
+  *closable = false;
+  if (!m_ads && m_scene.scene) m_ads = m_scene.scene->FindObjectOfType<LocalAdService>(true);
+  if (!m_ads) return -1;
+  switch (m_ads->showing()) {
+    case LocalAdService::Card::Interstitial:
+      *closable = m_ads->CanClose();
+      return 3;
+    case LocalAdService::Card::Rewarded:
+      *closable = m_ads->shownSeconds() >= m_ads->rewardedSeconds;
+      return 4;
+    case LocalAdService::Card::None: break;
+  }
+  return -1;
+}
+
 std::string_view DemoPilot::TapWhenDue(float dt) {
   const MainScene& m = m_scene;
   if (!m.main || !m.scene) return {};
@@ -56,7 +73,11 @@ std::string_view DemoPilot::TapWhenDue(float dt) {
   std::string_view button;
   using S = SceneMain::eStage;
   const S phase = m.main->m_Stage;
-  if (phase == S::title && m.title && m.title->gameObject().activeInHierarchy()) {
+  bool adClosable = false;
+  if (const int card = AdCard(&adClosable); card >= 0) {
+    // An ad covers everything; its timer starts once it can be closed.
+    waiting = adClosable ? card : -1, due = m_timing.ad, button = "ad.close";
+  } else if (phase == S::title && m.title && m.title->gameObject().activeInHierarchy()) {
     waiting = 0, due = m_timing.title, button = "title.play";
   } else if (phase == S::clear && m.result && m.result->gameObject().activeInHierarchy() && !m.result->enabled() &&
              m.result->deltaTime >= 1) {

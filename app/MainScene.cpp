@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -57,11 +58,55 @@ constexpr int kPopup = 200;
 }  // namespace layer
 
 constexpr Vec2 kScreenCentre{360, 640};
-constexpr float kItemY = 1176;
+// The ad banner takes the bottom 80 pixels of the screen (anchored bottom centre): everything that
+// is tapped or read stays above it.
+constexpr float kBannerTop = 1200;
+constexpr float kItemY = 1090;
 constexpr float kItemSize = 96;
 constexpr float ItemX(int i) { return 360.0f + (static_cast<float>(i) - 1.5f) * 120.0f; }
 
 std::string_view ItemPicture(int kind) { return ItemPictureName(kind); }
+
+// ---------------- the header menu's pictures ----------------
+
+float MeanScale(const eng::Affine2& m) {
+  const Vec2 sc = m.Scale();
+  return 0.5f * (std::fabs(sc.x) + std::fabs(sc.y));
+}
+
+// Three bars.
+void PaintMenu(eng::DrawList& out, const eng::Affine2& world, Color tint) {
+  const float k = MeanScale(world);
+  for (float y : {-0.26f, 0.0f, 0.26f})
+    out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, y}), {0.7f * k, 0.13f * k}, 0.065f * k, tint);
+}
+
+// A cup with two handles on a foot.
+void PaintTrophy(eng::DrawList& out, const eng::Affine2& world, Color tint) {
+  const float k = MeanScale(world);
+  const Vec2 cup[6] = {world.Apply({-0.3f, -0.4f}), world.Apply({0.3f, -0.4f}), world.Apply({0.26f, -0.08f}),
+                       world.Apply({0.1f, 0.1f}),   world.Apply({-0.1f, 0.1f}), world.Apply({-0.26f, -0.08f})};
+  out.Polygon(eng::DrawSpace::Interface, 0, cup, 6, tint);
+  out.Sector(eng::DrawSpace::Interface, 0, world.Apply({-0.3f, -0.24f}), 0.1f * k, 0.17f * k, 90, 180, tint);
+  out.Sector(eng::DrawSpace::Interface, 0, world.Apply({0.3f, -0.24f}), 0.1f * k, 0.17f * k, 270, 180, tint);
+  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, 0.2f}), {0.1f * k, 0.22f * k}, 0, tint);
+  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, 0.36f}), {0.44f * k, 0.12f * k}, 0.04f * k, tint);
+}
+
+// A podium of three steps, the winner's in the middle.
+void PaintPodium(eng::DrawList& out, const eng::Affine2& world, Color tint) {
+  const float k = MeanScale(world);
+  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({-0.28f, 0.2f}), {0.26f * k, 0.36f * k}, 0.04f * k, tint);
+  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, 0.08f}), {0.26f * k, 0.6f * k}, 0.04f * k, tint);
+  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0.28f, 0.27f}), {0.26f * k, 0.22f * k}, 0.04f * k, tint);
+  out.Circle(eng::DrawSpace::Interface, 0, world.Apply({0, -0.36f}), 0.1f * k, tint);
+}
+
+void RegisterMenuPictures() {
+  kit::RegisterPicture("ui_menu", PaintMenu);
+  kit::RegisterPicture("ui_trophy", PaintTrophy);
+  kit::RegisterPicture("ui_podium", PaintPodium);
+}
 
 // Small makers of interface pieces; every piece goes on the current layer.
 class Ui {
@@ -344,20 +389,24 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
   kit::Label* number = ui.Number("StageNum", &stage->gameObject(), {14, 1}, 30, Color::White(), "001");
   root->AddComponent<StageNumberText>()->label = number;
 
-  // The play disc, breathing a little, with its gem ticket.
-  GameObject* group = ui.Node("Play", root, {360, 1122});
+  // The play disc, breathing a little, with its gem ticket beside it; between the reward box of
+  // the stage above and the ad banner below.
+  constexpr float kDisc = 156;
+  constexpr float kPlayY = kBannerTop - kDisc * 0.5f - 16;
+  GameObject* group = ui.Node("Play", root, {360, kPlayY});
   auto* breathe = group->AddComponent<PulseScale>();
   breathe->peak = 1.04f;
   breathe->duration = 1.6f;
-  m.titlePlay = ui.Button("PlayDisc", "title.play", group, {0, 0}, {200, 200}, ui::kPrimary, true);
+  m.titlePlay = ui.Button("PlayDisc", "title.play", group, {0, 0}, {kDisc, kDisc}, ui::kPrimary, true);
   m.titlePlay->outline = Color::White();
   m.titlePlay->outlineWidth = 6;
-  ui.Picture("Icon", &m.titlePlay->gameObject(), {8, 0}, 92, "ui_play", ui::kPrimaryText);
-  ui.GemPrice("Ticket", group, {0, 100}, 1, {108, 50});
+  ui.Picture("Icon", &m.titlePlay->gameObject(), {6, 0}, 72, "ui_play", ui::kPrimaryText);
+  ui.GemPrice("Ticket", root, {360 + kDisc * 0.5f + 82, kPlayY}, PanelTitle::TicketPrice, {108, 50});
   m.title->BtnPlay = m.titlePlay;
 
-  // The options, beside the play disc.
-  m.titleOption = ui.Button("Option", "title.option", root, {112, 1150}, {96, 96}, ui::kCard, true);
+  // The options, on the other side of the play disc.
+  m.titleOption = ui.Button("Option", "title.option", root, {360 - kDisc * 0.5f - 82, kPlayY}, {96, 96}, ui::kCard,
+                            true);
   ui.Picture("Icon", &m.titleOption->gameObject(), {0, 0}, 56, "ui_gear", ui::kSecondary);
   m.title->BtnSetting = m.titleOption;
 }
@@ -454,17 +503,27 @@ void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
   show->camera = m.collectCamera;
   show->rewards = m.field.collection;
 
-  ui.Text("ScoreCaption", card, {0, -8}, eStringIndex::Score, ui::kBodySize, ui::kInkSoft, 400);
-  m.resultScore = ui.Number("Score", card, {0, 52}, 64, ui::kInk, "0");
-  kit::Sprite* best = ui.Pill("Best", card, {0, 150}, {380, 64}, Color::Hex(0x6C63FF, 0.1f));
+  ui.Text("ScoreCaption", card, {0, -24}, eStringIndex::Score, ui::kBodySize, ui::kInkSoft, 400);
+  m.resultScore = ui.Number("Score", card, {0, 34}, 64, ui::kInk, "0");
+  kit::Sprite* best = ui.Pill("Best", card, {0, 118}, {380, 60}, Color::Hex(0x6C63FF, 0.1f));
   ui.Text("Caption", &best->gameObject(), {-60, 0}, eStringIndex::HighScore, ui::kCaptionSize, ui::kInkSoft, 200);
   m.resultBest = ui.Number("Number", &best->gameObject(), {110, 1}, ui::kButtonSize, ui::kSecondary, "0");
 
-  m.resultHome = ui.Button("Home", "result.home", card, {-142, 296}, {232, 96}, ui::kSecondary);
+  // The rewarded video: watch, and the gems it pays.
+  m.resultVideo = ui.Button("Video", "result.video", card, {0, 204}, {380, 68}, ui::kGem);
+  GameObject* video = &m.resultVideo->gameObject();
+  kit::Sprite* playDot = ui.Pill("Play", video, {-150, 0}, {44, 44}, Color::White());
+  ui.Picture("Icon", &playDot->gameObject(), {3, 0}, 30, "ui_play", ui::kInk);
+  ui.Text("Label", video, {-20, 0}, eStringIndex::View, 28, ui::kInk, 180);
+  kit::Sprite* reward = ui.Pill("Reward", video, {124, 0}, {104, 48}, Color::Hex(0xFFFFFF, 0.92f));
+  ui.Picture("Gem", &reward->gameObject(), {-28, 0}, 34, "gem");
+  m.resultVideoGems = ui.Number("Gems", &reward->gameObject(), {16, 1}, 28, ui::kInk, "0");
+
+  m.resultHome = ui.Button("Home", "result.home", card, {-142, 306}, {232, 88}, ui::kSecondary);
   ui.Picture("Icon", &m.resultHome->gameObject(), {-62, 0}, 40, "ui_home", Color::White());
   ui.Text("Label", &m.resultHome->gameObject(), {22, 0}, eStringIndex::Home, 30, ui::kSecondaryText, 120);
 
-  m.resultNext = ui.Button("Next", "result.next", card, {128, 296}, {288, 96}, ui::kPrimary);
+  m.resultNext = ui.Button("Next", "result.next", card, {128, 306}, {288, 88}, ui::kPrimary);
   ui.Text("Label", &m.resultNext->gameObject(), {-44, 0}, eStringIndex::Go, ui::kButtonSize, ui::kPrimaryText, 150);
   ui.GemPrice("Price", &m.resultNext->gameObject(), {80, 0}, PanelResult::NextStagePrice);
 
@@ -473,6 +532,8 @@ void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.result->BestScoreNum = m.resultBest;
   m.result->BtnNext = m.resultNext;
   m.result->BtnHome = m.resultHome;
+  m.result->ADView = video;
+  m.result->ADViewGems = m.resultVideoGems;
 }
 
 void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
@@ -502,13 +563,13 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
 // A counter pill of the header: the picture, then the count, which pops when it changes.
 kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 pos, std::string_view picture,
                     kit::Tweener** tween) {
-  kit::Sprite* pill = ui.Pill(name, parent, pos, {140, 52}, Color::Hex(0x0B0820, 0.55f));
+  kit::Sprite* pill = ui.Pill(name, parent, pos, {124, 52}, Color::Hex(0x0B0820, 0.55f));
   pill->outline = Color(1, 1, 1, 0.18f);
   pill->outlineWidth = 2;
   GameObject* o = &pill->gameObject();
-  ui.Picture("Icon", o, {-46, 0}, 44, picture);
-  kit::Label* count = ui.Number("Count", o, {16, 1}, 30, Color::White(), "0");
-  count->size = {84, 0};
+  ui.Picture("Icon", o, {-40, 0}, 42, picture);
+  kit::Label* count = ui.Number("Count", o, {14, 1}, 30, Color::White(), "0");
+  count->size = {76, 0};
   auto* punch = count->gameObject().AddComponent<PunchScale>();
   punch->SetEnabled(false);
   *tween = punch;
@@ -519,16 +580,16 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kHeader;
   GameObject* root = scene.CreateObject("PanelCommon");
   m.header = root->AddComponent<PanelCommon>();
-  m.coins = m.header->Coin = Counter(ui, "Coins", root, {102, 60}, "coin", &m.header->CoinTween);
-  m.gems = m.header->Gem = Counter(ui, "Gems", root, {252, 60}, "gem", &m.header->GemTween);
+  m.coins = m.header->Coin = Counter(ui, "Coins", root, {84, 60}, "coin", &m.header->CoinTween);
+  m.gems = m.header->Gem = Counter(ui, "Gems", root, {216, 60}, "gem", &m.header->GemTween);
 
   // J A C K P O T: a faint place for each, the letter itself once it is held.
   for (int i = 0; i < PanelCommon::LetterCount; ++i) {
-    const Vec2 at{352.0f + 38.0f * static_cast<float>(i), 60};
+    const Vec2 at{307.0f + 34.0f * static_cast<float>(i), 60};
     const std::string n = "Letter" + std::to_string(i);
-    kit::Sprite* slot = ui.Pill(n + "Slot", root, at, {34, 34}, Color(1, 1, 1, 0.1f));
-    ui.Picture("Ghost", &slot->gameObject(), {0, 0}, 30, LetterPictureName(i), Color(1, 1, 1, 0.18f));
-    kit::Sprite* letter = ui.Picture(n, root, at, 36, LetterPictureName(i));
+    kit::Sprite* slot = ui.Pill(n + "Slot", root, at, {31, 31}, Color(1, 1, 1, 0.1f));
+    ui.Picture("Ghost", &slot->gameObject(), {0, 0}, 27, LetterPictureName(i), Color(1, 1, 1, 0.18f));
+    kit::Sprite* letter = ui.Picture(n, root, at, 33, LetterPictureName(i));
     auto* pop = letter->gameObject().AddComponent<kit::TweenScale>();
     pop->from = {0, 0, 1};
     pop->to = {1, 1, 1};
@@ -540,8 +601,30 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
     m.header->JackpotTween[static_cast<size_t>(i)] = pop;
   }
 
-  m.headerPause = ui.Button("Pause", "header.pause", root, {656, 60}, {72, 72}, ui::kCard, true);
-  ui.Picture("Icon", &m.headerPause->gameObject(), {0, 0}, 40, "pause", ui::kSecondary);
+  // The menu: its button, and the drop-down under it with the leaderboard and the achievements.
+  m.headerMenu = ui.Button("Menu", "header.menu", root, {580, 60}, {60, 60}, ui::kCard, true);
+  ui.Picture("Icon", &m.headerMenu->gameObject(), {0, 0}, 34, "ui_menu", ui::kSecondary);
+  m.header->BtnMenu = m.headerMenu;
+  GameObject* drop = ui.Node("DropMenu", root, {580, 98});
+  CardLook* tray = ui.Card("Tray", drop, {0, 86}, {76, 164}, 38);
+  tray->color = Color::Hex(0xFFFFFF, 0.94f);
+  m.headerRanking = ui.Button("Ranking", "header.ranking", drop, {0, 46}, {60, 60}, ui::kSecondary, true);
+  ui.Picture("Icon", &m.headerRanking->gameObject(), {0, 0}, 36, "ui_podium", Color::White());
+  m.headerAchieve = ui.Button("Achieve", "header.achieve", drop, {0, 126}, {60, 60}, ui::kPrimary, true);
+  ui.Picture("Icon", &m.headerAchieve->gameObject(), {0, 0}, 36, "ui_trophy", ui::kPrimaryText);
+  auto* unfold = drop->AddComponent<kit::TweenScale>();
+  unfold->from = {1, 0, 1};
+  unfold->to = {1, 1, 1};
+  unfold->duration = 0.2f;
+  unfold->ease = kit::Ease::EaseOutQuad;
+  unfold->SetEnabled(false);
+  m.header->TwScale = unfold;
+  m.header->BtnRanking = m.headerRanking;
+  m.header->BtnAchieve = m.headerAchieve;
+  m.headerDropMenu = drop;
+
+  m.headerPause = ui.Button("Pause", "header.pause", root, {656, 60}, {64, 64}, ui::kCard, true);
+  ui.Picture("Icon", &m.headerPause->gameObject(), {0, 0}, 36, "pause", ui::kSecondary);
   m.header->PauseBtn = &m.headerPause->gameObject();
 }
 
@@ -629,6 +712,7 @@ void WireConductor(MainScene& m) {
 MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   RegisterGamePictures();
   RegisterInterfacePictures();
+  RegisterMenuPictures();
   MainScene m;
   m.scene = &scene;
   eng::Scene::BuildScope build(scene);

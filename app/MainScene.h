@@ -8,18 +8,25 @@
 //   HUD      the hold area (the lower half of the screen, button "play") with the hint to hold,
 //            the stage badge, the count-down, the four item buttons "hud.item0".."hud.item3"
 //            with their counts and the progress bars of the items in force
-//   title    the game's name, the stage number, the play disc "title.play" with its gem ticket,
-//            the options button "title.option"
+//   title    the game's name, the stage number, the play disc "title.play" with the options
+//            button "title.option" on its left and its gem ticket on its right, all clear of the
+//            ad banner along the bottom edge
 //   fail     a card: heading, "fail.continue" and "fail.retry" with their gem prices, "fail.home"
 //   result   a card: three stars one after another, the reward, the score counting up, the best
-//            score, "result.home" and "result.next" with its gem ticket
+//            score, the rewarded-video offer "result.video" with the gems it pays, "result.home"
+//            and "result.next" with its gem ticket
 //   pause    a card: heading, the stage number, "pause.continue", "pause.home"
-//   header   the strip over everything: coins and gems, the seven jackpot letters, the pause
-//            button "header.pause" (during play only)
+//   header   the strip over everything: coins and gems, the seven jackpot letters, the menu
+//            button "header.menu" with its drop-down entries "header.ranking" (leaderboard) and
+//            "header.achieve" (achievements), the pause button "header.pause" (during play only)
 //   options  a card: the sound, vibration and auto-use switches "option.sound",
 //            "option.vibration", "option.autouse", and "option.close"
 //   exit     a card: the question, "exit.cancel" and "exit.ok"
 //   pop-up   a card with one message line and "popup.close"
+//
+// The ad cards, the banner and the game service's screens are not part of this scene: the local
+// services draw them on their own objects, kept across scene loads (services/LocalAdService.h,
+// services/LocalGameService.h).
 //
 // Every text comes from the string tables (GlobalTextScript); only numbers are written in code.
 #include <array>
@@ -90,6 +97,8 @@ struct MainScene {
   kit::Button* resultHome = nullptr;
   kit::Label* resultScore = nullptr;
   kit::Label* resultBest = nullptr;
+  kit::Button* resultVideo = nullptr;    // on the result's ADView
+  kit::Label* resultVideoGems = nullptr;
 
   PanelPause* pause = nullptr;
   kit::Button* pauseContinue = nullptr;
@@ -97,6 +106,10 @@ struct MainScene {
 
   PanelCommon* header = nullptr;
   kit::Button* headerPause = nullptr;
+  kit::Button* headerMenu = nullptr;
+  eng::GameObject* headerDropMenu = nullptr;  // on only while the menu is open or closing
+  kit::Button* headerRanking = nullptr;
+  kit::Button* headerAchieve = nullptr;
   kit::Label* coins = nullptr;
   kit::Label* gems = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Settings.h"
 #include "engine/Time.h"
 #include "flow/PanelGame.h"
 #include "flow/SceneMain.h"
@@ -29,7 +31,12 @@
 #include "kit/Label.h"
 #include "kit/ProgressBar.h"
 #include "kit/UIInput.h"
+#include "services/AdsMgr.h"
 #include "services/CustomAnalytics.h"
+#include "services/GameServicePlatform.h"
+#include "services/LocalAdService.h"
+#include "services/LocalGameService.h"
+#include "services/ServiceStartup.h"
 #include "stage/Enemy.h"
 #include "stage/EnemyMgr.h"
 #include "stage/Player.h"
@@ -57,9 +64,10 @@ constexpr std::array<std::string_view, 13> kSoundNames = {
     "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get"};
 
 constexpr std::array<const char*, 4> kPhaseNames = {"title", "game", "fail", "clear"};
-constexpr size_t kPanels = 8;
-constexpr std::array<const char*, kPanels> kPanelNames = {"title", "hud",   "fail",    "result",
-                                                          "pause", "popup", "options", "exit"};
+constexpr size_t kPanels = 13;
+constexpr std::array<const char*, kPanels> kPanelNames = {
+    "title", "hud",  "fail",         "result",   "pause",        "popup",      "options",
+    "exit",  "menu", "interstitial", "rewarded", "achievements", "leaderboard"};
 
 const char* StatusName(Player::eStatus s) {
   switch (s) {
@@ -87,8 +95,28 @@ void FreshFoundation() {
   BackKeyScript::ResetForTests();
   GlobalData::ResetForTests();
   LangManager::ResetForTests();
+  AdsMgr::ResetForTests();
+  GameServicePlatform::ResetForTests();
   eng::Input::Reset();
   eng::Time::Reset();
+}
+
+const char* CardName(LocalAdService::Card c) {
+  switch (c) {
+    case LocalAdService::Card::Interstitial: return "interstitial";
+    case LocalAdService::Card::Rewarded: return "rewarded";
+    case LocalAdService::Card::None: break;
+  }
+  return "none";
+}
+
+const char* ScreenName(LocalGameService::Screen s) {
+  switch (s) {
+    case LocalGameService::Screen::Achievements: return "achievements";
+    case LocalGameService::Screen::Leaderboard: return "leaderboard";
+    case LocalGameService::Screen::None: break;
+  }
+  return "none";
 }
 
 bool Shown(const eng::Component* c) { return c && c->gameObject().activeSelf(); }
@@ -102,10 +130,23 @@ json ProfileJson(const UserInfo& u) {
 
 std::string LabelText(const kit::Label* l) { return l ? l->text() : std::string(); }
 
-// In the order of kPanelNames.
-std::array<bool, kPanels> PanelsShown(const MainScene& g) {
-  return {Shown(g.title), Shown(g.hud),   Shown(g.fail),   Shown(g.result),
-          Shown(g.pause), Shown(g.popup), Shown(g.option), Shown(g.exit)};
+// In the order of kPanelNames; the ad cards and the game service's screens of the local services.
+std::array<bool, kPanels> PanelsShown(const MainScene& g, const LocalAdService* ads, const LocalGameService* games) {
+  const LocalAdService::Card card = ads ? ads->showing() : LocalAdService::Card::None;
+  const LocalGameService::Screen screen = games ? games->showing() : LocalGameService::Screen::None;
+  return {Shown(g.title),
+          Shown(g.hud),
+          Shown(g.fail),
+          Shown(g.result),
+          Shown(g.pause),
+          Shown(g.popup),
+          Shown(g.option),
+          Shown(g.exit),
+          g.header && g.header->bview,
+          card == LocalAdService::Card::Interstitial,
+          card == LocalAdService::Card::Rewarded,
+          screen == LocalGameService::Screen::Achievements,
+          screen == LocalGameService::Screen::Leaderboard};
 }
 
 }  // namespace
@@ -143,7 +184,18 @@ struct ScenarioRunner::Watched {
   json profile;  // as last reported
   std::shared_ptr<AnalyticsService> previousAnalytics;
   bool clockSet = false;
+  // The local services of the run (they live on the runner's scene, kept across scene loads).
+  const LocalAdService* ads = nullptr;
+  const LocalGameService* games = nullptr;
 };
+
+void UseUnattendedServices(std::string_view adMode, const LaunchOptions& launch) {
+  eng::Settings::Set("ads.local_mode", adMode);
+  std::string db = LocalGameService::kMemoryDb;
+  if (!launch.memoryPrefs && !launch.prefsPath.empty())
+    db = std::filesystem::path(launch.prefsPath).replace_extension(".gameservice.db").string();
+  eng::Settings::Set("gameservice.local_db", db);
+}
 
 // ---------------- runner ----------------
 
@@ -191,7 +243,7 @@ void ScenarioRunner::ReportChanges() {
               {"value", phase >= 0 && phase < 4 ? kPhaseNames[static_cast<size_t>(phase)] : "?"}};
     WriteNow(j);
   }
-  const std::array<bool, kPanels> now = PanelsShown(g);
+  const std::array<bool, kPanels> now = PanelsShown(g, m_watched->ads, m_watched->games);
   for (size_t i = 0; i < now.size(); ++i) {
     if (now[i] == m_watched->panels[i]) continue;
     m_watched->panels[i] = now[i];
@@ -266,9 +318,11 @@ bool ScenarioRunner::Start(std::string* error) {
   m_watched->clockSet = true;
   eng::Time::Reset();
   eng::Input::Reset();
+  UseUnattendedServices(m_options.adMode, launch);
 
   Subscribe();
   RegisterManagerStartups();
+  RegisterServiceStartups();
   m_scene = std::make_unique<eng::Scene>();
   RegisterGameScenes(&m_game, m_options.scene);
   if (!StartGameScenes(*m_scene, m_step) || !m_game) {
@@ -280,6 +334,8 @@ bool ScenarioRunner::Start(std::string* error) {
     return false;
   }
   m_pilot = std::make_unique<DemoPilot>(*m_game);
+  m_watched->ads = m_scene->FindObjectOfType<LocalAdService>(true);
+  m_watched->games = m_scene->FindObjectOfType<LocalGameService>(true);
   m_started = true;
   json j = {{"type", "start"},
             {"seed", *launch.seed},
@@ -323,6 +379,7 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
     std::string text = ScenarioKindName(c.kind);
     if (c.kind == K::Tap) text += " " + c.name;
     if (c.kind == K::Autoplay) text += " " + json(c.seconds).dump();
+    if (c.kind == K::Ads) text += " " + c.name;
     Write({{"type", "command"}, {"line", c.line}, {"text", text}});
   }
   const auto frames = [this](double seconds) { return static_cast<long>(std::llround(seconds / m_step)); };
@@ -364,6 +421,10 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
       Write(Snapshot());
       break;
     }
+    case K::Ads:
+      // Read by the local ad service at its next show.
+      eng::Settings::Set("ads.local_mode", c.name);
+      break;
   }
   return kScenarioOk;
 }
@@ -458,7 +519,7 @@ json ScenarioRunner::Snapshot() const {
   }
 
   json panels = json::object();
-  const std::array<bool, kPanels> shown = PanelsShown(g);
+  const std::array<bool, kPanels> shown = PanelsShown(g, m_watched->ads, m_watched->games);
   for (size_t i = 0; i < kPanels; ++i) panels[kPanelNames[i]] = shown[i];
   j["panels"] = panels;
   // The language and the fixed texts on screen now, by string id.
@@ -474,9 +535,26 @@ json ScenarioRunner::Snapshot() const {
                   {"paused", ProgramDefine::bGamePause}};
   j["header"] = {{"coins", LabelText(g.coins)},
                  {"gems", LabelText(g.gems)},
-                 {"pauseButton", g.headerPause && g.headerPause->gameObject().activeSelf()}};
+                 {"pauseButton", g.headerPause && g.headerPause->gameObject().activeSelf()},
+                 {"menu", g.header && g.header->bview}};
   if (Shown(g.result))
-    j["result"] = {{"score", LabelText(g.resultScore)}, {"best", LabelText(g.resultBest)}, {"stars", g.result->m_starCount}};
+    j["result"] = {{"score", LabelText(g.resultScore)},
+                   {"best", LabelText(g.resultBest)},
+                   {"stars", g.result->m_starCount},
+                   {"video", g.result->ADView && g.result->ADView->activeSelf()},
+                   {"videoGems", LabelText(g.resultVideoGems)}};
+  if (const LocalAdService* ads = m_watched->ads) {
+    json a = {{"mode", eng::Settings::GetString("ads.local_mode", "normal")},
+              {"card", CardName(ads->showing())},
+              {"banner", ads->bannerVisible()},
+              {"paused", eng::Time::timeScale == 0}};
+    if (ads->showing() == LocalAdService::Card::Rewarded && ads->progressBar())
+      a["progress"] = Round3(ads->progressBar()->value());
+    if (ads->showing() != LocalAdService::Card::None) a["canClose"] = ads->CanClose();
+    j["ads"] = a;
+  }
+  if (const LocalGameService* games = m_watched->games)
+    j["gameservice"] = {{"signedIn", games->IsAuthenticated()}, {"screen", ScreenName(games->showing())}};
   return j;
 }
 

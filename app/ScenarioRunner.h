@@ -5,7 +5,8 @@
 //   {"t":0.033,"type":"start","seed":1,"stage":0}            the main scene is up (title)
 //   {"t":1.25,"type":"phase","value":"game"}                 SceneMain's phase: title game fail clear
 //   {"t":1.25,"type":"panel","name":"fail","shown":true}     title hud fail result pause popup
-//                                                            options exit
+//                                                            options exit menu interstitial
+//                                                            rewarded achievements leaderboard
 //   {"t":4.1,"type":"profile","stage":0,"gems":3,...}        the profile, whenever it changed
 //   {"t":3.1,"type":"notify","name":"NotifyEnemyHit"}        NotifyEnemyHit NotifyStageClear NotifyTimeOver
 //   {"t":3.1,"type":"sound","name":"failed"}                 click and the eSound names
@@ -35,6 +36,8 @@
 namespace eng {
 class AudioSource;
 }
+class LocalAdService;
+class LocalGameService;
 
 namespace ringsip {
 
@@ -47,7 +50,16 @@ struct ScenarioOptions {
   LaunchOptions launch;
   MainSceneConfig scene;
   float step = 1.0f / 60.0f;  // the fixed step until a `step` command
+  // The local ad service's mode ("ads.local_mode") until an `ads` command: skip shows no card and
+  // reports every video as skipped, so that nothing waits for a human.
+  std::string adMode = "skip";
 };
+
+// For a run that nobody watches, after PrepareEnvironment: the local ad service in `adMode`, and
+// the local game service's records in memory when the preferences are, else in a file beside the
+// preference file ("prefs.db" -> "prefs.gameservice.db"), so that such a run never touches the
+// player's own records.
+void UseUnattendedServices(std::string_view adMode, const LaunchOptions& launch);
 
 // The runner's exit codes.
 inline constexpr int kScenarioOk = 0;

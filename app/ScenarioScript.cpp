@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "services/LocalAdService.h"
+
 namespace ringsip {
 namespace {
 
@@ -38,6 +40,7 @@ const char* ScenarioKindName(ScenarioCommand::Kind kind) {
     case ScenarioCommand::Kind::Back: return "back";
     case ScenarioCommand::Kind::Autoplay: return "autoplay";
     case ScenarioCommand::Kind::Dump: return "dump";
+    case ScenarioCommand::Kind::Ads: return "ads";
   }
   return "?";
 }
@@ -85,6 +88,10 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioCommand>& out, Sce
     } else if (verb == "tap") {
       c.kind = ScenarioCommand::Kind::Tap;
       if (!needArgs(1)) return fail("tap takes one button name");
+      c.name = std::string(w[1]);
+    } else if (verb == "ads") {
+      c.kind = ScenarioCommand::Kind::Ads;
+      if (!needArgs(1) || !LocalAdService::ParseMode(w[1])) return fail("ads takes one of normal, nofill, fail, skip");
       c.name = std::string(w[1]);
     } else {
       return fail("unknown command \"" + std::string(verb) + "\"");

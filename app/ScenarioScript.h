@@ -7,6 +7,8 @@
 //   tap NAME          press and release the named button ("title.play", "fail.retry", ...)
 //   back              the back key
 //   autoplay SECONDS  the auto-player plays for that long
+//   ads MODE          the local ad service from the next ad on: normal (cards that wait for a tap
+//                     on "ad.close"), nofill, fail or skip (the runner starts with skip)
 //   dump              print a snapshot of the game
 //
 // Empty lines and lines starting with '#' are skipped; words are separated by spaces or tabs.
@@ -17,10 +19,10 @@
 namespace ringsip {
 
 struct ScenarioCommand {
-  enum class Kind { Wait, Step, Press, Release, Tap, Back, Autoplay, Dump };
+  enum class Kind { Wait, Step, Press, Release, Tap, Back, Autoplay, Dump, Ads };
   Kind kind;
   double seconds = 0;  // Wait, Step, Autoplay
-  std::string name;    // Tap
+  std::string name;    // Tap: the button; Ads: the mode
   int line = 0;        // 1-based line in the script
 };
 

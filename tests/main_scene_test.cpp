@@ -104,7 +104,8 @@ class MainSceneTest : public ::testing::Test {
 TEST_F(MainSceneTest, OnTheTitleOnlyThePlayDiscIsThereAndATouchOnItStartsTheStage) {
   ringsip::MainScene& m = Open();
   EXPECT_EQ(phase(), SceneMain::eStage::title);
-  EXPECT_EQ(Tappable(), (std::vector<std::string>{"title.play", "title.option"}));
+  // The header's menu is there too; its drop-down entries only once it is open.
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"title.play", "title.option", "header.menu"}));
   // The lower half does nothing on the title.
   Touch({360, 800});
   EXPECT_EQ(phase(), SceneMain::eStage::title);
@@ -112,7 +113,7 @@ TEST_F(MainSceneTest, OnTheTitleOnlyThePlayDiscIsThereAndATouchOnItStartsTheStag
 
   Touch(m.titlePlay->transform().WorldMatrix().Translation());
   EXPECT_EQ(phase(), SceneMain::eStage::game);
-  EXPECT_EQ(Tappable(), (std::vector<std::string>{"play", "header.pause"}));
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"play", "header.menu", "header.pause"}));
 }
 
 TEST_F(MainSceneTest, DuringPlayTheLowerHalfHoldsTheLineButTheItemButtonsComeFirst) {
@@ -205,7 +206,7 @@ TEST_F(MainSceneTest, TheStarsOfAResultComeOneAfterAnother) {
   // The score has counted up to 30 two seconds after the panel opened.
   Run(1.5f);
   EXPECT_EQ(m.resultScore->text(), "30");
-  EXPECT_EQ(Tappable(), (std::vector<std::string>{"result.home", "result.next"}));
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"result.video", "result.home", "result.next", "header.menu"}));
 }
 
 TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {

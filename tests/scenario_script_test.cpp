@@ -18,6 +18,7 @@ TEST(ScenarioScript, ReadsEveryCommandWithItsLine) {
       "release\n"
       "autoplay 30\n"
       "back\n"
+      "ads normal\n"
       "dump";
   std::vector<ScenarioCommand> cmds;
   ScenarioParseError err;
@@ -29,7 +30,7 @@ TEST(ScenarioScript, ReadsEveryCommandWithItsLine) {
     int line;
   } expect[] = {{Kind::Step, 0.02, "", 3},   {Kind::Tap, 0, "title.play", 4}, {Kind::Press, 0, "", 5},
                 {Kind::Wait, 1.5, "", 6},    {Kind::Release, 0, "", 7},       {Kind::Autoplay, 30, "", 8},
-                {Kind::Back, 0, "", 9},      {Kind::Dump, 0, "", 10}};
+                {Kind::Back, 0, "", 9},      {Kind::Ads, 0, "normal", 10},    {Kind::Dump, 0, "", 11}};
   ASSERT_EQ(cmds.size(), std::size(expect));
   for (size_t i = 0; i < cmds.size(); ++i) {
     SCOPED_TRACE(i);
@@ -57,6 +58,9 @@ TEST(ScenarioScript, ABadLineStopsWithItsNumberAndReason) {
       {"press now\n", 1, "no arguments"},
       {"# ok\n\ntap\n", 3, "one button name"},
       {"tap a b\n", 1, "one button name"},
+      {"ads\n", 1, "one of normal, nofill, fail, skip"},
+      {"ads sometimes\n", 1, "one of normal, nofill, fail, skip"},
+      {"ads skip fail\n", 1, "one of normal, nofill, fail, skip"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

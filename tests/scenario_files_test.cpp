@@ -1,6 +1,8 @@
 // The program itself on the scripts in tests/scenarios: pause and continue, an option switched off
 // that is still off when the game starts again over the same save, the back key at the title
-// (the exit question opens and closes; the options card closes first), and a run in German.
+// (the exit question opens and closes; the options card closes first), a run in German, and the ad
+// cards of the local ad service closed by a script: an interstitial, a rewarded video watched to
+// its end and one skipped.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -133,6 +135,56 @@ TEST(ScenarioFiles, AnUnknownLanguageCodeIsRefused) {
     EXPECT_EQ(r.code, 2) << bad;
     EXPECT_TRUE(r.lines.empty()) << bad;
   }
+}
+
+TEST(ScenarioFiles, AWatchedRewardedVideoPaysOnceAndASkippedOneNothing) {
+  const Outcome r = RunScript("rewarded_video");
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 4u);
+  // No gems at the start: an interstitial pays the first ticket with four; game time stands still
+  // under it and its close button works after three seconds.
+  EXPECT_EQ(d[0]["ads"]["card"], "interstitial");
+  EXPECT_EQ(d[0]["ads"]["canClose"], true);
+  EXPECT_EQ(d[0]["ads"]["paused"], true);
+  EXPECT_EQ(d[0]["profile"]["gems"], 4);
+  // The offer is gone as soon as it is taken; the bar fills while the video plays.
+  const json& watching = d[1];
+  EXPECT_EQ(watching["phase"], "clear");
+  EXPECT_EQ(watching["ads"]["card"], "rewarded");
+  EXPECT_EQ(watching["result"]["video"], false);
+  EXPECT_GT(watching["ads"]["progress"].get<double>(), 0.0);
+  EXPECT_LT(watching["ads"]["progress"].get<double>(), 0.2);
+  const int stars = watching["result"]["stars"].get<int>();
+  EXPECT_EQ(watching["result"]["videoGems"], std::to_string(stars * 5));
+  // Watched to the end: five gems per star, in one step, and nothing more until the next stage.
+  const json& paid = d[2];
+  EXPECT_EQ(paid["ads"]["card"], "none");
+  EXPECT_EQ(paid["ads"]["paused"], false);
+  EXPECT_EQ(paid["profile"]["gems"].get<int>(), watching["profile"]["gems"].get<int>() + stars * 5);
+  // Lines from the first tap on the offer on: the gems the profile reports until the next stage,
+  // and whether any profile line follows the second tap on the offer.
+  std::vector<int> gemsAfterOffer;
+  int offers = 0;
+  bool profileAfterSecondOffer = false, sawSkip = false;
+  for (const json& j : r.lines) {
+    const std::string type = j.value("type", "");
+    if (type == "command" && j["text"] == "tap result.video") ++offers;
+    if (type == "command" && j["text"] == "tap result.next") gemsAfterOffer.push_back(-1);  // the next stage
+    if (type == "profile" && offers == 1 && (gemsAfterOffer.empty() || gemsAfterOffer.back() != -1))
+      gemsAfterOffer.push_back(j["gems"].get<int>());
+    if (type == "profile" && offers == 2) profileAfterSecondOffer = true;
+    if (type == "log" && j["text"] == "LocalAds: rewarded video skipped") sawSkip = true;
+  }
+  EXPECT_EQ(gemsAfterOffer, (std::vector<int>{paid["profile"]["gems"].get<int>(), -1}));
+  // Skipped on the next result: the offer is used up and nothing is paid.
+  const json& skipped = d[3];
+  EXPECT_EQ(skipped["phase"], "clear");
+  EXPECT_EQ(skipped["profile"]["stage"], 1);
+  EXPECT_EQ(skipped["result"]["video"], false);
+  EXPECT_EQ(skipped["ads"]["card"], "none");
+  EXPECT_TRUE(sawSkip);
+  EXPECT_FALSE(profileAfterSecondOffer);
 }
 
 }  // namespace

@@ -19,11 +19,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <vector>
 
@@ -367,6 +369,15 @@ void BM_SteadyPlaySoftware(benchmark::State& state) {
             std::to_string(kTimedFrames) + " frames";
   else if (shipped && median >= kBudgetMs)
     error = "the median frame of steady play took " + std::to_string(median) + " ms, over the 4 ms budget";
+  const int workers = platform.renderer().raster() ? platform.renderer().raster()->workers() : 0;
+  // The library may call this more than once while it sizes the run: one line for each set-up.
+  static bool printed[2] = {false, false};
+  if (!std::exchange(printed[shipped ? 0 : 1], true))
+    std::printf("budget steady play frame, logic + draw list + software render at 720 x 1280 (%s): median %.2f ms "
+              "(at most %.0f) %s; %.1f x a frame that only clears and presents (%.2f ms)\n",
+              shipped ? (std::to_string(workers) + " helper threads, as shipped").c_str() : "one core, reported only",
+              median, kBudgetMs, median < kBudgetMs ? "ok" : "OVER", clearMs > 0 ? median / clearMs : 0.0, clearMs);
+  std::fflush(stdout);
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
 

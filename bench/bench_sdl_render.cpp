@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/PlayFieldBuilder.h"
+#include "bench/support/AllocCounter.h"
 #include "app/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -41,12 +42,10 @@
 #include "stage/StageMgr.h"
 
 namespace {
-// Only the frame loop's own thread counts: the offscreen driver's GL library runs worker threads
-// of its own.
-std::atomic<long> g_allocs{0};
+// The frame loop's own thread and SDL's blocks are counted apart: the offscreen driver's GL
+// library runs worker threads of its own.
 std::atomic<long> g_sdlAllocs{0};
 thread_local bool t_counted = false;
-std::atomic<long> g_otherAllocs{0};
 
 void* SdlMalloc(size_t n) {
   if (t_counted) g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
@@ -61,22 +60,11 @@ void* SdlRealloc(void* p, size_t n) {
   return std::realloc(p, n);
 }
 void SdlFree(void* p) { std::free(p); }
+
+// Heap blocks of the frame loop's thread, and of every other thread.
+long Allocs() { return benchsupport::ThreadHeapAllocations(); }
+long OtherAllocs() { return benchsupport::HeapAllocations() - benchsupport::ThreadHeapAllocations(); }
 }  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t n) {
-  (t_counted ? g_allocs : g_otherAllocs).fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -175,7 +163,7 @@ void RunScene(benchmark::State& state, void (*scene)(DrawList&, float), bool sof
   }
   for (int i = 0; i < 30; ++i) b.Frame(scene, i / 60.0f);  // warm caches and buffers
   const double clearNs = b.ClearFrameNs(software ? 20 : 120);
-  const long allocs0 = g_allocs.load(), sdl0 = g_sdlAllocs.load(), other0 = g_otherAllocs.load();
+  const long allocs0 = Allocs(), sdl0 = g_sdlAllocs.load(), other0 = OtherAllocs();
   const int renders0 = b.platform->text().renders();
   b.platform->renderer().ResetStats();
   long frames = 0;
@@ -188,8 +176,8 @@ void RunScene(benchmark::State& state, void (*scene)(DrawList&, float), bool sof
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / std::max(1L, frames);
   const double n = static_cast<double>(std::max(1L, frames));
   // Read before the counters below, which allocate themselves.
-  const long allocs = g_allocs.load() - allocs0, sdlAllocs = g_sdlAllocs.load() - sdl0;
-  const long otherAllocs = g_otherAllocs.load() - other0;
+  const long allocs = Allocs() - allocs0, sdlAllocs = g_sdlAllocs.load() - sdl0;
+  const long otherAllocs = OtherAllocs() - other0;
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
   state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdlAllocs) / n;
   state.counters["other_thread_allocs_per_frame"] = static_cast<double>(otherAllocs) / n;
@@ -293,15 +281,15 @@ void BM_SteadyPlaySoftware(benchmark::State& state) {
   // The game's logic and the drawing, with the heap blocks each takes.
   long logicAllocs = 0, drawAllocs = 0, sdlAllocs = 0, otherAllocs = 0;
   auto frame = [&] {
-    const long a0 = g_allocs.load();
+    const long a0 = Allocs();
     play.game.Frame();
-    const long a1 = g_allocs.load(), s1 = g_sdlAllocs.load(), o1 = g_otherAllocs.load();
+    const long a1 = Allocs(), s1 = g_sdlAllocs.load(), o1 = OtherAllocs();
     platform.RenderFrame(draw);
     platform.Present();
     logicAllocs += a1 - a0;
-    drawAllocs += g_allocs.load() - a1;
+    drawAllocs += Allocs() - a1;
     sdlAllocs += g_sdlAllocs.load() - s1;
-    otherAllocs += g_otherAllocs.load() - o1;
+    otherAllocs += OtherAllocs() - o1;
   };
   for (int i = 0; i < 3000; ++i) {  // every pool, list and text reaches its steady size
     play.Prepare();

@@ -5,42 +5,19 @@
 #ifdef RINGSIP_HAVE_SDL
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/AllocCounter.h"
 #include "engine/Draw.h"
 #include "platform/sdl/SoftRaster.h"
 #include "sdl_test_support.h"
-
-// Heap blocks taken on any thread while a test counts them (the allocation checks below; the
-// raster's helper threads included).
-namespace {
-std::atomic<bool> g_countAllocs{false};
-std::atomic<long> g_allocs{0};
-}  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t n) {
-  if (g_countAllocs.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -456,11 +433,9 @@ TEST(SoftRasterFrames, SteadyFramesAllocateNothing) {
     r.EndFrame();
   };
   for (int i = 0; i < 3; ++i) frame(0.1f * i);
-  g_allocs = 0;
-  g_countAllocs = true;
+  const long before = benchsupport::HeapAllocations();  // every thread, the raster's own included
   for (int i = 0; i < 20; ++i) frame(0.5f + 0.1f * i);
-  g_countAllocs = false;
-  EXPECT_EQ(g_allocs.load(), 0);
+  EXPECT_EQ(benchsupport::HeapAllocations() - before, 0);
 }
 
 // ---------------- on SDL's software renderer ----------------
@@ -477,14 +452,12 @@ TEST(SoftRasterSdl, SteadySoftwareFramesWithTextAllocateNothing) {
     l.Text(eng::DrawSpace::Interface, 2, {360, 160}, "0:42", 32, kRed);
   };
   for (int i = 0; i < 3; ++i) platform->RenderFrame(draw);
-  g_allocs = 0;
-  g_countAllocs = true;
+  const long before = benchsupport::HeapAllocations();
   for (int i = 0; i < 10; ++i) {
     platform->RenderFrame(draw);
     platform->Present();
   }
-  g_countAllocs = false;
-  EXPECT_EQ(g_allocs.load(), 0);
+  EXPECT_EQ(benchsupport::HeapAllocations() - before, 0);
   EXPECT_EQ(platform->renderer().stats().uploads, 13);
 }
 

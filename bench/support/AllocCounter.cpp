@@ -6,14 +6,17 @@
 
 namespace {
 std::atomic<long> g_allocations{0};
+thread_local long t_allocations = 0;
 
 void* Count(std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
   return std::malloc(n ? n : 1);
 }
 }  // namespace
 
 long benchsupport::HeapAllocations() { return g_allocations.load(std::memory_order_relaxed); }
+long benchsupport::ThreadHeapAllocations() { return t_allocations; }
 
 // The counting operators pair malloc with free themselves.
 #if defined(__GNUC__) && !defined(__clang__)

@@ -1,9 +1,10 @@
 #pragma once
-// Heap allocations made by the whole benchmark binary so far. The global allocation functions are
-// replaced in AllocCounter.cpp, which every benchmark links; a benchmark reads the count before
-// and after the frames it measures.
+// Heap allocations made so far. The global allocation functions are replaced in AllocCounter.cpp,
+// which the benchmarks that include this header and the test binary link; a caller reads the count
+// before and after the frames it measures.
 namespace benchsupport {
 
-long HeapAllocations();
+long HeapAllocations();        // by every thread of the program
+long ThreadHeapAllocations();  // by the calling thread
 
 }  // namespace benchsupport

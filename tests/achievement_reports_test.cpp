@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "services/GPGSIds.h"
+#include "stage/CollectionMgr.h"
 #include "ui/PanelResult.h"
 #include "wired_scene_support.h"
 
@@ -92,6 +93,19 @@ INSTANTIATE_TEST_SUITE_P(Clears, ClearReportsTest,
                          [](const ::testing::TestParamInfo<ClearCase>& p) { return std::string(p.param.what); });
 
 class AchievementReportsTest : public QuietAdsTest {};
+
+TEST_F(AchievementReportsTest, TheHundredthCollectibleUnlocksTheMasterOfCollecting) {
+  Open(0, /*gems=*/5);
+  Run(1);
+  // Ninety-nine collected before (ids the stage never hands out).
+  std::vector<int>& held = game_->field.collection->SaveResList;
+  for (int id = 1000; id < 1099; ++id) held.push_back(id);
+  PlayAndClear();
+  Run(0.5);
+  ASSERT_EQ(held.size(), 100u);
+  EXPECT_TRUE(Record("achievement_master_of_collecting").completed);
+  EXPECT_FALSE(Record("achievement_first_collection").completed);
+}
 
 TEST_F(AchievementReportsTest, TheFifthFailureInARowUnlocksItsAwardOnce) {
   Open(0, /*gems=*/50);

@@ -5,7 +5,7 @@
 // allocations such frames make (there must be none once warmed up).
 #include <benchmark/benchmark.h>
 
-#include "bench/support/AllocCounter.h"
+#include "bench/support/Frames.h"
 
 #include <atomic>
 #include <cmath>
@@ -164,15 +164,9 @@ BENCHMARK(BM_EmptyFrame);
 
 void BM_EngineSystemsFrame(benchmark::State& state) {
   Systems s(true);
-  const long before = benchsupport::HeapAllocations();
   const long hitsBefore = s.hits;
-  long frames = 0;
-  for (auto _ : state) {
-    s.Step();
-    ++frames;
-  }
-  const long allocs = benchsupport::HeapAllocations() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+  const double allocs = benchsupport::AllocsPerStep(state, [&] { s.Step(); });
+  const double frames = static_cast<double>(state.iterations());
   state.counters["contacts_per_1000_frames"] =
       frames ? 1000.0 * static_cast<double>(s.hits - hitsBefore) / static_cast<double>(frames) : 0;
   state.counters["draw_cmds"] = static_cast<double>(s.list.cmds().size());
@@ -183,14 +177,7 @@ BENCHMARK(BM_EngineSystemsFrame);
 // The contact step alone, on the same scene with its shapes still moving.
 void BM_ContactStep(benchmark::State& state) {
   Systems s(true);
-  const long before = benchsupport::HeapAllocations();
-  long steps = 0;
-  for (auto _ : state) {
-    s.contacts.Step(s.scene);
-    ++steps;
-  }
-  const long allocs = benchsupport::HeapAllocations() - before;
-  state.counters["allocs_per_step"] = steps ? static_cast<double>(allocs) / static_cast<double>(steps) : 0;
+  const double allocs = benchsupport::AllocsPerStep(state, [&] { s.contacts.Step(s.scene); }, "allocs_per_step");
   if (allocs > 0) state.SkipWithError("the contact step allocated on the heap");
 }
 BENCHMARK(BM_ContactStep);

@@ -5,7 +5,7 @@
 // run out, so that every frame stays a frame of steady play.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/AllocCounter.h"
+#include "bench/support/Frames.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -112,14 +112,7 @@ BENCHMARK(BM_EmptyFrame);
 
 void BM_HudFrame(benchmark::State& state) {
   HudScene s;
-  const long before = benchsupport::HeapAllocations();
-  long frames = 0;
-  for (auto _ : state) {
-    s.Step();
-    ++frames;
-  }
-  const long allocs = benchsupport::HeapAllocations() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+  const double allocs = benchsupport::AllocsPerStep(state, [&] { s.Step(); });
   if (allocs > 0) state.SkipWithError("a HUD frame allocated on the heap");
 }
 BENCHMARK(BM_HudFrame);

@@ -3,7 +3,7 @@
 // every frame. Reports heap allocations per frame of steady play, which must be 0.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/AllocCounter.h"
+#include "bench/support/Frames.h"
 
 #include <atomic>
 #include <cstdio>
@@ -128,14 +128,7 @@ void BM_InterfaceFrame(benchmark::State& state) {
   Ui ui;
   int frame = 0;
   for (; frame < 120; ++frame) ui.Step(frame);  // warm up: storage reaches its steady size
-  const long before = benchsupport::HeapAllocations();
-  long frames = 0;
-  for (auto _ : state) {
-    ui.Step(frame++);
-    ++frames;
-  }
-  const long allocs = benchsupport::HeapAllocations() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / frames : 0;
+  const double allocs = benchsupport::AllocsPerStep(state, [&] { ui.Step(frame++); });
   state.counters["draw_cmds"] = static_cast<double>(ui.list.cmds().size());
   if (allocs != 0) state.SkipWithError("heap allocations in steady interface frames");
   benchmark::DoNotOptimize(ui.clicks);

@@ -8,11 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -31,30 +29,7 @@
 #include "stage/Player.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Frames.h"
 
 namespace {
 
@@ -137,23 +112,6 @@ struct Game {
   }
 };
 
-double Median(std::vector<double>& v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
-double EmptyFrameMedianUs() {
-  eng::Scene scene;
-  std::vector<double> t(20000);
-  for (double& d : t) {
-    const auto a = Clock::now();
-    scene.Frame(kStep);
-    d = std::chrono::duration<double, std::micro>(Clock::now() - a).count();
-  }
-  return Median(t);
-}
-
 void BM_EmptyFrame(benchmark::State& state) {
   eng::Scene scene;
   for (auto _ : state) scene.Frame(kStep);
@@ -162,18 +120,18 @@ BENCHMARK(BM_EmptyFrame);
 
 void BM_MainSceneFrame(benchmark::State& state) {
   Game game;
-  const double empty = EmptyFrameMedianUs();
+  const double empty = benchsupport::EmptyFrameMedianUs(kStep);
   std::vector<double> times;
   times.reserve(kCountedFrames);
   long allocs = 0, endAllocs = 0, ends = 0;
   int withoutHudOrHeader = 0;  // steady frames in which the HUD or the header's pause button was hidden
   for (int steady = 0; steady < kCountedFrames;) {
     game.StartIfOver();
-    const long before = g_allocs.load(std::memory_order_relaxed);
+    const long before = benchsupport::HeapAllocations();
     const auto a = Clock::now();
     game.Step();
     const auto b = Clock::now();
-    const long made = g_allocs.load(std::memory_order_relaxed) - before;
+    const long made = benchsupport::HeapAllocations() - before;
     if (!game.Playing()) {
       endAllocs += made;  // the stage ended in this frame
       ++ends;
@@ -191,7 +149,7 @@ void BM_MainSceneFrame(benchmark::State& state) {
     game.Step();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - a).count());
   }
-  const double median = Median(times);
+  const double median = benchsupport::Median(times);
   state.counters["median_us"] = median;
   state.counters["empty_frame_us"] = empty;
   state.counters["ratio_to_empty"] = empty > 0 ? median / empty : 0;

@@ -25,29 +25,13 @@
 #include "stage/PlayerButton.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
+#include "bench/support/Frames.h"
 
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kCountedFrames = 10000;
-
-// The three-ring stage with the most arcs.
-int BusiestStage(const StageMgr& s) {
-  int best = 0, most = -1;
-  for (size_t i = 0; i < s.StageList.size(); ++i) {
-    const StageInfo& st = s.StageList[i];
-    if (st.RollMax != 3) continue;
-    int arcs = 0;
-    for (int k = 0; k < st.EnemyMax && k < static_cast<int>(st.EnemyList.size()); ++k)
-      arcs += static_cast<int>(st.EnemyList[static_cast<size_t>(k)].InfoList.size());
-    if (arcs > most) {
-      most = arcs;
-      best = static_cast<int>(i);
-    }
-  }
-  return best;
-}
 
 struct Play {
   ringsip::HeadlessGame game;
@@ -61,7 +45,7 @@ struct Play {
       : game(Options()),
         f(game.field()),
         planner(*f.player, *f.stageMgr, *f.enemyMgr, f.items),
-        level(BusiestStage(*f.stageMgr)) {
+        level(benchsupport::BusiestStage(*f.stageMgr)) {
     game.StartStage(level);
     // Warm up: every pool and list reaches its steady size.
     for (int i = 0; i < 3000; ++i) Step();
@@ -91,23 +75,6 @@ struct Play {
   }
 };
 
-double Median(std::vector<double>& v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
-double EmptyFrameMedianUs() {
-  eng::Scene scene;
-  std::vector<double> t(20000);
-  for (double& d : t) {
-    const auto a = Clock::now();
-    scene.Frame(1.0f / 60);
-    d = std::chrono::duration<double, std::micro>(Clock::now() - a).count();
-  }
-  return Median(t);
-}
-
 void BM_EmptyFrame(benchmark::State& state) {
   eng::Scene scene;
   for (auto _ : state) scene.Frame(1.0f / 60);
@@ -116,7 +83,7 @@ BENCHMARK(BM_EmptyFrame);
 
 void BM_PlayFrame(benchmark::State& state) {
   Play play;
-  const double empty = EmptyFrameMedianUs();
+  const double empty = benchsupport::EmptyFrameMedianUs();
 
   // Allocations over 10,000 frames of steady play, the planner's input included.
   std::vector<double> times;
@@ -149,7 +116,7 @@ void BM_PlayFrame(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - a).count());
   }
 
-  const double median = Median(times);
+  const double median = benchsupport::Median(times);
   state.counters["median_us"] = median;
   state.counters["fps"] = median > 0 ? 1e6 / median : 0;
   state.counters["empty_frame_us"] = empty;

@@ -40,6 +40,7 @@
 #include "stage/PlayerButton.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
+#include "bench/support/Frames.h"
 
 namespace {
 // The frame loop's own thread and SDL's blocks are counted apart: the offscreen driver's GL
@@ -202,29 +203,6 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 4.0;
 constexpr int kTimedFrames = 600;
 
-double Median(std::vector<double>& v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
-// The three-ring stage with the most arcs.
-int BusiestStage(const StageMgr& s) {
-  int best = 0, most = -1;
-  for (size_t i = 0; i < s.StageList.size(); ++i) {
-    const StageInfo& st = s.StageList[i];
-    if (st.RollMax != 3) continue;
-    int arcs = 0;
-    for (int k = 0; k < st.EnemyMax && k < static_cast<int>(st.EnemyList.size()); ++k)
-      arcs += static_cast<int>(st.EnemyList[static_cast<size_t>(k)].InfoList.size());
-    if (arcs > most) {
-      most = arcs;
-      best = static_cast<int>(i);
-    }
-  }
-  return best;
-}
-
 ringsip::HeadlessOptions FieldOptions() {
   ringsip::HeadlessOptions o;
   o.quietLog = true;
@@ -243,7 +221,7 @@ struct FieldPlay {
   FieldPlay() {
     if (!game.ok()) return;
     ringsip::DressPlayField(game.scene(), f);
-    level = BusiestStage(*f.stageMgr);
+    level = benchsupport::BusiestStage(*f.stageMgr);
     game.StartStage(level);
   }
   // Between frames, not timed: the next stage when one ended, and the input of the coming frame.
@@ -303,7 +281,7 @@ void BM_SteadyPlaySoftware(benchmark::State& state) {
     b.Frame(nullptr, 0);
     t = std::chrono::duration<double, std::milli>(SteadyClock::now() - a).count();
   }
-  const double clearMs = Median(clear);
+  const double clearMs = benchsupport::Median(clear);
 
   // Frames of steady play only: the frame in which a stage ends (its log line and analytics
   // event) and the start of the next are not.
@@ -332,7 +310,7 @@ void BM_SteadyPlaySoftware(benchmark::State& state) {
     frame();
     state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - a).count());
   }
-  const double median = Median(times);
+  const double median = benchsupport::Median(times);
   state.counters["median_ms"] = median;
   state.counters["budget_ms"] = kBudgetMs;
   state.counters["clear_frame_ms"] = clearMs;

@@ -4,7 +4,7 @@
 // frames make (there should be none).
 #include <benchmark/benchmark.h>
 
-#include "bench/support/AllocCounter.h"
+#include "bench/support/Frames.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -166,15 +166,9 @@ BENCHMARK(BM_EmptyFrame);
 
 void BM_StageFrame(benchmark::State& state) {
   StageScene s;
-  const long before = benchsupport::HeapAllocations();
   const long ringsBefore = s.rings;
-  long frames = 0;
-  for (auto _ : state) {
-    s.Step();
-    ++frames;
-  }
-  const long allocs = benchsupport::HeapAllocations() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+  const double allocs = benchsupport::AllocsPerStep(state, [&] { s.Step(); });
+  const double frames = static_cast<double>(state.iterations());
   state.counters["rings_per_1000_frames"] =
       frames ? 1000.0 * static_cast<double>(s.rings - ringsBefore) / static_cast<double>(frames) : 0;
   if (allocs > 0) state.SkipWithError("steady play allocated on the heap");

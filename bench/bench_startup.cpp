@@ -25,6 +25,7 @@
 #include <SDL.h>
 
 #include "platform/sdl/SdlPlatform.h"
+#include "bench/support/Frames.h"
 #endif
 
 extern char** environ;
@@ -85,11 +86,6 @@ double SpawnMsToLine(std::vector<std::string> args, const std::string& marker) {
   return ms;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 #ifdef RINGSIP_HAVE_SDL
 // The yardstick: one window, one renderer, one presented frame.
 constexpr const char* kBarePresented = "bare: presented";
@@ -146,10 +142,10 @@ void BM_StartupToFirstTitleFrame(benchmark::State& state) {
       bareMs.push_back(b);
       bareSoftwareMs.push_back(bs);
     }
-    state.SetIterationTime(Median(gameMs) / 1000.0);
+    state.SetIterationTime(benchsupport::Median(gameMs) / 1000.0);
   }
   std::remove(shot.c_str());
-  const double g = Median(gameMs), b = Median(bareMs), bs = Median(bareSoftwareMs);
+  const double g = benchsupport::Median(gameMs), b = benchsupport::Median(bareMs), bs = benchsupport::Median(bareSoftwareMs);
   const double ratio = b > 0 ? g / b : 0;
   state.counters["game_ms"] = g;
   state.counters["bare_sdl_ms"] = b;

@@ -37,23 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCountedFrames = 10000;
 constexpr float kStep = 1.0f / 60.0f;
 
-// The timed stage with the most arcs: the count-down, the arcs and the line all at work.
-int BusiestTimedStage(const StageMgr& s) {
-  int best = 0, most = -1;
-  for (size_t i = 0; i < s.StageList.size(); ++i) {
-    const StageInfo& st = s.StageList[i];
-    if (st.PlayTime <= 0) continue;
-    int arcs = 0;
-    for (int k = 0; k < st.EnemyMax && k < static_cast<int>(st.EnemyList.size()); ++k)
-      arcs += static_cast<int>(st.EnemyList[static_cast<size_t>(k)].InfoList.size());
-    if (arcs > most) {
-      most = arcs;
-      best = static_cast<int>(i);
-    }
-  }
-  return best;
-}
-
 struct Game {
   eng::Scene scene;
   std::optional<ringsip::MainScene> m;
@@ -77,7 +60,8 @@ struct Game {
     m.emplace(ringsip::BuildMainScene(scene));
     pilot.emplace(*m);
     scene.Frame(kStep);
-    level = BusiestTimedStage(*m->field.stageMgr);
+    // The timed stage with the most arcs: the count-down, the arcs and the line all at work.
+    level = benchsupport::BusiestStage(*m->field.stageMgr, benchsupport::Timed);
     StartAgain();
     // Warm up: every pool, list and label reaches its steady size.
     for (int i = 0; i < 3000; ++i) {

@@ -33,12 +33,15 @@ inline double EmptyFrameMedianUs(float step = 1.0f / 60) {
   return Median(std::move(t));
 }
 
-// The three-ring stage with the most arcs.
-inline int BusiestStage(const StageMgr& s) {
+inline bool ThreeRings(const StageInfo& st) { return st.RollMax == 3; }
+inline bool Timed(const StageInfo& st) { return st.PlayTime > 0; }
+
+// The stage with the most arcs among those `keep` accepts (by default the three-ring stages).
+inline int BusiestStage(const StageMgr& s, bool (*keep)(const StageInfo&) = ThreeRings) {
   int best = 0, most = -1;
   for (size_t i = 0; i < s.StageList.size(); ++i) {
     const StageInfo& st = s.StageList[i];
-    if (st.RollMax != 3) continue;
+    if (!keep(st)) continue;
     int arcs = 0;
     for (int k = 0; k < st.EnemyMax && k < static_cast<int>(st.EnemyList.size()); ++k)
       arcs += static_cast<int>(st.EnemyList[static_cast<size_t>(k)].InfoList.size());

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,7 +197,10 @@ TEST(SdlAudioNoDevice, RunsSilentWithOneLogLine) {
 
 TEST(SdlAudioNoDevice, TheSoundLibrariesAddNothingToStderr) {
   // Without a sound card ALSA complains on stderr in several lines of its own.
+  // Whatever reaches stderr may only be the game's own line (the log writes there unless an
+  // earlier test in this process turned that off).
   setenv("SDL_AUDIODRIVER", "alsa", 1);
+  eng::LogCapture log;
   ::testing::internal::CaptureStderr();
   bool opened;
   {
@@ -206,8 +210,10 @@ TEST(SdlAudioNoDevice, TheSoundLibrariesAddNothingToStderr) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   unsetenv("SDL_AUDIODRIVER");
   if (opened) GTEST_SKIP() << "this machine has a sound card";
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("no audio device"), std::string::npos) << err;
+  EXPECT_EQ(log.Count("no audio device"), 1u);
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_NE(line.find("no audio device"), std::string::npos) << "a sound library wrote: " << line;
 }
 
 #endif  // RINGSIP_HAVE_SDL

@@ -6,10 +6,12 @@
 #include "bench/support/AllocCounter.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -52,6 +54,12 @@ struct Rig {
 };
 
 void Report(benchmark::State& state, long allocs, int64_t checks) {
+  static bool printed = false;  // one line for the file: both benchmarks hold the same budget
+  if (checks > 0 && !std::exchange(printed, true)) {
+    std::printf("budget heap allocations per ad readiness check: %.4f (at most 0) %s\n",
+                static_cast<double>(allocs) / static_cast<double>(checks), allocs == 0 ? "ok" : "OVER");
+    std::fflush(stdout);
+  }
   state.counters["checks"] = benchmark::Counter(static_cast<double>(checks));
   state.counters["allocs_per_check"] = checks > 0 ? static_cast<double>(allocs) / static_cast<double>(checks) : 0;
   if (checks <= 0) state.SkipWithError("no readiness checks were made");

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "core/csSingleton.h"
 #include "engine/Log.h"
@@ -95,6 +97,8 @@ void BM_FrameWithoutRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithoutRequest);
 
+constexpr double kBudgetOverIdleUs = 50;
+
 void BM_FrameWithRequestInFlight(benchmark::State& state) {
   HoldingServer server;
   eng::Scene scene;
@@ -122,6 +126,12 @@ void BM_FrameWithRequestInFlight(benchmark::State& state) {
                     static_cast<double>(frames > 0 ? frames : 1);
   if (answered || !client->IsBusy()) state.SkipWithError("the request answered while being measured");
   state.counters["over_idle_us"] = (inFlight - idle) * 1e6;
+  static bool printed = false;  // the library may call this more than once while it sizes the run
+  if (!std::exchange(printed, true)) {
+    std::printf("budget frame with a request in flight: %.2f us over a frame without one (at most %.0f) %s\n",
+                (inFlight - idle) * 1e6, kBudgetOverIdleUs, (inFlight - idle) * 1e6 <= kBudgetOverIdleUs ? "ok" : "OVER");
+    std::fflush(stdout);
+  }
   server.Release();
   client->StopReq();
   csSingletonBase::ResetForTests();

@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlPlatform.h"
 
 using eng::AudioSource;
 using ringsip::sdl::SdlAudio;
@@ -214,6 +215,36 @@ TEST(SdlAudioNoDevice, TheSoundLibrariesAddNothingToStderr) {
   std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);)
     EXPECT_NE(line.find("no audio device"), std::string::npos) << "a sound library wrote: " << line;
+}
+
+TEST(SdlPlatformAudio, TheDeviceOpensOnceTheFirstFrameIsOnScreen) {
+  // Opening a sound device can take a while; the window must not wait for it.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    SdlAudio probe;
+    if (!probe.Open()) {
+      unsetenv("SDL_AUDIODRIVER");
+      GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    }
+  }
+  ringsip::sdl::SdlOptions o;
+  o.headlessVideo = true;
+  o.audio = true;
+  ringsip::sdl::SdlPlatform p(o);
+  ASSERT_TRUE(p.Init());
+  EXPECT_FALSE(p.audio().open());
+  bool openAtFirstFrame = true;
+  int frames = 0;
+  p.RunLoop(
+      [&](float) {
+        if (frames == 0) openAtFirstFrame = p.audio().open();
+        return ++frames < 3;
+      },
+      nullptr);
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_FALSE(openAtFirstFrame);
+  EXPECT_TRUE(p.audio().open());
 }
 
 #endif  // RINGSIP_HAVE_SDL

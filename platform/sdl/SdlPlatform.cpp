@@ -154,7 +154,6 @@ bool SdlPlatform::Init() {
   renderer_ = std::make_unique<SdlRenderer>(sdl_, nullptr);
   text_ = std::make_unique<TextCache>(sdl_, options_.text);
   renderer_->SetTextCache(text_.get());
-  if (options_.audio) audio_.Open();
 
   // Labels fit their text with the real font from now on.
   TextCache* text = text_.get();
@@ -312,6 +311,9 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
     if (!presented_) {
       presented_ = true;
       eng::Log::Info(kFirstFrameLine);
+      // The sound device can take a while to open (a sound server, a busy card): the first frame
+      // is on screen by then. Sources already playing are picked up by the next Update.
+      if (options_.audio) audio_.Open();
     }
     if (!go || quitRequested()) break;
     if (!vsync_ && !options_.headlessVideo) {

@@ -52,7 +52,7 @@ struct SdlOptions {
   std::string screenshotPath;   // when set: save a PNG after `screenshotAfter` s, then end the loop
   double screenshotAfter = 0;   // seconds of frame time
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
-  bool audio = true;            // false: never open an audio device
+  bool audio = true;            // false: never open an audio device (true: RunLoop opens it after its first frame)
   RendererChoice renderer = RendererChoice::Automatic;
   std::string title = "Ringsip";
   TextCache::Options text;      // font files (default: found through fontconfig)
@@ -74,7 +74,8 @@ class SdlPlatform {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  // Opens SDL, the window, the renderer, the text cache and (when it can) the audio device;
+  // Opens SDL, the window, the renderer and the text cache (RunLoop opens the audio device, when
+  // it can, right after the first frame is on screen);
   // installs the SDL device back end in eng::Device and the text cache's measure as the kit's
   // text measure (both put back when the platform goes). Returns false when there is no window to
   // be had; it has then printed exactly one line to stderr (kNoDisplayMessage without a display).

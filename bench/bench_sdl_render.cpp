@@ -10,8 +10,9 @@
 // the game's logic on the dressed play field (the busiest three-ring stage, played by the
 // auto-player), collecting the draw list, drawing it on the CPU, the upload and the present. It
 // reports the median frame against the 4 ms budget and against a software frame that only clears
-// and presents; the CPU drawing shares its bands with helper threads (shipped set-up, /-1) or
-// draws on one core (/0, reported only).
+// and presents; the CPU drawing shares its bands with helper threads (shipped set-up, /-1/0) or
+// draws on one core (/0/0, reported only); /-1/1088 is a 612 x 1088 window, which the CPU draws at
+// its own size (reported only).
 #include <benchmark/benchmark.h>
 
 #ifdef RINGSIP_HAVE_SDL
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -122,10 +124,12 @@ void TextFrame(DrawList& l, float) {
 }
 
 struct Bench {
-  explicit Bench(bool software) {
+  explicit Bench(bool software, int windowH = 0) {
     ringsip::sdl::SdlOptions o;
     o.headlessVideo = true;
     o.audio = false;
+    o.windowH = windowH;
+    o.windowW = windowH ? windowH * ringsip::sdl::kVirtualW / ringsip::sdl::kVirtualH : 0;
     o.renderer = software ? ringsip::sdl::RendererChoice::Software : ringsip::sdl::RendererChoice::Accelerated;
     platform = std::make_unique<ringsip::sdl::SdlPlatform>(o);
     ok = platform->Init();
@@ -237,7 +241,8 @@ struct FieldPlay {
 
 // range(0): the drawing's helper threads, -1 for the default.
 void BM_SteadyPlaySoftware(benchmark::State& state) {
-  Bench b(true);
+  const int windowH = static_cast<int>(state.range(1));  // 0: the virtual 720 x 1280
+  Bench b(true, windowH);
   if (!b.ok) {
     state.SkipWithError("SDL cannot start with the offscreen driver");
     return;
@@ -333,12 +338,16 @@ void BM_SteadyPlaySoftware(benchmark::State& state) {
     error = "drawing steady frames allocated on the heap: " + std::to_string(drawAllocs) + " ours, " +
             std::to_string(sdlAllocs) + " SDL's, " + std::to_string(otherAllocs) + " on other threads, over " +
             std::to_string(kTimedFrames) + " frames";
-  else if (shipped && median >= kBudgetMs)
+  else if (shipped && !windowH && median >= kBudgetMs)
     error = "the median frame of steady play took " + std::to_string(median) + " ms, over the 4 ms budget";
   const int workers = platform.renderer().raster() ? platform.renderer().raster()->workers() : 0;
   // The library may call this more than once while it sizes the run: one line for each set-up.
-  static bool printed[2] = {false, false};
-  if (!std::exchange(printed[shipped ? 0 : 1], true))
+  static std::set<std::pair<bool, int>> printed;
+  if (windowH && printed.insert({shipped, windowH}).second)
+    std::printf("steady play frame in a %d x %d window, drawn at its size (%s): median %.2f ms (reported only)\n",
+                windowH * ringsip::sdl::kVirtualW / ringsip::sdl::kVirtualH, windowH,
+                shipped ? "as shipped" : "one core", median);
+  else if (!windowH && printed.insert({shipped, 0}).second)
     std::printf("budget steady play frame, logic + draw list + software render at 720 x 1280 (%s): median %.2f ms "
               "(at most %.0f) %s; %.1f x a frame that only clears and presents (%.2f ms)\n",
               shipped ? (std::to_string(workers) + " helper threads, as shipped").c_str() : "one core, reported only",
@@ -350,7 +359,13 @@ void BM_SteadyPlaySoftware(benchmark::State& state) {
 BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearFrameSoftware)->Unit(benchmark::kMillisecond);
 // The shipped set-up (helper threads), then one core alone (reported, not held to the budget).
-BENCHMARK(BM_SteadyPlaySoftware)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Then a window of 1088 rows (a 1280-row display), drawn at its own size (reported only).
+BENCHMARK(BM_SteadyPlaySoftware)
+    ->Args({-1, 0})
+    ->Args({0, 0})
+    ->Args({-1, 1088})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayFrameSoftware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFrame)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include "app/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "engine/Log.h"
+#include "platform/sdl/SoftRaster.h"
 #include "sdl_test_support.h"
 #include "stage/AutoPlayer.h"
 #include "stage/PlayerButton.h"
@@ -461,14 +462,15 @@ struct Shot {
 // One frame of `scene` on a fresh offscreen window with SDL's software renderer or an
 // accelerated one (not ok when that is not to be had); saved as `png` too when it is set.
 Shot DrawOn(bool software, const std::function<void(ringsip::sdl::SdlRenderer&, DrawList&)>& scene,
-            const std::string& png) {
+            const std::string& png, int w = 0, int h = 0) {
   Shot shot;
-  auto platform = sdltest::MakeOffscreen(0, 0, software);
+  auto platform = sdltest::MakeOffscreen(w, h, software);
   if (!platform || platform->software() != software) return shot;
   EXPECT_EQ(platform->renderer().softwarePath(), software);
   platform->RenderFrame([&](DrawList& l) { scene(platform->renderer(), l); });
   Pixels px(platform->sdlRenderer());
-  if (!px.ok() || px.w() != ringsip::sdl::kVirtualW || px.h() != ringsip::sdl::kVirtualH) return shot;
+  if (!px.ok() || px.w() != (w ? w : ringsip::sdl::kVirtualW) || px.h() != (h ? h : ringsip::sdl::kVirtualH))
+    return shot;
   shot.px.reserve(static_cast<size_t>(px.w()) * px.h());
   for (int y = 0; y < px.h(); ++y)
     for (int x = 0; x < px.w(); ++x) shot.px.push_back(px.At(x, y));
@@ -505,12 +507,12 @@ std::string CheckPng(const char* name) {
 }
 
 void ExpectAlike(const char* what, const std::function<void(ringsip::sdl::SdlRenderer&, DrawList&)>& scene,
-                 double maxMean, double maxFarShare) {
-  const Shot gl = DrawOn(false, scene, CheckPng((std::string(what) + "_accelerated.png").c_str()));
+                 double maxMean, double maxFarShare, int w = 0, int h = 0) {
+  const Shot gl = DrawOn(false, scene, CheckPng((std::string(what) + "_accelerated.png").c_str()), w, h);
   if (!gl.ok) {
     GTEST_SKIP() << "no accelerated renderer offscreen here";
   }
-  const Shot sw = DrawOn(true, scene, CheckPng((std::string(what) + "_software.png").c_str()));
+  const Shot sw = DrawOn(true, scene, CheckPng((std::string(what) + "_software.png").c_str()), w, h);
   ASSERT_TRUE(sw.ok);
   const Difference d = Compare(sw, gl, 24);
   EXPECT_LT(d.mean, maxMean) << what;
@@ -524,6 +526,13 @@ TEST(SdlSoftwarePath, DrawsTheComposedScreenLikeTheAcceleratedRenderer) {
   // Most pixels agree to a step of a channel; what differs more is a few anti-aliased pixels
   // (the CPU path takes exact areas at sharp tips where triangles overlap).
   ExpectAlike("composed", ComposedScene, 1.0, 0.005);
+}
+
+TEST(SdlSoftwarePath, DrawsAtTheWindowsOwnSizeLikeTheAcceleratedRenderer) {
+  // A window smaller than the virtual screen (0.6 of it) and one wider, with bars: the CPU draws
+  // at the window's size, the GPU scales its geometry; both must show the same picture.
+  ExpectAlike("composed_small", ComposedScene, 1.5, 0.01, 432, 768);
+  ExpectAlike("composed_wide_bars", ComposedScene, 1.5, 0.01, 600, 768);
 }
 
 TEST(SdlSoftwarePath, DrawsAFrameOfPlayLikeTheAcceleratedRenderer) {
@@ -551,6 +560,30 @@ TEST(SdlSoftwarePath, DrawsAFrameOfPlayLikeTheAcceleratedRenderer) {
         eng::CollectDrawList(game.scene(), l);
       },
       1.0, 0.005);
+}
+
+TEST(SdlSoftwarePath, AScaledWindowIsDrawnAtItsOwnSizeBetweenBars) {
+  // 600 x 768: the virtual screen at 0.6 (432 x 768) between bars 84 px wide, drawn straight
+  // into the window with no texture in between.
+  auto platform = sdltest::MakeOffscreen(600, 768, true);
+  if (!platform) GTEST_SKIP() << "SDL cannot start even with the offscreen video driver";
+  ASSERT_TRUE(platform->renderer().softwarePath());
+  platform->RenderFrame([&](DrawList& l) {
+    platform->renderer().FillVerticalGradient(kBlue, kBlue);
+    l.Circle(DrawSpace::Interface, 1, {360, 640}, 100, kRed);
+  });
+  ASSERT_NE(platform->renderer().raster(), nullptr);
+  EXPECT_EQ(platform->renderer().raster()->width(), 600);
+  EXPECT_EQ(platform->renderer().raster()->height(), 768);
+  Pixels px(platform->sdlRenderer());
+  ASSERT_EQ(px.w(), 600);
+  EXPECT_TRUE(Near(px.At(40, 384), {0, 0, 0}, 2)) << "left bar " << Str(px.At(40, 384));
+  EXPECT_TRUE(Near(px.At(560, 384), {0, 0, 0}, 2)) << "right bar " << Str(px.At(560, 384));
+  EXPECT_TRUE(Near(px.At(90, 700), {0, 0, 255}, 2)) << "the gradient stays inside the view " << Str(px.At(90, 700));
+  // The disc: centre (84 + 360 * 0.6, 640 * 0.6) = (300, 384), radius 60.
+  EXPECT_TRUE(Near(px.At(300, 384), {255, 0, 0}, 2));
+  EXPECT_TRUE(Near(px.At(300 + 57, 384), {255, 0, 0}, 8)) << "inside its edge " << Str(px.At(357, 384));
+  EXPECT_TRUE(Near(px.At(300 + 63, 384), {0, 0, 255}, 8)) << "outside its edge " << Str(px.At(363, 384));
 }
 
 TEST(SdlSoftwarePath, LetterBoxesTheVirtualScreenInAWiderWindow) {

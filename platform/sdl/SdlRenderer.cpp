@@ -122,15 +122,41 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
   outScale_ = std::max(0.05f, std::min(sx, sy));
   feather_ = 1.0f / outScale_;
   if (raster_) {
-    // The CPU buffer is the virtual screen itself: text is rasterised at its size.
+    // Commands reach the CPU buffer mapped into its pixels, so text is laid out in them as well.
     if (text_) text_->SetOutputScale(1);
     // Bars only show where the letter-boxed view leaves some of the output uncovered.
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r_, &ow, &oh);
+    const int vw = std::min(ow, static_cast<int>(std::lround(kVirtualW * sx)));
+    const int vh = std::min(oh, static_cast<int>(std::lround(kVirtualH * sy)));
     bars_ = bars;
-    barsShow_ = std::lround(kVirtualW * sx) < ow || std::lround(kVirtualH * sy) < oh;
+    barsShow_ = vw < ow || vh < oh;
+    // When the window's own surface takes our pixels, the frame is drawn into it at the window's
+    // size (crisp, and no scaled copy afterwards); otherwise at the virtual size into a texture
+    // that SDL scales onto the window.
+    SDL_Window* win = SDL_RenderGetWindow(r_);
+    SDL_Surface* surface = win ? SDL_GetWindowSurface(win) : nullptr;
+    outputRes_ = surface && surface->w == ow && surface->h == oh && ow > 0 && oh > 0 &&
+                 (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+    const int rw = outputRes_ ? ow : kVirtualW, rh = outputRes_ ? oh : kVirtualH;
+    if (raster_->width() != rw || raster_->height() != rh) {
+      raster_->EndFrame();
+      raster_ = std::make_unique<SoftRaster>(rw, rh, raster_->workers());
+    }
+    if (outputRes_) {
+      view_ = {(ow - vw) / 2, (oh - vh) / 2, vw, vh};
+      out_ = {outScale_, 0, 0, outScale_, static_cast<float>(view_.x), static_cast<float>(view_.y)};
+    } else {
+      view_ = {0, 0, kVirtualW, kVirtualH};
+      out_ = {};
+    }
     StartSoftFrame();
-    raster_->Clear(background);
+    if (outputRes_ && barsShow_) {
+      raster_->Clear(bars);
+      raster_->FillRect(background, view_.x, view_.y, view_.x + view_.w, view_.y + view_.h);
+    } else {
+      raster_->Clear(background);
+    }
     return;
   }
   if (text_) text_->SetOutputScale(outScale_);
@@ -147,7 +173,7 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
 void SdlRenderer::FillVerticalGradient(Color top, Color bottom) {
   if (raster_) {
     StartSoftFrame();
-    raster_->FillVerticalGradient(top, bottom);
+    raster_->FillVerticalGradient(top, bottom, view_.x, view_.y, view_.x + view_.w, view_.y + view_.h);
     return;
   }
   SetBlend(BlendMode::Alpha);
@@ -194,7 +220,7 @@ void SdlRenderer::SetBlend(BlendMode b) {
 void SdlRenderer::SetSoftwareWorkers(int workers) {
   if (!raster_ || workers == raster_->workers()) return;
   Upload();  // what is drawn so far goes out first
-  raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH, std::max(0, workers));
+  raster_ = std::make_unique<SoftRaster>(raster_->width(), raster_->height(), std::max(0, workers));
 }
 
 int SdlRenderer::SoftWorkers() {
@@ -214,8 +240,10 @@ int SdlRenderer::ArcSegments(float radiusPx, float spanRad) const {
 
 void SdlRenderer::Render(const eng::DrawList& list) {
   const eng::Camera* cams[2] = {eng::Camera::Main(), eng::Camera::Interface()};
-  const Affine2 maps[2] = {CameraAffine(cams[0], eng::DrawSpace::World),
-                           CameraAffine(cams[1], eng::DrawSpace::Interface)};
+  // On the CPU at the window's size, virtual pixels are mapped on into the window's.
+  const Affine2 out = raster_ ? out_ : Affine2{};
+  const Affine2 maps[2] = {out * CameraAffine(cams[0], eng::DrawSpace::World),
+                           out * CameraAffine(cams[1], eng::DrawSpace::Interface)};
   const Vec2* points = list.points().data();
   for (const DrawCmd& c : list.cmds()) {
     const char* chars = c.kind == DrawCmd::Kind::Text ? list.text(c).data() - c.first : nullptr;
@@ -283,12 +311,11 @@ void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars
 // unlocked, so shapes drawn after an upload land on the same picture.
 void SdlRenderer::StartSoftFrame() {
   if (raster_->inFrame()) return;
-  // A window exactly the size of the virtual screen is drawn into directly: SDL's software
-  // renderer shows the window's own surface, so the copy of a texture onto it is saved.
-  SDL_Window* win = SDL_RenderGetWindow(r_);
-  SDL_Surface* surface = win && !barsShow_ ? SDL_GetWindowSurface(win) : nullptr;
-  if (surface && surface->w == kVirtualW && surface->h == kVirtualH && surface->pixels &&
-      (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888) &&
+  // At the window's size the frame is drawn into the window's own surface, which SDL's software
+  // renderer shows as it is: no texture and no copy.
+  SDL_Window* win = outputRes_ ? SDL_RenderGetWindow(r_) : nullptr;
+  SDL_Surface* surface = win ? SDL_GetWindowSurface(win) : nullptr;
+  if (surface && surface->w == raster_->width() && surface->h == raster_->height() && surface->pixels &&
       (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
     direct_ = surface;
     raster_->BeginFrame(static_cast<uint32_t*>(surface->pixels), surface->pitch);
@@ -342,8 +369,10 @@ void SdlRenderer::FillAnnulus(Vec2 center, float innerR, float outerR, float sta
   float a0 = startDeg * eng::kDeg2Rad;
   if (raster_) {
     StartSoftFrame();
-    raster_->Annulus(center, std::max(0.0f, std::min(innerR, outerR)), std::max(innerR, outerR), a0,
-                     full ? a0 + kTwoPi : a0 + spanDeg * eng::kDeg2Rad, full, fill, rim, rimWidth, true, true, blend);
+    const float k = out_.a;
+    raster_->Annulus(out_.Apply(center), std::max(0.0f, std::min(innerR, outerR)) * k, std::max(innerR, outerR) * k,
+                     a0, full ? a0 + kTwoPi : a0 + spanDeg * eng::kDeg2Rad, full, fill, rim, rimWidth * k, true, true,
+                     blend);
     return;
   }
   Annulus(center, std::max(0.0f, std::min(innerR, outerR)), std::max(innerR, outerR), a0,

@@ -149,6 +149,9 @@ class SdlRenderer {
   bool barsShow_ = true;
   bool locked_ = false;
   SDL_Surface* direct_ = nullptr;  // the window's surface while a frame is drawn straight into it
+  bool outputRes_ = false;         // the CPU buffer is the window's surface, at the window's size
+  SDL_Rect view_{0, 0, kVirtualW, kVirtualH};  // the letter-boxed virtual screen in the CPU buffer
+  eng::Affine2 out_;               // virtual pixels to CPU-buffer pixels
   PicturePainter painter_;
   std::unordered_map<int, Picture> pictures_;
   eng::DrawList paintScratch_;

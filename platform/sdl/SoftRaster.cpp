@@ -1217,7 +1217,9 @@ void SoftRaster::DrawOps(size_t from, size_t to, int band, float* mask, uint32_t
         break;
       case Op::Kind::Gradient:
         for (int y = box.y0; y <= box.y1; ++y) {
-          const Color c = eng::Lerp(op.top, op.bottom, (static_cast<float>(y) + 0.5f) / static_cast<float>(h_));
+          // Over the op's rows: y0 to the row holding y1 (the whole buffer: 0 to h).
+          const Color c =
+              eng::Lerp(op.top, op.bottom, (static_cast<float>(y) + 0.5f - op.y0) / (std::ceil(op.y1) - op.y0));
           Run<false>(t.Row(y) + box.x0, box.x1 - box.x0 + 1, Rgb(c), Weight(c.a));
         }
         break;
@@ -1268,6 +1270,22 @@ void SoftRaster::Clear(Color c) {
   Submit(op);
 }
 
+// The rectangle versions keep their far edges half a pixel inside, so that a box ending at x1
+// covers the pixels up to x1 - 1 only; over the whole buffer they are the plain versions (which
+// the kept backdrop and the covering test recognise).
+void SoftRaster::FillRect(Color c, int x0, int y0, int x1, int y1) {
+  if (x0 <= 0 && y0 <= 0 && x1 >= w_ && y1 >= h_) return Clear(c);
+  if (x1 <= x0 || y1 <= y0) return;
+  Op op;
+  op.kind = Op::Kind::Fill;
+  op.paint = Paint(c);
+  op.x0 = static_cast<float>(x0);
+  op.y0 = static_cast<float>(y0);
+  op.x1 = static_cast<float>(x1) - 0.5f;
+  op.y1 = static_cast<float>(y1) - 0.5f;
+  Submit(op);
+}
+
 void SoftRaster::FillVerticalGradient(Color top, Color bottom) {
   Op op;
   op.kind = Op::Kind::Gradient;
@@ -1276,6 +1294,20 @@ void SoftRaster::FillVerticalGradient(Color top, Color bottom) {
   op.x0 = op.y0 = 0;
   op.x1 = static_cast<float>(w_);
   op.y1 = static_cast<float>(h_);
+  Submit(op);
+}
+
+void SoftRaster::FillVerticalGradient(Color top, Color bottom, int x0, int y0, int x1, int y1) {
+  if (x0 <= 0 && y0 <= 0 && x1 >= w_ && y1 >= h_) return FillVerticalGradient(top, bottom);
+  if (x1 <= x0 || y1 <= y0) return;
+  Op op;
+  op.kind = Op::Kind::Gradient;
+  op.top = top;
+  op.bottom = bottom;
+  op.x0 = static_cast<float>(x0);
+  op.y0 = static_cast<float>(y0);
+  op.x1 = static_cast<float>(x1) - 0.5f;
+  op.y1 = static_cast<float>(y1) - 0.5f;
   Submit(op);
 }
 

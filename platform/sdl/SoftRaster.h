@@ -84,6 +84,10 @@ class SoftRaster {
   // A vertical gradient over the whole buffer: row centres interpolate from `top` (y = 0) to
   // `bottom` (y = height), blended by their alpha.
   void FillVerticalGradient(eng::Color top, eng::Color bottom);
+  // The same over the pixels x0 <= x < x1, y0 <= y < y1 only, interpolated over their rows.
+  void FillVerticalGradient(eng::Color top, eng::Color bottom, int x0, int y0, int x1, int y1);
+  // An opaque fill of the pixels x0 <= x < x1, y0 <= y < y1.
+  void FillRect(eng::Color c, int x0, int y0, int x1, int y1);
 
   // Draws a Sector, Circle, RoundRect, Polygon or Polyline command mapped into buffer pixels by
   // `m`, its colours multiplied by `tint`. Text and Picture are the caller's business (they need

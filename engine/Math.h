@@ -63,6 +63,8 @@ inline Color Lerp(Color a, Color b, float t) {
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+// Channel by channel: a colour tinted by another.
+inline Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // 2D affine map: p' = [a c; b d] p + (tx, ty). The play plane and the interface are both flat.
 struct Affine2 {
@@ -86,6 +88,9 @@ struct Affine2 {
   Vec2 Translation() const { return {tx, ty}; }
   float RotationDeg() const { return std::atan2(b, a) * kRad2Deg; }
   Vec2 Scale() const { return {std::sqrt(a * a + b * b), std::sqrt(c * c + d * d)}; }
+  float Det() const { return a * d - b * c; }  // negative when the map mirrors
+  // The length one unit becomes on average (the square root of the area scale).
+  float UniformScale() const { return std::sqrt(std::fabs(Det())); }
 };
 
 }  // namespace eng

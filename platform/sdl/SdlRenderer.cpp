@@ -25,13 +25,11 @@ constexpr int kMaxPictureDepth = 4;
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(eng::Clamp01(v) * 255.0f)); }
 
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+using eng::Mul;
 
 Vec2 Dir(float a) { return {std::cos(a), std::sin(a)}; }
 Vec2 Perp(Vec2 v) { return {-v.y, v.x}; }
 
-float Det(const Affine2& m) { return m.a * m.d - m.b * m.c; }
-float ScaleOf(const Affine2& m) { return std::sqrt(std::fabs(Det(m))); }
 
 // Miter of two unit normals: the offset direction whose projection on both is 1.
 Vec2 Miter(Vec2 n1, Vec2 n2) {
@@ -287,7 +285,7 @@ void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars
   if (!text_ || !chars || c.count == 0) return;
   Color col = Mul(c.color, tint);
   if (col.a <= 0) return;
-  float size = c.width * ScaleOf(m);
+  float size = c.width * m.UniformScale();
   if (size < 1) return;
   Vec2 baseline = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
   float angle = std::atan2(baseline.y, baseline.x) * eng::kRad2Deg;
@@ -380,7 +378,7 @@ void SdlRenderer::FillAnnulus(Vec2 center, float innerR, float outerR, float sta
 }
 
 void SdlRenderer::DrawSector(const DrawCmd& c, const Affine2& m, Color tint) {
-  float s = ScaleOf(m);
+  float s = m.UniformScale();
   if (s <= 0) return;
   float rin = std::max(0.0f, std::min(c.a, c.b)) * s, rout = std::max(c.a, c.b) * s;
   if (rout <= 0) return;
@@ -392,7 +390,7 @@ void SdlRenderer::DrawSector(const DrawCmd& c, const Affine2& m, Color tint) {
   if (span <= 0) return;
   bool full = span >= 360.0f - 1e-3f;
   // Screen angle of a space direction: the x axis' screen angle, plus or minus (mirrored).
-  bool flip = Det(m) < 0;
+  bool flip = m.Det() < 0;
   float ax = std::atan2(m.b, m.a);
   float t0 = start * eng::kDeg2Rad, t1 = (start + span) * eng::kDeg2Rad;
   float p0 = flip ? ax - t1 : ax + t0;
@@ -403,7 +401,7 @@ void SdlRenderer::DrawSector(const DrawCmd& c, const Affine2& m, Color tint) {
 }
 
 void SdlRenderer::DrawCircle(const DrawCmd& c, const Affine2& m, Color tint) {
-  float s = ScaleOf(m);
+  float s = m.UniformScale();
   float r = c.a * s;
   if (r <= 0) return;
   float ow = c.b > 0 ? std::min(c.b * s, r) : 0;
@@ -596,7 +594,7 @@ void SdlRenderer::Contour(const Vec2* in, int n, Color fill, Color outline, floa
 }
 
 void SdlRenderer::DrawRoundRect(const DrawCmd& c, const Affine2& m, Color tint) {
-  float s = ScaleOf(m);
+  float s = m.UniformScale();
   float w = std::fabs(c.a), hh = std::fabs(c.b);
   if (w <= 0 || hh <= 0 || s <= 0) return;
   float r = std::clamp(c.c, 0.0f, std::min(w, hh) * 0.5f);
@@ -644,7 +642,7 @@ void SdlRenderer::DrawPolyline(const DrawCmd& c, const Affine2& m, const Vec2* p
   const int n = static_cast<int>(pts_.size());
   if (n < 2) return;
   const float h = feather_ * 0.5f;
-  float hw = std::fabs(c.width) * ScaleOf(m) * 0.5f;
+  float hw = std::fabs(c.width) * m.UniformScale() * 0.5f;
   if (2 * hw < feather_) {  // thinner than a pixel: a pixel-wide line, fainter
     col.a *= 2 * hw / feather_;
     hw = feather_ * 0.5f;
@@ -703,7 +701,7 @@ void SdlRenderer::DrawText(const DrawCmd& c, const Affine2& m, const char* chars
   if (!text_ || !chars || c.count == 0) return;
   Color col = Mul(c.color, tint);
   if (col.a <= 0) return;
-  float size = c.width * ScaleOf(m);
+  float size = c.width * m.UniformScale();
   if (size < 1) return;
   Flush();
   Vec2 baseline = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
@@ -740,7 +738,7 @@ void SdlRenderer::DrawPicture(const DrawCmd& c, const Affine2& m, Color tint, in
   // Upright as seen, whatever way the space's y axis points: the unit box's x follows the
   // picture's turned x axis on screen and its y points down the screen.
   Vec2 xAxis = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
-  float size = c.width * ScaleOf(m);
+  float size = c.width * m.UniformScale();
   Affine2 place = Affine2::TRS(m.Apply(c.center), std::atan2(xAxis.y, xAxis.x) * eng::kRad2Deg, {size, size});
   Color t = Mul(c.color, tint);
   for (const DrawCmd& sub : pic.cmds)

@@ -24,10 +24,8 @@ constexpr float kSectorRim = 2;  // px, the rim of a sector
 constexpr float kInf = 1e30f;
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-inline float Det(const Affine2& m) { return m.a * m.d - m.b * m.c; }
-inline float ScaleOf(const Affine2& m) { return std::sqrt(std::fabs(Det(m))); }
+using eng::Clamp01;
+using eng::Mul;
 
 inline uint32_t Byte(float v) { return static_cast<uint32_t>(Clamp01(v) * 255.0f + 0.5f); }
 inline uint32_t Rgb(Color c) { return (Byte(c.r) << 16) | (Byte(c.g) << 8) | Byte(c.b); }
@@ -1314,7 +1312,7 @@ void SoftRaster::FillVerticalGradient(Color top, Color bottom, int x0, int y0, i
 // ---------------- draw list commands ----------------
 
 bool SoftRaster::Draw(const DrawCmd& c, const Affine2& m, const Vec2* points, Color tint) {
-  const float s = ScaleOf(m);
+  const float s = m.UniformScale();
   switch (c.kind) {
     case DrawCmd::Kind::Sector: {
       if (s <= 0) return true;
@@ -1327,7 +1325,7 @@ bool SoftRaster::Draw(const DrawCmd& c, const Affine2& m, const Vec2* points, Co
       if (rout <= 0 || span <= 0) return true;
       const bool full = span >= 360.0f - 1e-3f;
       // Screen angle of a space direction: the x axis' screen angle, plus or minus (mirrored).
-      const bool flip = Det(m) < 0;
+      const bool flip = m.Det() < 0;
       const float ax = std::atan2(m.b, m.a);
       const float t0 = start * eng::kDeg2Rad, t1 = (start + span) * eng::kDeg2Rad;
       const float p0 = flip ? ax - t1 : ax + t0;

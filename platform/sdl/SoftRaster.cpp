@@ -1494,12 +1494,9 @@ void SoftRaster::RoundRect(Vec2 c, Vec2 xAxis, Vec2 half, float radius, Color fi
   Submit(op);
 }
 
-void SoftRaster::Polygon(const Vec2* pts, int n, Color fill, BlendMode blend) {
-  if (!pts || n < 3 || fill.a <= 0) return;
-  Op op;
-  op.kind = Op::Kind::Polygon;
-  op.add = blend == BlendMode::Additive;
-  op.paint = Paint(fill);
+// The bounds of `pts` grown by `grow` become the op's; false (the shape culled) when they miss
+// the buffer. Otherwise room is made for n more points in the recording.
+bool SoftRaster::RecordablePoints(Op& op, const Vec2* pts, int n, float grow) {
   op.x0 = op.x1 = pts[0].x;
   op.y0 = op.y1 = pts[0].y;
   for (int i = 1; i < n; ++i) {
@@ -1508,10 +1505,14 @@ void SoftRaster::Polygon(const Vec2* pts, int n, Color fill, BlendMode blend) {
     op.y0 = std::min(op.y0, pts[i].y);
     op.y1 = std::max(op.y1, pts[i].y);
   }
+  op.x0 -= grow;
+  op.y0 -= grow;
+  op.x1 += grow;
+  op.y1 += grow;
   Box box;
   if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, 0, h_, box)) {
     ++stats_.culled;
-    return;
+    return false;
   }
   const size_t need = static_cast<size_t>(n);
   if (points_.size() + need > pointLimit_) Flush();
@@ -1519,6 +1520,16 @@ void SoftRaster::Polygon(const Vec2* pts, int n, Color fill, BlendMode blend) {
     pointLimit_ = need;
     points_.reserve(pointLimit_);
   }
+  return true;
+}
+
+void SoftRaster::Polygon(const Vec2* pts, int n, Color fill, BlendMode blend) {
+  if (!pts || n < 3 || fill.a <= 0) return;
+  Op op;
+  op.kind = Op::Kind::Polygon;
+  op.add = blend == BlendMode::Additive;
+  op.paint = Paint(fill);
+  if (!RecordablePoints(op, pts, n, 0)) return;
   op.first = static_cast<uint32_t>(points_.size());
   op.count = static_cast<uint32_t>(n);
   points_.insert(points_.end(), pts, pts + n);
@@ -1538,30 +1549,7 @@ void SoftRaster::Polyline(const Vec2* pts, int n, float width, Color color, Blen
   op.add = blend == BlendMode::Additive;
   op.paint = Paint(color);
   op.hw = hw;
-  const float e = hw + kH + 1;
-  op.x0 = op.x1 = pts[0].x;
-  op.y0 = op.y1 = pts[0].y;
-  for (int i = 1; i < n; ++i) {
-    op.x0 = std::min(op.x0, pts[i].x);
-    op.x1 = std::max(op.x1, pts[i].x);
-    op.y0 = std::min(op.y0, pts[i].y);
-    op.y1 = std::max(op.y1, pts[i].y);
-  }
-  op.x0 -= e;
-  op.y0 -= e;
-  op.x1 += e;
-  op.y1 += e;
-  Box box;
-  if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, 0, h_, box)) {
-    ++stats_.culled;
-    return;
-  }
-  const size_t need = static_cast<size_t>(n);
-  if (points_.size() + need > pointLimit_) Flush();
-  if (need > pointLimit_) {
-    pointLimit_ = need;
-    points_.reserve(pointLimit_);
-  }
+  if (!RecordablePoints(op, pts, n, hw + kH + 1)) return;
   // Repeated points (closer than a hundredth of a pixel) are dropped on the way in.
   op.first = static_cast<uint32_t>(points_.size());
   for (int i = 0; i < n; ++i) {

@@ -140,6 +140,7 @@ class SoftRaster {
   void Submit(const Op& op);
   bool StackOnto(const Op& op);
   void Flush();
+  bool RecordablePoints(Op& op, const eng::Vec2* pts, int n, float grow);
   void DrawBand(int band, Scratch& scratch);
   void DrawOps(size_t from, size_t to, int band, float* mask, uint32_t* px, int pxY0, int stride);
   void WorkerLoop(int index);

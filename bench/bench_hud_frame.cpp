@@ -103,11 +103,7 @@ struct HudScene {
   }
 };
 
-void BM_EmptyFrame(benchmark::State& state) {
-  eng::Scene scene;
-  eng::Time::Reset();
-  for (auto _ : state) scene.Frame(kStep);
-}
+void BM_EmptyFrame(benchmark::State& state) { benchsupport::RunEmptyFrames(state, kStep); }
 BENCHMARK(BM_EmptyFrame);
 
 void BM_HudFrame(benchmark::State& state) {

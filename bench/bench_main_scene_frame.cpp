@@ -96,10 +96,7 @@ struct Game {
   }
 };
 
-void BM_EmptyFrame(benchmark::State& state) {
-  eng::Scene scene;
-  for (auto _ : state) scene.Frame(kStep);
-}
+void BM_EmptyFrame(benchmark::State& state) { benchsupport::RunEmptyFrames(state, kStep); }
 BENCHMARK(BM_EmptyFrame);
 
 void BM_MainSceneFrame(benchmark::State& state) {

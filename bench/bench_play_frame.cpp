@@ -75,10 +75,7 @@ struct Play {
   }
 };
 
-void BM_EmptyFrame(benchmark::State& state) {
-  eng::Scene scene;
-  for (auto _ : state) scene.Frame(1.0f / 60);
-}
+void BM_EmptyFrame(benchmark::State& state) { benchsupport::RunEmptyFrames(state); }
 BENCHMARK(BM_EmptyFrame);
 
 void BM_PlayFrame(benchmark::State& state) {

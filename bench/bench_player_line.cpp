@@ -78,11 +78,7 @@ struct PlayScene {
   }
 };
 
-void BM_EmptyFrame(benchmark::State& state) {
-  eng::Scene scene;
-  eng::Time::Reset();
-  for (auto _ : state) scene.Frame(kStep);
-}
+void BM_EmptyFrame(benchmark::State& state) { benchsupport::RunEmptyFrames(state, kStep); }
 BENCHMARK(BM_EmptyFrame);
 
 void BM_PlayerLineFrame(benchmark::State& state) {

@@ -157,11 +157,7 @@ struct StageScene {
   }
 };
 
-void BM_EmptyFrame(benchmark::State& state) {
-  eng::Scene scene;
-  eng::Time::Reset();
-  for (auto _ : state) scene.Frame(kStep);
-}
+void BM_EmptyFrame(benchmark::State& state) { benchsupport::RunEmptyFrames(state, kStep); }
 BENCHMARK(BM_EmptyFrame);
 
 void BM_StageFrame(benchmark::State& state) {

@@ -10,6 +10,7 @@
 
 #include "bench/support/AllocCounter.h"
 #include "engine/Object.h"
+#include "engine/Time.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
 
@@ -31,6 +32,13 @@ inline double EmptyFrameMedianUs(float step = 1.0f / 60) {
     d = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
   }
   return Median(std::move(t));
+}
+
+// The floor the frame benchmarks report beside their own: frames of an empty scene.
+inline void RunEmptyFrames(benchmark::State& state, float step = 1.0f / 60) {
+  eng::Scene scene;
+  eng::Time::Reset();
+  for (auto _ : state) scene.Frame(step);
 }
 
 inline bool ThreeRings(const StageInfo& st) { return st.RollMax == 3; }

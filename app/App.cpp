@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "harness/HeadlessGame.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,11 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/AutoPlay.h"
-#include "app/DemoPilot.h"
+#include "harness/AutoPlay.h"
+#include "harness/DemoPilot.h"
 #include "app/MainScene.h"
-#include "app/Pictures.h"
-#include "app/ScenarioRunner.h"
+#include "art/Pictures.h"
+#include "harness/ScenarioRunner.h"
 #include "app/Startup.h"
 #include "core/ManagerStartups.h"
 #include "core/ProgramDefine.h"

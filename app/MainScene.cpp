@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/InterfaceLook.h"
-#include "app/Pictures.h"
-#include "app/PlayFieldLook.h"
+#include "look/InterfaceLook.h"
+#include "art/Pictures.h"
+#include "look/PlayFieldLook.h"
 #include "core/GlobalTextScript.h"
 #include "core/LangManager.h"
 #include "core/SceneInit.h"

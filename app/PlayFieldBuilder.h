@@ -3,10 +3,6 @@
 // the rings and their arcs, the player line with its straw, avatars and effects, the pickups, the
 // stage rewards, the scenery, the sound effects and the trigger contacts. The interface and the
 // final looks are added on top by the main scene's builder; what is here draws only simple shapes.
-//
-// `HeadlessGame` is the same field ready to play without a window: a memory preference store,
-// the shipped settings and stages, a seeded random sequence and a clock that stands still unless
-// moved, so that the same seed and the same input give the same frames.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -21,11 +17,8 @@
 
 namespace eng {
 class ContactSystem;
-class MemoryPrefStore;
-class PrefStore;
 }  // namespace eng
 
-class AnalyticsService;
 class CollectionMgr;
 class CollectionObj;
 class Enemy;
@@ -108,52 +101,5 @@ void StartStage(PlayField& field, int level);
 // The controller's part of a clear: one gem per star, then the reward revealed and credited (the
 // profile is saved).
 void CreditStageClear(PlayField& field);
-
-struct HeadlessOptions {
-  std::string assets;           // empty: the shipped assets (RINGSIP_ASSETS, then the source tree)
-  uint64_t seed = 1;
-  eng::DateTime clock{2024, 6, 1, 12, 0, 0};
-  float step = 1.0f / 60.0f;    // the fixed frame step
-  bool quietLog = false;        // no log lines on stderr
-  PlayFieldConfig field;
-};
-
-// A play field ready to play headless, with every global the game reads set up for it: a fresh
-// memory preference store, the settings and stages of the assets, the seed, a manual clock and the
-// profile. The previous store and clock come back when it ends. One at a time.
-class HeadlessGame {
- public:
-  explicit HeadlessGame(const HeadlessOptions& options = {});
-  ~HeadlessGame();
-  HeadlessGame(const HeadlessGame&) = delete;
-  HeadlessGame& operator=(const HeadlessGame&) = delete;
-
-  // False (with the reason) when the assets or the stages could not be read.
-  bool ok() const { return m_error.empty(); }
-  const std::string& error() const { return m_error; }
-
-  eng::Scene& scene() { return *m_scene; }
-  PlayField& field() { return m_field; }
-  const HeadlessOptions& options() const { return m_options; }
-  float step() const { return m_options.step; }
-  std::shared_ptr<eng::MemoryPrefStore> store() const { return m_store; }
-
-  void StartStage(int level) { ringsip::StartStage(m_field, level); }
-  // One frame of the fixed step.
-  void Frame() { m_scene->Frame(m_options.step); }
-
- private:
-  HeadlessOptions m_options;
-  std::string m_error;
-  std::shared_ptr<eng::MemoryPrefStore> m_store;
-  std::shared_ptr<eng::PrefStore> m_oldStore;
-  std::shared_ptr<AnalyticsService> m_oldAnalytics;
-  std::string m_oldRoot;
-  std::unique_ptr<eng::Scene> m_scene;
-  PlayField m_field;
-};
-
-// The shipped assets folder a headless game reads by default.
-std::string DefaultAssetsDir();
 
 }  // namespace ringsip

@@ -11,7 +11,8 @@
 #include <new>
 
 #include "app/PlayFieldBuilder.h"
-#include "app/PlayFieldLook.h"
+#include "harness/HeadlessGame.h"
+#include "look/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "stage/AutoPlayer.h"
 #include "stage/Player.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/DemoPilot.h"
+#include "harness/DemoPilot.h"
 #include "app/MainScene.h"
 #include "app/Startup.h"
 #include "core/ManagerStartups.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/PlayFieldBuilder.h"
+#include "harness/HeadlessGame.h"
 #include "core/ProgramDefine.h"
 #include "engine/Object.h"
 #include "engine/Time.h"

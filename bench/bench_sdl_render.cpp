@@ -32,8 +32,9 @@
 #include <vector>
 
 #include "app/PlayFieldBuilder.h"
+#include "harness/HeadlessGame.h"
 #include "bench/support/AllocCounter.h"
-#include "app/PlayFieldLook.h"
+#include "look/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SoftRaster.h"

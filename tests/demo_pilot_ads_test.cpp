@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DemoPilot.h"
+#include "harness/DemoPilot.h"
 #include "wired_scene_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ScenarioRunner.h"
+#include "harness/ScenarioRunner.h"
 #include "core/GlobalTextScript.h"
 #include "core/LangManager.h"
 #include "engine/Object.h"

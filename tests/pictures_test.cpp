@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/PicturePen.h"
-#include "app/Pictures.h"
+#include "art/PicturePen.h"
+#include "art/Pictures.h"
 #include "engine/Draw.h"
 #include "kit/Sprite.h"
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "app/PlayFieldLook.h"
-#include "app/Pictures.h"
+#include "look/PlayFieldLook.h"
+#include "art/Pictures.h"
 #include "rig_test_support.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"

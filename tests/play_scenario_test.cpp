@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoPlay.h"
+#include "harness/AutoPlay.h"
 #include "core/SmartPlayerPrefs.h"
 #include "core/SoundManager.h"
 #include "engine/Audio.h"

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoPlay.h"
-#include "app/PlayDigest.h"
+#include "harness/AutoPlay.h"
+#include "harness/PlayDigest.h"
 #include "app/PlayFieldBuilder.h"
+#include "harness/HeadlessGame.h"
 #include "rig_test_support.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"

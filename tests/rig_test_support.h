@@ -6,8 +6,9 @@
 #include <functional>
 #include <utility>
 
-#include "app/AutoPlay.h"
+#include "harness/AutoPlay.h"
 #include "app/PlayFieldBuilder.h"
+#include "harness/HeadlessGame.h"
 #include "core/UserInfo.h"
 #include "engine/Prefs.h"
 #include "gameplay_test_support.h"

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ScenarioRunner.h"
+#include "harness/ScenarioRunner.h"
 #include "core_test_support.h"
 #include "engine/Resources.h"
 #include "engine_temp_dir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ScenarioScript.h"
+#include "harness/ScenarioScript.h"
 
 using ringsip::ParseScenario;
 using ringsip::ScenarioCommand;

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "app/PlayFieldBuilder.h"
-#include "app/PlayFieldLook.h"
+#include "harness/HeadlessGame.h"
+#include "look/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "engine/Log.h"
 #include "platform/sdl/SoftRaster.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/SoundBank.h"
+#include "art/SoundBank.h"
 
 namespace {
 

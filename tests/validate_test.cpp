@@ -8,8 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/AutoPlay.h"
+#include "harness/AutoPlay.h"
 #include "app/PlayFieldBuilder.h"
+#include "harness/HeadlessGame.h"
 #include "engine_temp_dir.h"
 
 namespace {

@@ -10,10 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "app/AutoPlay.h"
-#include "app/Pictures.h"
+#include "harness/AutoPlay.h"
+#include "art/Pictures.h"
 #include "app/PlayFieldBuilder.h"
-#include "app/PlayFieldLook.h"
+#include "harness/HeadlessGame.h"
+#include "look/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "engine/InputLog.h"
 #include "platform/sdl/SdlPlatform.h"

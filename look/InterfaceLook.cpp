@@ -1,4 +1,4 @@
-#include "app/InterfaceLook.h"
+#include "look/InterfaceLook.h"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/Pictures.h"
-#include "app/PlayFieldLook.h"
+#include "art/Pictures.h"
+#include "look/PlayFieldLook.h"
 #include "core/UserInfo.h"
 #include "engine/Input.h"
 #include "engine/Time.h"

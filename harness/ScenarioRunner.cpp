@@ -1,4 +1,4 @@
-#include "app/ScenarioRunner.h"
+#include "harness/ScenarioRunner.h"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/DemoPilot.h"
+#include "harness/DemoPilot.h"
 #include "core/BackKeyScript.h"
 #include "core/GlobalData.h"
 #include "core/GlobalTextScript.h"

@@ -1,4 +1,4 @@
-#include "app/DemoPilot.h"
+#include "harness/DemoPilot.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/PlayDigest.h"
+#include "harness/PlayDigest.h"
 
 #include <cstdio>
 #include <string_view>

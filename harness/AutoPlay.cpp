@@ -1,4 +1,4 @@
-#include "app/AutoPlay.h"
+#include "harness/AutoPlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/PlayFieldBuilder.h"
+#include "harness/HeadlessGame.h"
 #include "core/ProgramDefine.h"
 #include "engine/Input.h"
 #include "engine/Time.h"

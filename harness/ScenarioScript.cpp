@@ -1,4 +1,4 @@
-#include "app/ScenarioScript.h"
+#include "harness/ScenarioScript.h"
 
 #include <charconv>
 #include <cmath>

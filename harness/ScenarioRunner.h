@@ -30,7 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MainScene.h"
-#include "app/ScenarioScript.h"
+#include "harness/ScenarioScript.h"
 #include "app/Startup.h"
 
 namespace eng {

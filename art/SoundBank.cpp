@@ -1,4 +1,4 @@
-#include "app/SoundBank.h"
+#include "art/SoundBank.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/InputLog.h"
+#include "harness/HeadlessGame.h"
 
 namespace ringsip {
 

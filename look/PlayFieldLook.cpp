@@ -1,10 +1,10 @@
-#include "app/PlayFieldLook.h"
+#include "look/PlayFieldLook.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/PlayFieldBuilder.h"
-#include "app/Pictures.h"
+#include "art/Pictures.h"
 #include "engine/Time.h"
 #include "stage/Animator.h"
 #include "stage/CollectionMgr.h"

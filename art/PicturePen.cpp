@@ -1,4 +1,4 @@
-#include "app/PicturePen.h"
+#include "art/PicturePen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "app/Pictures.h"
+#include "art/Pictures.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "app/PicturePen.h"
+#include "art/PicturePen.h"
 #include "kit/Sprite.h"
 
 namespace ringsip {

@@ -173,14 +173,18 @@ bool PlayKeyHeld() { return eng::Input::GetKey(eng::KeyCode::Space) || eng::Inpu
 void PlayKeys::OnEnable() {
   m_keyDown = PlayKeyHeld();
   m_held = false;
+  m_hooked = &scene();
+  m_hooked->AddHook(eng::Scene::HookPhase::Input, this);
 }
 
 void PlayKeys::OnDisable() {
   // As a kit button does: a press that is cut off by the button going away is forgotten.
   m_held = false;
+  if (m_hooked) m_hooked->RemoveHook(this);
+  m_hooked = nullptr;
 }
 
-void PlayKeys::Update() {
+void PlayKeys::Step(eng::Scene&) {
   const bool down = PlayKeyHeld();
   if (down == m_keyDown) return;
   m_keyDown = down;

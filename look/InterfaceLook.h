@@ -113,20 +113,23 @@ class StageNumberText : public eng::Component {
 };
 
 // Space and Enter hold the play button: a change of the keys' held state is a press or a release.
-// A key already held when the button comes up does nothing until it is let go.
-class PlayKeys : public eng::Component {
+// A key already held when the button comes up does nothing until it is let go. The keys are read
+// at the frame's input step, as the pointer is, so the frame that reads a press already grows the
+// line.
+class PlayKeys : public eng::Component, public eng::FrameHook {
  public:
   PlayerButton* button = nullptr;
   bool held() const { return m_held; }
+  void Step(eng::Scene& scene) override;
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void Update() override;
 
  private:
   bool m_held = false;     // we pressed the button
   bool m_keyDown = false;  // the keys' state last frame
+  eng::Scene* m_hooked = nullptr;
 };
 
 // Registers the interface's own pictures with the kit: "ui_play" (a rounded triangle),

@@ -158,6 +158,35 @@ TEST_F(MainSceneTest, SpaceAndEnterHoldTheLineOnlyWhileHeldAndOnlyWhenPressedDur
   }
 }
 
+// The frame that reads a press grows the line by that frame's step, whichever way the press came.
+TEST_F(MainSceneTest, TheFrameThatReadsAPressGrowsTheLine) {
+  struct Case {
+    const char* what;
+    void (*down)();
+    void (*up)();
+  } cases[] = {
+      {"Space", [] { eng::Input::KeyDown(eng::KeyCode::Space); }, [] { eng::Input::KeyUp(eng::KeyCode::Space); }},
+      {"Enter", [] { eng::Input::KeyDown(eng::KeyCode::Enter); }, [] { eng::Input::KeyUp(eng::KeyCode::Enter); }},
+      {"finger on the hold area", [] { eng::Input::PointerDown({360, 900}); },
+       [] { eng::Input::PointerUp({360, 900}); }},
+  };
+  Open();
+  ASSERT_TRUE(kit::UIInput::Tap(*scene_, "title.play"));
+  Frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(player().LineLength, 0.0f);
+    c.down();
+    Frame();
+    EXPECT_TRUE(player().BtnPressed);
+    EXPECT_FLOAT_EQ(player().LineLength, player().LineSpeed * kStep);
+    c.up();
+    // Back to the avatar before the next case.
+    Run(0.5f);
+    ASSERT_FALSE(player().BtnPressed);
+  }
+}
+
 TEST_F(MainSceneTest, AnItemButtonUsesItsItemAndItsBarRunsDown) {
   ringsip::MainScene& m = Open(/*speedItems=*/1);
   ASSERT_TRUE(kit::UIInput::Tap(*scene_, "title.play"));

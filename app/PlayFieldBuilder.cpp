@@ -486,7 +486,7 @@ void StartStage(PlayField& f, int level) {
 }
 
 void CreditStageClear(PlayField& f) {
-  if (UserInfo::Manager) UserInfo::Manager->GemCount += f.stageMgr->GetStarCount();
+  if (UserInfo::Manager) UserInfo::Manager->CreditGems(f.stageMgr->GetStarCount(), SaveMode::WithNextSave);
   f.collection->ShowCollection();
 }
 

@@ -1,7 +1,9 @@
 #include "core/UserInfo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "core/ProgramDefine.h"
@@ -21,6 +23,12 @@ struct IndexedKey {
   char text[16];
   IndexedKey(const char* prefix, int i) { std::snprintf(text, sizeof text, "%s%d", prefix, i); }
 };
+
+// count + n, held between 0 and the largest int instead of wrapping.
+int AddCount(int count, int n) {
+  const int64_t sum = static_cast<int64_t>(count) + n;
+  return static_cast<int>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -72,23 +80,80 @@ void UserInfo::Save() {
   eng::Prefs::Save();
 }
 
-void UserInfo::AddItem(int index, int add) {
+void UserInfo::Credit(eMoneyType money, int n, SaveMode mode) {
+  int& count = money == eMoneyType::Gem ? GemCount : CashCount;
+  count = AddCount(count, n);
+  SaveIf(mode);
+}
+
+bool UserInfo::Spend(eMoneyType money, int price, SaveMode mode) {
+  if (!CanAfford(money, price)) return false;
+  Credit(money, -price, mode);
+  return true;
+}
+
+void UserInfo::CreditItem(int index, int n, SaveMode mode) {
   if (index < 0 || index >= ItemMax) {
     eng::Log::Warning("AddItem: no item " + std::to_string(index));
     return;
   }
-  ItemArray[index] = std::max(0, ItemArray[index] + add);
-  Save();
+  ItemArray[static_cast<size_t>(index)] = AddCount(ItemArray[static_cast<size_t>(index)], n);
+  SaveIf(mode);
 }
 
-void UserInfo::AddCoin(int add) {
-  CashCount = std::max(0, CashCount + add);
-  Save();
+bool UserInfo::SpendItem(int index, SaveMode mode) {
+  if (index < 0 || index >= ItemMax || ItemArray[static_cast<size_t>(index)] <= 0) return false;
+  CreditItem(index, -1, mode);
+  return true;
 }
 
-void UserInfo::AddGem(int add) {
-  GemCount = std::max(0, GemCount + add);
+void UserInfo::GiveJackpotLetter(int letter, SaveMode mode) {
+  if (letter < 0 || letter >= kJackpotLetters) {
+    eng::Log::Warning("Jackpot letter " + std::to_string(letter) + " out of range");
+    return;
+  }
+  JackpotFlag |= 1 << letter;
+  SaveIf(mode);
+}
+
+void UserInfo::ClearJackpotLetters(SaveMode mode) {
+  JackpotFlag = 0;
+  SaveIf(mode);
+}
+
+bool UserInfo::Buy(eMoneyType money, int price, const std::function<void()>& grant) {
+  if (!Spend(money, price, SaveMode::WithNextSave)) return false;
+  if (grant) grant();
   Save();
+  return true;
+}
+
+bool UserInfo::BuyItem(eMoneyType money, int price, int index, int count) {
+  if (index < 0 || index >= ItemMax) {
+    eng::Log::Warning("BuyItem: no item " + std::to_string(index));
+    return false;
+  }
+  return Buy(money, price, [&] { CreditItem(index, count, SaveMode::WithNextSave); });
+}
+
+bool UserInfo::BuyAvatar(int id, eMoneyType money, int price) {
+  if (id <= 0 || id >= AvatarMax || AvatarArray[static_cast<size_t>(id)] == 1) return false;
+  return Buy(money, price, [&] {
+    AvatarArray[static_cast<size_t>(id)] = 1;
+    MineObjectID = id;
+  });
+}
+
+eTicketPaid UserInfo::PayGemTicket(int cost, int interstitialGems, const std::function<bool()>& showInterstitial,
+                                   SaveMode mode) {
+  if (SpendGems(cost, mode)) return eTicketPaid::Gems;
+  if (!showInterstitial || !showInterstitial()) return eTicketPaid::Free;
+  CreditGems(interstitialGems, mode);
+  return eTicketPaid::Interstitial;
+}
+
+void UserInfo::SaveIf(SaveMode mode) {
+  if (mode == SaveMode::Now) Save();
 }
 
 void UserInfo::AvataChange() {

@@ -3,10 +3,29 @@
 // avatars. One instance for the run, reached through `UserInfo::Manager`.
 //
 // Every saved field except "AvatarChangeCount" goes through SmartPlayerPrefs (type "i"); a value
-// that is missing or fails its check loads as 0. The operations below keep counts from going
-// negative and save at once; code that changes fields directly calls Save() itself.
+// that is missing or fails its check loads as 0.
+//
+// The wallet: every change of gems, coins, items and jackpot letters goes through the operations
+// below. They never leave a count negative, saturate instead of wrapping at the largest int, and
+// say whether they write the profile at once (SaveMode::Now) or leave it to the next Save()
+// (SaveMode::WithNextSave, for a caller that saves right after or whose change rides on the
+// next save of the flow). The fields stay public for reading.
 #include <array>
+#include <functional>
 #include <memory>
+
+// Whether a wallet operation writes the profile at once or leaves that to the next Save().
+enum class SaveMode { Now, WithNextSave };
+
+// The currency of a price: coins (`CashCount`) or gems (`GemCount`).
+enum class eMoneyType { Cash = 0, Gem = 1 };
+
+// How a gem ticket was paid.
+enum class eTicketPaid {
+  Gems,          // the price was taken from the gems
+  Interstitial,  // too few gems: an interstitial was shown and paid gems for itself
+  Free,          // too few gems and the interstitial was refused: nothing changed
+};
 
 class UserInfo {
  public:
@@ -34,9 +53,52 @@ class UserInfo {
   // Writes every saved field except "AvatarChangeCount" as one batch, then flushes.
   void Save();
 
-  void AddItem(int index, int add);
-  void AddCoin(int add);
-  void AddGem(int add);
+  // ---- wallet ----
+
+  // The player's coins or gems.
+  int Money(eMoneyType money) const { return money == eMoneyType::Gem ? GemCount : CashCount; }
+  bool CanAfford(eMoneyType money, int price) const { return price >= 0 && Money(money) >= price; }
+
+  // Adds `n` (either sign): the total saturates at the largest int and is never below 0.
+  void Credit(eMoneyType money, int n, SaveMode mode);
+  void CreditGems(int n, SaveMode mode) { Credit(eMoneyType::Gem, n, mode); }
+  void CreditCoins(int n, SaveMode mode) { Credit(eMoneyType::Cash, n, mode); }
+  // Takes `price` when the player holds at least that much and returns true; otherwise (or for a
+  // negative price) returns false and changes nothing.
+  bool Spend(eMoneyType money, int price, SaveMode mode);
+  bool SpendGems(int price, SaveMode mode) { return Spend(eMoneyType::Gem, price, mode); }
+  bool SpendCoins(int price, SaveMode mode) { return Spend(eMoneyType::Cash, price, mode); }
+
+  // Adds `n` (either sign) of item kind `index` (eItem), saturating, never below 0. An unknown
+  // kind logs a warning and changes nothing.
+  void CreditItem(int index, int n, SaveMode mode);
+  // Takes one item of kind `index` when one is held and returns true; otherwise false.
+  bool SpendItem(int index, SaveMode mode);
+
+  // Sets jackpot letter `letter` (0 = J .. 6 = T); an unknown letter logs a warning.
+  void GiveJackpotLetter(int letter, SaveMode mode);
+  // Drops all seven letters (the jackpot has been paid).
+  void ClearJackpotLetters(SaveMode mode);
+
+  // A purchase: when the player can afford `price`, takes it, runs `grant` (which changes the
+  // profile through the operations above with SaveMode::WithNextSave) and saves price and goods
+  // together; true. Otherwise false and nothing changes.
+  bool Buy(eMoneyType money, int price, const std::function<void()>& grant);
+  // `count` of item kind `index` for `price`, saved at once.
+  bool BuyItem(eMoneyType money, int price, int index, int count);
+  // Avatar `id` (1 .. AvatarMax - 1, not yet owned) for `price`: owned and chosen, saved at once.
+  bool BuyAvatar(int id, eMoneyType money, int price);
+
+  // The gem ticket of starting, retrying, continuing or moving on: `cost` gems when the player
+  // has them; otherwise `showInterstitial` is asked for an interstitial, and when it accepts,
+  // the player is given `interstitialGems` for watching it; when it refuses, the ticket is free.
+  eTicketPaid PayGemTicket(int cost, int interstitialGems, const std::function<bool()>& showInterstitial,
+                           SaveMode mode);
+
+  // The first operations of the profile, kept for their callers: each saves at once.
+  void AddItem(int index, int add) { CreditItem(index, add, SaveMode::Now); }
+  void AddCoin(int add) { CreditCoins(add, SaveMode::Now); }
+  void AddGem(int add) { CreditGems(add, SaveMode::Now); }
   void AvataChange();
   void NextStage();
   // True once: the first time the player holds 30 gems without ever having changed the avatar.
@@ -49,5 +111,7 @@ class UserInfo {
   static void ResetForTests();
 
  private:
+  void SaveIf(SaveMode mode);
+
   static inline std::unique_ptr<UserInfo> s_instance;
 };

@@ -194,7 +194,7 @@ void SceneMain::NotifyStageClear() {
   PlayStopped();
   const int stars = StageManager ? StageManager->GetStarCount() : 1;
   // One gem per star; the reward's save below stores them.
-  if (UserInfo::Manager) UserInfo::Manager->GemCount += stars;
+  if (UserInfo::Manager) UserInfo::Manager->CreditGems(stars, SaveMode::WithNextSave);
   if (CollectionManager)
     CollectionManager->ShowCollection();
   else if (UserInfo::Manager)

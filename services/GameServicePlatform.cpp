@@ -138,13 +138,15 @@ void GameServicePlatform::CallbackAchievement(const std::string& achievementID) 
     return;
   }
   switch (e->reward) {
-    case GPGSIds::eReward::Gem1: u->GemCount += 1; break;
-    case GPGSIds::eReward::RandomItem1: u->ItemArray[static_cast<size_t>(eng::Random::Range(0, UserInfo::ItemMax))] += 1; break;
+    case GPGSIds::eReward::Gem1: u->CreditGems(1, SaveMode::WithNextSave); break;
+    case GPGSIds::eReward::RandomItem1:
+      u->CreditItem(eng::Random::Range(0, UserInfo::ItemMax), 1, SaveMode::WithNextSave);
+      break;
     case GPGSIds::eReward::EachItem1:
-      for (int& n : u->ItemArray) n += 1;
+      for (int i = 0; i < UserInfo::ItemMax; ++i) u->CreditItem(i, 1, SaveMode::WithNextSave);
       break;
     case GPGSIds::eReward::EachItem2:
-      for (int& n : u->ItemArray) n += 2;
+      for (int i = 0; i < UserInfo::ItemMax; ++i) u->CreditItem(i, 2, SaveMode::WithNextSave);
       break;
     case GPGSIds::eReward::None: break;
   }

@@ -171,24 +171,17 @@ void CollectionMgr::SetCollection() {
       break;
     }
     case CollectionObj::eCollType::coin:
-      if (user) user->CashCount += 1;
+      if (user) user->CreditCoins(1, SaveMode::WithNextSave);
       break;
     case CollectionObj::eCollType::star:
-      if (user) user->GemCount += 3;
+      if (user) user->CreditGems(3, SaveMode::WithNextSave);
       break;
     case CollectionObj::eCollType::jackpot:
-      if (index < 0 || index >= kJackpotLetters) {
-        eng::Log::Warning(fmt::format("Jackpot letter {} out of range", index));
-        return;
-      }
-      if (user) user->JackpotFlag |= 1 << index;
+      // An unknown letter or item kind is logged by the profile and changes nothing.
+      if (user) user->GiveJackpotLetter(index, SaveMode::WithNextSave);
       break;
     case CollectionObj::eCollType::item:
-      if (index < 0 || index >= UserInfo::ItemMax) {
-        eng::Log::Warning(fmt::format("Item kind {} out of range", index));
-        return;
-      }
-      if (user) user->ItemArray[static_cast<size_t>(index)] += 1;
+      if (user) user->CreditItem(index, 1, SaveMode::WithNextSave);
       break;
   }
 }

@@ -281,9 +281,7 @@ void Player::ShowItemEffect() {
 bool Player::UseItemCount(int kind) {
   UserInfo* user = UserInfo::Manager;
   if (!user || kind < 0 || kind >= UserInfo::ItemMax) return false;
-  if (user->ItemArray[static_cast<size_t>(kind)] <= 0) return false;
-  user->AddItem(kind, -1);
-  return true;
+  return user->SpendItem(kind, SaveMode::Now);
 }
 
 bool Player::UseItem(eItem _item) {

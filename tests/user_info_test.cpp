@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 namespace {
 
 using eng::Prefs;
+
+constexpr int kMaxInt = std::numeric_limits<int>::max();
 
 // Counts batches and flushes so a test can see that a save is one transaction.
 class CountingStore final : public eng::PrefStore {
@@ -195,6 +199,9 @@ TEST_F(UserInfoTest, CountOperationsNeverGoNegativeAndSave) {
   const Case cases[] = {
       {"take more than held", 3, -5, 0}, {"take exactly all", 3, -3, 0}, {"add", 3, 4, 7},
       {"take some", 10, -4, 6},          {"take from none", 0, -1, 0},    {"add nothing", 2, 0, 2},
+      {"one past the largest int stays at the largest", kMaxInt, 1, kMaxInt},
+      {"a large sum saturates", kMaxInt - 2, kMaxInt, kMaxInt},
+      {"the most negative add leaves 0", 5, std::numeric_limits<int>::min(), 0},
   };
   for (const auto& c : cases) {
     UserInfo& u = Load();
@@ -221,6 +228,139 @@ TEST_F(UserInfoTest, AddItemOutsideTheItemsChangesNothing) {
   u.AddItem(UserInfo::ItemMax, 5);
   EXPECT_EQ(u.ItemArray, (std::array<int, 4>{1, 1, 1, 1}));
   EXPECT_EQ(log.Count("AddItem"), 2u);
+}
+
+// What the store holds for a hashed key (-1 when missing or failing its check).
+int Stored(const char* key) { return SmartPlayerPrefs::GetInt(key, -1); }
+
+TEST_F(UserInfoTest, WalletOperationsSaveNowOrWithTheNextSave) {
+  struct Case {
+    const char* what;
+    std::function<void(UserInfo&, SaveMode)> change;
+    const char* key;
+    int expected;
+  };
+  const Case cases[] = {
+      {"credit gems", [](UserInfo& u, SaveMode m) { u.CreditGems(4, m); }, "GemCount", 14},
+      {"credit coins", [](UserInfo& u, SaveMode m) { u.CreditCoins(3, m); }, "CashCount", 13},
+      {"spend gems", [](UserInfo& u, SaveMode m) { EXPECT_TRUE(u.SpendGems(10, m)); }, "GemCount", 0},
+      {"spend coins", [](UserInfo& u, SaveMode m) { EXPECT_TRUE(u.SpendCoins(7, m)); }, "CashCount", 3},
+      {"credit an item", [](UserInfo& u, SaveMode m) { u.CreditItem(1, 2, m); }, "itm1", 12},
+      {"spend an item", [](UserInfo& u, SaveMode m) { EXPECT_TRUE(u.SpendItem(3, m)); }, "itm3", 9},
+      {"give a letter", [](UserInfo& u, SaveMode m) { u.GiveJackpotLetter(6, m); }, "Jackpot", 64 | 5},
+      {"clear the letters", [](UserInfo& u, SaveMode m) { u.ClearJackpotLetters(m); }, "Jackpot", 0},
+  };
+  for (const auto& c : cases) {
+    for (SaveMode mode : {SaveMode::Now, SaveMode::WithNextSave}) {
+      const bool now = mode == SaveMode::Now;
+      SCOPED_TRACE(std::string(c.what) + (now ? " now" : " with the next save"));
+      UserInfo& u = Load();
+      u.GemCount = u.CashCount = 10;
+      u.ItemArray = {10, 10, 10, 10};
+      u.JackpotFlag = 5;
+      u.Save();
+      const int before = Stored(c.key);
+      c.change(u, mode);
+      EXPECT_EQ(Stored(c.key), now ? c.expected : before);
+      u.Save();
+      EXPECT_EQ(Stored(c.key), c.expected);
+    }
+  }
+}
+
+TEST_F(UserInfoTest, SpendingTakesOnlyWhatThePlayerHolds) {
+  struct Case {
+    int held, price;
+    bool paid;
+    int left;
+  };
+  const Case cases[] = {{5, 3, true, 2}, {3, 3, true, 0}, {2, 3, false, 2}, {0, 1, false, 0},
+                        {4, 0, true, 4}, {4, -2, false, 4}, {kMaxInt, kMaxInt, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.held) + " for " + std::to_string(c.price));
+    UserInfo& u = Load();
+    u.GemCount = u.CashCount = c.held;
+    EXPECT_EQ(u.CanAfford(eMoneyType::Gem, c.price), c.paid);
+    EXPECT_EQ(u.SpendGems(c.price, SaveMode::Now), c.paid);
+    EXPECT_EQ(u.SpendCoins(c.price, SaveMode::Now), c.paid);
+    EXPECT_EQ(u.GemCount, c.left);
+    EXPECT_EQ(u.CashCount, c.left);
+  }
+  UserInfo& u = Load();
+  EXPECT_FALSE(u.SpendItem(0, SaveMode::Now)) << "none held";
+  EXPECT_FALSE(u.SpendItem(UserInfo::ItemMax, SaveMode::Now));
+  EXPECT_EQ(u.ItemArray[0], 0);
+}
+
+TEST_F(UserInfoTest, JackpotLettersOutsideTheSevenChangeNothing) {
+  UserInfo& u = Load();
+  u.JackpotFlag = 3;
+  eng::LogCapture log;
+  u.GiveJackpotLetter(-1, SaveMode::Now);
+  u.GiveJackpotLetter(7, SaveMode::Now);
+  EXPECT_EQ(u.JackpotFlag, 3);
+  EXPECT_EQ(log.Count("Jackpot letter"), 2u);
+  u.GiveJackpotLetter(1, SaveMode::Now);
+  EXPECT_EQ(u.JackpotFlag, 3) << "a letter held stays held";
+}
+
+TEST_F(UserInfoTest, PurchasesPayAndGrantTogetherOrNotAtAll) {
+  UserInfo& u = Load();
+  u.GemCount = 25;
+  u.CashCount = 6;
+  EXPECT_TRUE(u.BuyItem(eMoneyType::Gem, 10, 0, 2));
+  EXPECT_TRUE(u.BuyItem(eMoneyType::Cash, 5, 2, 1));
+  EXPECT_FALSE(u.BuyItem(eMoneyType::Cash, 7, 3, 1)) << "1 coin left";
+  EXPECT_FALSE(u.BuyItem(eMoneyType::Gem, 1, UserInfo::ItemMax, 1)) << "no such item";
+  EXPECT_TRUE(u.Buy(eMoneyType::Gem, 15, [&] {
+    for (int i = 0; i < UserInfo::ItemMax; ++i) u.CreditItem(i, 1, SaveMode::WithNextSave);
+  }));
+  EXPECT_FALSE(u.BuyAvatar(4, eMoneyType::Gem, 1)) << "no gems left";
+  EXPECT_TRUE(u.BuyAvatar(4, eMoneyType::Cash, 1));
+  EXPECT_FALSE(u.BuyAvatar(4, eMoneyType::Cash, 0)) << "owned already";
+  EXPECT_FALSE(u.BuyAvatar(0, eMoneyType::Cash, 0)) << "the basic avatar is never sold";
+  EXPECT_FALSE(u.BuyAvatar(UserInfo::AvatarMax, eMoneyType::Cash, 0));
+
+  const UserInfo& r = Load();  // every purchase saved price and goods together
+  EXPECT_EQ(r.GemCount, 0);
+  EXPECT_EQ(r.CashCount, 0);
+  EXPECT_EQ(r.ItemArray, (std::array<int, 4>{3, 1, 2, 1}));
+  EXPECT_EQ(r.AvatarArray[4], 1);
+  EXPECT_EQ(r.MineObjectID, 4);
+}
+
+TEST_F(UserInfoTest, GemTicketIsPaidInGemsOrByAnInterstitial) {
+  struct Case {
+    const char* what;
+    int gems, cost, adGems;
+    bool accepted;
+    eTicketPaid paid;
+    int asked, left;
+  };
+  const Case cases[] = {
+      {"enough gems", 3, 3, 2, true, eTicketPaid::Gems, 0, 0},
+      {"more than enough", 5, 1, 4, true, eTicketPaid::Gems, 0, 4},
+      {"short, interstitial accepted", 2, 3, 2, true, eTicketPaid::Interstitial, 1, 4},
+      {"none, interstitial accepted", 0, 1, 4, true, eTicketPaid::Interstitial, 1, 4},
+      {"none, interstitial refused", 0, 1, 4, false, eTicketPaid::Free, 1, 0},
+      {"interstitial pays past the largest int", kMaxInt - 1, kMaxInt, 4, true, eTicketPaid::Interstitial, 1,
+       kMaxInt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserInfo& u = Load();
+    u.GemCount = c.gems;
+    u.Save();
+    int asked = 0;
+    const eTicketPaid paid = u.PayGemTicket(c.cost, c.adGems, [&] {
+      ++asked;
+      return c.accepted;
+    }, SaveMode::WithNextSave);
+    EXPECT_EQ(paid, c.paid);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(u.GemCount, c.left);
+    EXPECT_EQ(Stored("GemCount"), c.gems) << "written with the next save";
+  }
 }
 
 TEST_F(UserInfoTest, NextStageAdvancesAndRepeatsTheLastStage) {

@@ -43,8 +43,8 @@ void PanelFail::OnEscFunc() { Hide(true); }
 void PanelFail::Pay(int price, int noGemReward, int& count, int& stage) {
   UserInfo* user = UserInfo::Manager;
   if (!user) return;
-  if (user->GemCount >= price) {
-    user->GemCount -= price;
+  // Short of gems, the player watches a forced interstitial and is given gems for it.
+  if (PayGemTicket(price, noGemReward, true) == eTicketPaid::Gems) {
     if (user->NowStage == stage) {
       ++count;
     } else {
@@ -53,9 +53,6 @@ void PanelFail::Pay(int price, int noGemReward, int& count, int& stage) {
     }
     // Every second paid use in a row on one stage also shows an interstitial.
     if (count >= 2 && ShowInterstitial(true)) count = 0;
-  } else if (ShowInterstitial(true)) {
-    // Short of gems: the player watches an interstitial and is given gems for it.
-    user->GemCount += noGemReward;
   }
 }
 

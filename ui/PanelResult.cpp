@@ -114,12 +114,7 @@ void PanelResult::OnBtnNextStage() {
   PlayClickSound();
   // The gem ticket. Without gems an interstitial pays four; while the ad manager's cool-down
   // refuses one, the player moves on free of charge.
-  if (UserInfo* user = UserInfo::Manager) {
-    if (user->GemCount >= NextStagePrice)
-      user->GemCount -= NextStagePrice;
-    else if (ShowInterstitial(false))
-      user->GemCount += InterstitialGems;
-  }
+  PayGemTicket(NextStagePrice, InterstitialGems, false);
   if (SM) {
     SM->UpdateUserCoinGem();
     SM->NextStage();
@@ -138,7 +133,7 @@ void PanelResult::OnADView() {
 
 void PanelResult::RewardedVideoFinished(bool isOK) {
   if (!isOK || !UserInfo::Manager) return;
-  UserInfo::Manager->AddGem(m_starCount * VideoGemsPerStar);
+  UserInfo::Manager->CreditGems(m_starCount * VideoGemsPerStar, SaveMode::Now);
   if (SM) SM->UpdateUserCoinGem();
 }
 

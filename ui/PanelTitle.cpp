@@ -18,12 +18,7 @@ void PanelTitle::OnBtnPlay() {
   PlayClickSound();
   // The gem ticket. Without gems an interstitial pays for it with four gems; while the ad
   // manager's cool-down refuses one, play starts free of charge.
-  if (UserInfo* user = UserInfo::Manager) {
-    if (user->GemCount >= TicketPrice)
-      user->GemCount -= TicketPrice;
-    else if (ShowInterstitial(false))
-      user->GemCount += InterstitialGems;
-  }
+  PayGemTicket(TicketPrice, InterstitialGems, false);
   if (SM) {
     SM->UpdateUserCoinGem();
     SM->GameStart();

@@ -1,10 +1,11 @@
 #pragma once
 // Small helpers shared by the panels: binding a kit button to a handler, the sounds the panels
-// play (nothing when there is no sound manager) and the interstitial that pays a gem ticket.
+// play (nothing when there is no sound manager) and the gem ticket with its interstitial.
 #include <functional>
 #include <utility>
 
 #include "core/SoundManager.h"
+#include "core/UserInfo.h"
 #include "services/AdsMgr.h"
 #include "kit/Button.h"
 
@@ -24,3 +25,12 @@ inline void PlayUiSound(eSound s) {
 // Asks the ad manager for an interstitial; true when it accepted (the player is taken to be shown
 // one). Without an ad manager nothing is shown, which counts as refused.
 inline bool ShowInterstitial(bool bForce) { return AdsMgr::Manager && AdsMgr::Manager->ShowVideo(bForce); }
+
+// The gem ticket of the title, the result and the fail panel: `price` gems, or without them an
+// interstitial (forced or not) that pays `interstitialGems`. Written with the profile's next save.
+inline eTicketPaid PayGemTicket(int price, int interstitialGems, bool bForceInterstitial) {
+  if (!UserInfo::Manager) return eTicketPaid::Free;
+  return UserInfo::Manager->PayGemTicket(
+      price, interstitialGems, [bForceInterstitial] { return ShowInterstitial(bForceInterstitial); },
+      SaveMode::WithNextSave);
+}

@@ -1,10 +1,12 @@
 // The CPU rasteriser of the desktop back end: every primitive lands where it should, with its
 // edges anti-aliased over one pixel; alpha and additive blending; culling; frames drawn in bands,
 // with or without helper threads, from a kept backdrop or not, give the same picture to the bit as
-// drawing each shape at once; steady frames allocate nothing.
+// drawing each shape at once; steady frames allocate nothing; the loops that take one pixel at a
+// time draw what the SSE2 loops draw.
 #ifdef RINGSIP_HAVE_SDL
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "engine/Draw.h"
 #include "platform/sdl/SoftRaster.h"
 #include "sdl_test_support.h"
+#include "soft_raster_scenes.h"
 
 namespace {
 
@@ -312,34 +315,7 @@ TEST(SoftRasterCulling, ShapesOffTheBufferAreDroppedAndLeaveItUntouched) {
 
 // ---------------- frames ----------------
 
-// A bit of everything, twice over the band boundaries: the backdrop of a play screen (gradient,
-// bands, a stepped additive glow), rings with rims, arcs, boxes, a polygon, strokes and a label.
-void BusyScene(SoftRaster& r, float t, Color top = Color::Hex(0x1B1640)) {
-  r.FillVerticalGradient(top, Color::Hex(0x3A2C6E));
-  for (int i = 0; i < 8; ++i)
-    r.RoundRect({90, 12.5f + 25 * i}, {1, 0}, {100, 14}, 0, Color::Hex(0x201850 + i * 0x030203), kNone, 0,
-                BlendMode::Alpha);
-  for (int i = 0; i < 12; ++i)
-    r.Annulus({90, 110}, 0, 80 * (1 - i / 13.0f), 0, kTurn, true, Color::Hex(0x6C63FF, 0.02f), kNone, 0, false, false,
-              BlendMode::Additive);
-  for (int i = 0; i < 3; ++i) {
-    const Color c = Color::Hex(i == 1 ? 0x3DDCFF : 0xFF8A3D, i == 0 ? 1.0f : 0.6f);
-    r.Annulus({90, 110}, 30.0f + 22 * i, 44.0f + 22 * i, 0, kTurn, true, c, kWhite, 2, true, true, BlendMode::Alpha);
-    r.Annulus({90, 110}, 30.0f + 22 * i, 44.0f + 22 * i, t + i, t + i + 1.2f, false, Color::Hex(0x20202A),
-              Color::Hex(0xFF3B5C), 2, true, true, BlendMode::Alpha);
-  }
-  r.RoundRect({140, 40}, {std::cos(t), std::sin(t)}, {30, 12}, 8, Color{1, 1, 1, 0.9f}, Color::Hex(0xFFD23F), 3,
-              BlendMode::Alpha);
-  const Vec2 star[] = {{20, 150}, {35, 190}, {0, 165}, {40, 165}, {5, 190}};
-  r.Polygon(star, 5, Color::Hex(0xFFD23F), BlendMode::Alpha);
-  const Vec2 zig[] = {{10, 60}, {60, 20 + 10 * t}, {110, 70}, {170, 30}};
-  r.Polyline(zig, 4, 7, Color{1, 1, 1, 0.5f}, BlendMode::Alpha);
-  r.Polyline(zig, 4, 3, Color{1, 0.6f, 0.2f, 0.7f}, BlendMode::Additive);
-  uint8_t label[40 * 12];
-  for (int i = 0; i < 40 * 12; ++i) label[i] = static_cast<uint8_t>((i * 37) & 0xFF);
-  r.Coverage(label, 40, 12, 40, {70, 60}, {40, 12}, 0, {70, 60}, kWhite, BlendMode::Alpha);
-  r.Coverage(label, 40, 12, 40, {70, 90}, {40, 12}, 20 * t, {90, 96}, kGreen, BlendMode::Additive);
-}
+using softscenes::BusyScene;
 
 std::vector<uint32_t> Pixels(const SoftRaster& r) {
   return std::vector<uint32_t>(r.pixels(), r.pixels() + static_cast<size_t>(r.width()) * r.height());
@@ -436,6 +412,30 @@ TEST(SoftRasterFrames, SteadyFramesAllocateNothing) {
   const long before = benchsupport::HeapAllocations();  // every thread, the raster's own included
   for (int i = 0; i < 20; ++i) frame(0.5f + 0.1f * i);
   EXPECT_EQ(benchsupport::HeapAllocations() - before, 0);
+}
+
+// ---------------- the one-pixel-at-a-time loops ----------------
+
+// The loops that take one pixel at a time (the only ones without SSE2) draw the same pixels as
+// the SSE2 loops: both scenes, in bands (with and without helpers, the kept backdrop too) and
+// shape by shape, on rows whose width leaves one to three pixels after the last four.
+TEST(SoftRasterLanes, OnePixelAtATimeDrawsWhatTheSse2LoopsDraw) {
+  ASSERT_TRUE(softscenes::ScalarBuildTakesOnePixelAtATime());
+  if (!RINGSIP_SOFT_SSE2) GTEST_SKIP() << "built without SSE2: both builds take one pixel at a time";
+  const int h = 200;
+  for (int w : {180, 181, 182, 183}) {
+    for (int workers : {0, 2}) {
+      const std::vector<uint32_t> want = softscenes::BothScenesInFrames<SoftRaster>(w, h, workers);
+      const std::vector<uint32_t> got = softscenes::BothScenesInFramesScalar(w, h, workers);
+      ASSERT_EQ(got.size(), want.size());
+      const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+      if (diff.first == got.end()) continue;
+      const size_t at = static_cast<size_t>(diff.first - got.begin()), frame = at / (static_cast<size_t>(w) * h);
+      const size_t pixel = at % (static_cast<size_t>(w) * h);
+      ADD_FAILURE() << w << " wide, " << workers << " helpers, picture " << frame << ": pixel " << pixel % w << ","
+                    << pixel / w << " is " << std::hex << *diff.first << ", the SSE2 loops drew " << *diff.second;
+    }
+  }
 }
 
 // ---------------- on SDL's software renderer ----------------

@@ -35,11 +35,14 @@
 
 #include "engine/Draw.h"
 #include "engine/Math.h"
+#include "platform/sdl/SoftLanes.h"
 
 namespace ringsip::sdl {
 
 class TextCache;
+inline namespace RINGSIP_SOFT_LANES {
 class SoftRaster;
+}
 
 inline constexpr int kVirtualW = 720;
 inline constexpr int kVirtualH = 1280;

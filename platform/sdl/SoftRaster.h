@@ -3,9 +3,16 @@
 // into a 32-bit pixel buffer (0xAARRGGBB, alpha always 255), for SDL's software renderer, where
 // triangles through SDL_RenderGeometry cost tens of milliseconds a frame.
 //
-// Shapes are drawn a row at a time. Each row of a shape is cut into the run of pixels that lie
-// deep inside (one colour, blended as a run) and the pixels near its edges, whose coverage is
-// computed exactly enough to anti-alias over one pixel:
+// It is built in four layers, each in a file of its own:
+//   SoftPixels.h   pixels: blending one colour over a pixel or a run, filling and copying runs
+//   SoftSpans.h    spans: the intervals of a row inside or near a shape's edges, and the row walk
+//   SoftShapes.h   shapes: rings, glows, boxes, polygons, polylines and coverage images, a row at
+//                  a time into one band
+//   SoftRaster.h   this recorder: it resolves commands into shapes, culls them by their bounding
+//                  box, records a frame and draws it band by band
+// (SoftLanes.h chooses between the SSE2 and the one-pixel-at-a-time loops.)
+//
+// Shapes are anti-aliased over one pixel:
 //   Sector, Circle      signed distances to the two circles and the two cap lines
 //   RoundRect           the signed distance of a rounded box, turned by its rotation
 //   Polygon             the area each pixel has inside the outline (accumulated per cell)
@@ -43,8 +50,9 @@
 
 #include "engine/Draw.h"
 #include "engine/Math.h"
+#include "platform/sdl/SoftLanes.h"
 
-namespace ringsip::sdl {
+namespace ringsip::sdl::inline RINGSIP_SOFT_LANES {
 
 class SoftRaster {
  public:
@@ -186,4 +194,4 @@ class SoftRaster {
   Stats stats_;
 };
 
-}  // namespace ringsip::sdl
+}  // namespace ringsip::sdl::inline RINGSIP_SOFT_LANES

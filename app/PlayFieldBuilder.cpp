@@ -24,7 +24,6 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "kit/Tween.h"
-#include "services/CustomAnalytics.h"
 #include "stage/Animator.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/GPGSIds.h"
+#include "core/GameReports.h"
 #include "core/ProgramDefine.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
@@ -14,8 +16,6 @@
 #include "kit/ProgressBar.h"
 #include "kit/Sprite.h"
 #include "kit/Tween.h"
-#include "services/GPGSIds.h"
-#include "services/GameServicePlatform.h"
 #include "stage/Player.h"
 #include "stage/PlayerButton.h"
 #include "stage/StageInfo.h"
@@ -77,9 +77,7 @@ const ItemAchievements& AchievementsOf(int kind) {
 }
 
 void CountItemUse(int kind) {
-  GameServicePlatform* gs = GameServicePlatform::Manager;
-  if (!gs) return;
-  for (const ItemAchievement& a : AchievementsOf(kind)) gs->IncrementAchievement(*a.id, a.steps);
+  for (const ItemAchievement& a : AchievementsOf(kind)) GameReports().IncrementAchievement(*a.id, a.steps);
 }
 
 }  // namespace

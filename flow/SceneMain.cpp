@@ -3,15 +3,14 @@
 #include <string>
 
 #include "core/BackKeyScript.h"
+#include "core/GPGSIds.h"
+#include "core/GameReports.h"
 #include "core/GlobalData.h"
 #include "core/UserInfo.h"
 #include "engine/Draw.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "flow/PanelGame.h"
-#include "services/AdsMgr.h"
-#include "services/GPGSIds.h"
-#include "services/GameServicePlatform.h"
 #include "stage/CollectionMgr.h"
 #include "stage/OutdoorWorld.h"
 #include "stage/Player.h"
@@ -91,7 +90,7 @@ void SceneMain::Start() {
   // The header stays from here on; it shows the wallet as it is and no pause button yet.
   if (CommonPanel) CommonPanel->Show();
   // 8.
-  if (GameServicePlatform::Manager) GameServicePlatform::Manager->SignIn();
+  GameReports().SignIn();
 }
 
 void SceneMain::OnDestroy() {
@@ -171,12 +170,10 @@ void SceneMain::Fail(const char* logPrefix) {
   eng::Log::Info(logPrefix + std::to_string(FailContinueCount));
 }
 
-void SceneMain::Achieve(const std::string& achievementID) {
-  if (GameServicePlatform::Manager) GameServicePlatform::Manager->AchievementProgress(achievementID);
-}
+void SceneMain::Achieve(const std::string& achievementID) { GameReports().AchievementProgress(achievementID); }
 
 void SceneMain::Step(const std::string& achievementID, int totalsteps) {
-  if (GameServicePlatform::Manager) GameServicePlatform::Manager->IncrementAchievement(achievementID, totalsteps);
+  GameReports().IncrementAchievement(achievementID, totalsteps);
 }
 
 void SceneMain::NotifyEnemyHit() { Fail("Failcount(inEnmeyHit) : "); }
@@ -225,9 +222,9 @@ bool SceneMain::ShowAD() {
   if (StageManager && StageManager->IsTimeMode()) return true;
   const int stage = ProfileStage();
   if (stage < NextADStage) return false;
-  // Due; the ad manager may still refuse within its cool-down (and without a manager there is
+  // Due; the ad manager may still refuse within its cool-down (and without an ad service there is
   // nothing to show). The next attempt comes at the next start or next stage.
-  if (!AdsMgr::Manager || !AdsMgr::Manager->ShowVideo(false)) return false;
+  if (!GameReports().ShowInterstitial(false)) return false;
   NextADStage = stage + ShowADCount;
   eng::Prefs::SetInt(ADStageKey, NextADStage);
   eng::Prefs::Save();
@@ -279,6 +276,10 @@ void SceneMain::GoHome() {
   if (OptionPanel) OptionPanel->Hide(true);
   if (PausePanel) PausePanel->Hide();
   ShowPauseButton(false);
+}
+
+void SceneMain::ShowOption() {
+  if (OptionPanel) OptionPanel->Show(true);
 }
 
 void SceneMain::OnEscFunc() {

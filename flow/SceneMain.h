@@ -11,6 +11,7 @@
 #include "core/IEscHandler.h"
 #include "engine/Object.h"
 #include "stage/IPlayerHost.h"
+#include "ui/IPanelHost.h"
 
 namespace eng {
 class Camera;
@@ -29,9 +30,9 @@ class UIExitGame;
 class UIOption;
 class World;
 
-class SceneMain : public eng::Component, public IPlayerHost, public IEscHandler {
+class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, public IEscHandler {
  public:
-  enum class eStage : int { title = 0, game = 1, fail = 2, clear = 3 };
+  // The phase enumeration eStage comes with the panel host.
 
   static constexpr const char* ADStageKey = "ADStage";
   static constexpr int FailAchievementCount = 5;  // failures in a row that earn the "it's okay" award
@@ -63,11 +64,13 @@ class SceneMain : public eng::Component, public IPlayerHost, public IEscHandler 
   void NotifyStageClear();
   void NofityTimeOver();
   bool ShowAD();
-  void GameStart();
-  void GameRestart();
-  void GameContinue();
-  void NextStage();
-  void GoHome();
+  void GameStart() override;
+  void GameRestart() override;
+  void GameContinue() override;
+  void NextStage() override;
+  void GoHome() override;
+  void ShowOption() override;
+  eStage Phase() const override { return m_Stage; }
   void OnEscFunc() override;
   void UpdateUserCoinGem() override;
   void UpdateUserItem() override;

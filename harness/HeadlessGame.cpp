@@ -12,6 +12,7 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "services/CustomAnalytics.h"
+#include "services/ServiceStartup.h"
 
 namespace ringsip {
 
@@ -39,6 +40,8 @@ HeadlessGame::HeadlessGame(const HeadlessOptions& options) : m_options(options) 
   eng::Time::Reset();
   eng::Input::Reset();
   m_oldAnalytics = CustomAnalytics::UseService(nullptr);
+  // Gameplay reports its level events through the game's reports, which carry them to analytics.
+  RegisterGameReports();
 
   // A fresh run of the foundation on the fresh store.
   SmartPlayerPrefs::ResetForTests();

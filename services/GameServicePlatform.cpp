@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "core/GPGSIds.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "services/AppleGamePlayServiceMgr.h"
 #include "services/BaseGamePlayServiceMgr.h"
-#include "services/GPGSIds.h"
 #include "services/GoogleGamePlayServiceMgr.h"
 #include "services/LocalGameService.h"
-
-bool AchievementCallback::operator==(const AchievementCallback& o) const {
-  if (fn_ || o.fn_) return fn_ == o.fn_ && !invoke_ && !o.invoke_;
-  if (!invoke_ || !o.invoke_) return !invoke_ && !o.invoke_;
-  return target_ == o.target_ && *type_ == *o.type_ && sameOp_(*this, o);
-}
 
 GameServicePlatform::GameServicePlatform() : m_Alive(std::make_shared<char>(0)) {
   CallbackAchievementList.reserve(4);

@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "core/BackKeyScript.h"
+#include "core/GPGSIds.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "kit/ProgressBar.h"
-#include "services/GPGSIds.h"
 #include "services/LocalServicePause.h"
 #include "services/LocalServiceUi.h"
 

@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "core/GPGSIds.h"
+#include "core/GameReports.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "kit/Tween.h"
-#include "services/GPGSIds.h"
-#include "services/GameServicePlatform.h"
 #include "stage/CollectionObj.h"
 
 namespace {
@@ -162,12 +162,10 @@ void CollectionMgr::SetCollection() {
         for (size_t i = 0; i < c; ++i)
           if (SaveResList[i] > 0) eng::Prefs::SetInt(SlotKey(i), SaveResList[i]);
       }
-      if (GameServicePlatform* gs = GameServicePlatform::Manager) {
-        if (c == static_cast<size_t>(DefCollectMax))
-          gs->AchievementProgress(GPGSIds::achievement_master_of_collecting);
-        else if (c == 1)
-          gs->AchievementProgress(GPGSIds::achievement_first_collection);
-      }
+      if (c == static_cast<size_t>(DefCollectMax))
+        GameReports().AchievementProgress(GPGSIds::achievement_master_of_collecting);
+      else if (c == 1)
+        GameReports().AchievementProgress(GPGSIds::achievement_first_collection);
       break;
     }
     case CollectionObj::eCollType::coin:

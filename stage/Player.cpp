@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/GameReports.h"
 #include "core/ProgramDefine.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
@@ -12,7 +13,6 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
-#include "services/CustomAnalytics.h"
 #include "stage/IPlayerHost.h"
 #include "stage/MineObject.h"
 #include "stage/OutdoorWorld.h"
@@ -109,7 +109,7 @@ void Player::GameStart() {
   lineInit();
   SetObjectActive(EnemyHitEffect, false);
   PropagateColor();
-  CustomAnalytics::LevelStart(NowStageIndex());
+  GameReports().LevelStart(NowStageIndex());
 }
 
 void Player::GameContinue() {
@@ -123,7 +123,7 @@ void Player::StageFailed() {
   m_Status = eStatus::fail;
   if (Avata) Avata->Reset();
   lineInit();
-  CustomAnalytics::LevelFail(NowStageIndex());
+  GameReports().LevelFail(NowStageIndex());
 }
 
 void Player::StageClear() {
@@ -132,7 +132,7 @@ void Player::StageClear() {
   m_Status = eStatus::clear;
   if (Avata) Avata->Reset();
   lineInit();
-  CustomAnalytics::LevelComplete(NowStageIndex());
+  GameReports().LevelComplete(NowStageIndex());
 }
 
 void Player::NextRoll() {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/GPGSIds.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
-#include "services/GPGSIds.h"
 #include "stage/CollectionMgr.h"
 #include "ui/PanelResult.h"
 #include "wired_scene_support.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GPGSIds.h"
 #include "core/SmartPlayerPrefs.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
@@ -17,7 +18,6 @@
 #include "engine/Settings.h"
 #include "services/AppleGamePlayServiceMgr.h"
 #include "services/BaseGamePlayServiceMgr.h"
-#include "services/GPGSIds.h"
 #include "services/GameServiceClient.h"
 #include "services/GameServicePlatform.h"
 #include "services/GoogleGamePlayServiceMgr.h"

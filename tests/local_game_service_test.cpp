@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/BackKeyScript.h"
+#include "core/GPGSIds.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -20,7 +21,6 @@
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
 #include "kit/UIInput.h"
-#include "services/GPGSIds.h"
 #include "services/GameServicePlatform.h"
 #include "services/GoogleGamePlayServiceMgr.h"
 #include "services/LocalGameService.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameReports.h"
 #include "core/ProgramDefine.h"
 #include "core/SmartPlayerPrefs.h"
 #include "core/SoundManager.h"
@@ -23,7 +24,6 @@
 #include "engine/Prefs.h"
 #include "engine/Time.h"
 #include "player_test_support.h"
-#include "services/CustomAnalytics.h"
 #include "stage/Animator.h"
 #include "stage/IPlayerHost.h"
 #include "stage/MineObject.h"
@@ -75,11 +75,20 @@ const AvatarSpec kAvatars[] = {
     {MineObject::eMineType::ani, 1, 0.5f},
 };
 
+// The level events the player line reports, by their analytics names.
+class LevelReports final : public IGameReports {
+ public:
+  std::vector<std::string> events;
+  void LevelStart(int) override { events.push_back("level_start"); }
+  void LevelFail(int) override { events.push_back("level_fail"); }
+  void LevelComplete(int) override { events.push_back("level_complete"); }
+};
+
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::Time::Reset();
-    CustomAnalytics::UseService(nullptr);
+    previousReports = UseGameReports(&reports);
     UserInfo::Init();
     user = UserInfo::Manager;
     g_played = &played;
@@ -88,6 +97,7 @@ class PlayerTest : public ::testing::Test {
     Build();
   }
   void TearDown() override {
+    UseGameReports(previousReports);
     Player::Host = nullptr;
     Player::NotifyEnemyHit.Clear();
     Player::NotifyStageClear.Clear();
@@ -199,12 +209,7 @@ class PlayerTest : public ::testing::Test {
     for (int p : played) n += p == index;
     return n;
   }
-  std::vector<std::string> Events() const {
-    std::vector<std::string> out;
-    if (auto* sink = CustomAnalytics::LocalSink())
-      for (auto& e : sink->Events()) out.push_back(e.name);
-    return out;
-  }
+  std::vector<std::string> Events() const { return reports.events; }
   int EventCount(const std::string& name) const {
     int n = 0;
     for (auto& e : Events()) n += e == name;
@@ -243,6 +248,8 @@ class PlayerTest : public ::testing::Test {
   UserInfo* user = nullptr;
   std::vector<int> played;
   HostCounter host;
+  LevelReports reports;
+  IGameReports* previousReports = nullptr;
   eng::Scene scene;
   std::unique_ptr<eng::ContactSystem> contacts;
   SoundManager* sound = nullptr;

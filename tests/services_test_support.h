@@ -7,17 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "core/GPGSIds.h"
 #include "core/UserInfo.h"
 #include "core_test_support.h"
-#include "engine_temp_dir.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
-#include "engine/Paths.h"
 #include "engine/Object.h"
+#include "engine/Paths.h"
 #include "engine/Time.h"
+#include "engine_temp_dir.h"
 #include "kit/Label.h"
 #include "services/AdsMgr.h"
-#include "services/GPGSIds.h"
 #include "services/GameServicePlatform.h"
 
 namespace svctest {

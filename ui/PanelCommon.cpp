@@ -2,11 +2,11 @@
 
 #include <charconv>
 
+#include "core/GameReports.h"
 #include "core/UserInfo.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Tween.h"
-#include "services/GameServicePlatform.h"
 #include "ui/PanelPause.h"
 #include "ui/UiHelpers.h"
 
@@ -64,7 +64,7 @@ void PanelCommon::Awake() {
 
 void PanelCommon::Show() {
   // Rewards of an achievement show up at once (the front keeps one entry per listener).
-  if (GameServicePlatform::Manager) GameServicePlatform::Manager->AddAchievementCallback(this, &PanelCommon::UpdateInfo);
+  GameReports().AddAchievementListener(AchievementCallback(this, &PanelCommon::UpdateInfo));
   gameObject().SetActive(true);
   if (const UserInfo* user = UserInfo::Manager) {
     PrevCoinCount = user->CashCount;
@@ -116,10 +116,10 @@ void PanelCommon::OnBtnShowPause() {
 
 void PanelCommon::OnBtnShowRanking() {
   ShowDropMenu();
-  if (GameServicePlatform::Manager) GameServicePlatform::Manager->ShowLeadboard();
+  GameReports().ShowLeaderboard();
 }
 
 void PanelCommon::OnBtnShowAchieve() {
   ShowDropMenu();
-  if (GameServicePlatform::Manager) GameServicePlatform::Manager->ShowAchievementsUI();
+  GameReports().ShowAchievements();
 }

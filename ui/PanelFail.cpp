@@ -4,7 +4,7 @@
 #include "core/ProgramDefine.h"
 #include "core/UserInfo.h"
 #include "engine/Device.h"
-#include "flow/SceneMain.h"
+#include "ui/IPanelHost.h"
 #include "ui/UiHelpers.h"
 
 void PanelFail::Awake() {

@@ -10,7 +10,7 @@
 namespace kit {
 class Button;
 }
-class SceneMain;
+class IPanelHost;
 
 class PanelFail : public PanelInterface, public IEscHandler {
  public:
@@ -20,7 +20,7 @@ class PanelFail : public PanelInterface, public IEscHandler {
   static constexpr int RestartAdGems = 4;
   static constexpr float ShowDelay = 1.0f;
 
-  SceneMain* SM = nullptr;  // set by the main scene controller
+  IPanelHost* SM = nullptr;  // set by the main scene controller
   kit::Button* BtnContinue = nullptr;  // calls GameContinue
   kit::Button* BtnRetry = nullptr;     // calls OnBtnGameRestart
   kit::Button* BtnHome = nullptr;      // calls OnBtnGoHome

@@ -5,8 +5,8 @@
 #include "core/BackKeyScript.h"
 #include "core/ProgramDefine.h"
 #include "core/UserInfo.h"
-#include "flow/SceneMain.h"
 #include "kit/Label.h"
+#include "ui/IPanelHost.h"
 #include "ui/PanelInterface.h"
 #include "ui/UiHelpers.h"
 

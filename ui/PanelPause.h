@@ -11,11 +11,11 @@ class Button;
 class Label;
 }  // namespace kit
 class PanelInterface;
-class SceneMain;
+class IPanelHost;
 
 class PanelPause : public eng::Component, public IEscHandler {
  public:
-  SceneMain* SM = nullptr;             // set by the main scene controller
+  IPanelHost* SM = nullptr;             // set by the main scene controller
   kit::Label* lblLevelNum = nullptr;   // the stage number, "007" for stage index 6
   PanelInterface* AvatarPanel = nullptr;   // opened by OnBtnShowAvatar, when there is one
   PanelInterface* CollectPanel = nullptr;  // opened by OnBtnShowCollect, when there is one

@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/GPGSIds.h"
+#include "core/GameReports.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
 #include "engine/Draw.h"
 #include "engine/Time.h"
-#include "flow/SceneMain.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Tween.h"
-#include "services/AdsMgr.h"
-#include "services/GPGSIds.h"
-#include "services/GameServicePlatform.h"
+#include "ui/IPanelHost.h"
 #include "ui/UiHelpers.h"
 
 namespace {
@@ -94,9 +93,8 @@ void PanelResult::Update() {
   if (shown >= targetscore) {
     // The count is done: the best score so far goes to the leaderboard.
     SetEnabled(false);
-    if (GameServicePlatform::Manager && UserInfo::Manager)
-      GameServicePlatform::Manager->ReportScore(GPGSIds::leaderboard_high_level,
-                                                static_cast<int64_t>(UserInfo::Manager->HighScore));
+    if (UserInfo::Manager)
+      GameReports().ReportScore(GPGSIds::leaderboard_high_level, static_cast<int64_t>(UserInfo::Manager->HighScore));
   }
 }
 
@@ -124,9 +122,8 @@ void PanelResult::OnBtnNextStage() {
 void PanelResult::OnADView() {
   PlayClickSound();
   if (ADView) ADView->SetActive(false);
-  if (!AdsMgr::Manager) return;
   std::weak_ptr<char> alive = m_Alive;
-  AdsMgr::Manager->ShowRewardedVideo([this, alive](bool isOK) {
+  GameReports().ShowRewardedVideo([this, alive](bool isOK) {
     if (!alive.expired()) RewardedVideoFinished(isOK);
   });
 }

@@ -17,7 +17,7 @@ class Button;
 class Label;
 class TweenScale;
 }  // namespace kit
-class SceneMain;
+class IPanelHost;
 
 class PanelResult : public PanelInterface {
  public:
@@ -28,7 +28,7 @@ class PanelResult : public PanelInterface {
   static constexpr int VideoGemsPerStar = 5;
   static constexpr int InterstitialGems = 4;  // given for the interstitial shown instead of the ticket
 
-  SceneMain* SM = nullptr;  // set by the main scene controller
+  IPanelHost* SM = nullptr;  // set by the main scene controller
   eng::Camera* CollectCamera = nullptr;
   kit::Label* NowScoreNum = nullptr;
   kit::Label* BestScoreNum = nullptr;

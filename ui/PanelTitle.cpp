@@ -1,8 +1,7 @@
 #include "ui/PanelTitle.h"
 
 #include "core/UserInfo.h"
-#include "flow/SceneMain.h"
-#include "ui/UIOption.h"
+#include "ui/IPanelHost.h"
 #include "ui/UiHelpers.h"
 
 void PanelTitle::Awake() {
@@ -27,5 +26,5 @@ void PanelTitle::OnBtnPlay() {
 
 void PanelTitle::OnBtnSetting() {
   PlayClickSound();
-  if (SM && SM->OptionPanel) SM->OptionPanel->Show(true);
+  if (SM) SM->ShowOption();
 }

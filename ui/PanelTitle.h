@@ -8,14 +8,14 @@
 namespace kit {
 class Button;
 }
-class SceneMain;
+class IPanelHost;
 
 class PanelTitle : public eng::Component {
  public:
   static constexpr int TicketPrice = 1;
   static constexpr int InterstitialGems = 4;  // given for the interstitial shown instead of the ticket
 
-  SceneMain* SM = nullptr;              // set by the main scene controller
+  IPanelHost* SM = nullptr;              // set by the main scene controller
   kit::Button* BtnPlay = nullptr;       // calls OnBtnPlay
   kit::Button* BtnSetting = nullptr;    // calls OnBtnSetting
 

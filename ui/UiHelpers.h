@@ -4,9 +4,9 @@
 #include <functional>
 #include <utility>
 
+#include "core/GameReports.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
-#include "services/AdsMgr.h"
 #include "kit/Button.h"
 
 // Makes `fn` the button's click handler; a missing button is skipped.
@@ -22,9 +22,9 @@ inline void PlayUiSound(eSound s) {
   if (SoundManager::Manager) SoundManager::Manager->SoundPlay(s);
 }
 
-// Asks the ad manager for an interstitial; true when it accepted (the player is taken to be shown
-// one). Without an ad manager nothing is shown, which counts as refused.
-inline bool ShowInterstitial(bool bForce) { return AdsMgr::Manager && AdsMgr::Manager->ShowVideo(bForce); }
+// Asks for an interstitial; true when it was accepted (the player is taken to be shown one).
+// Without an ad service nothing is shown, which counts as refused.
+inline bool ShowInterstitial(bool bForce) { return GameReports().ShowInterstitial(bForce); }
 
 // The gem ticket of the title, the result and the fail panel: `price` gems, or without them an
 // interstitial (forced or not) that pays `interstitialGems`. Written with the profile's next save.

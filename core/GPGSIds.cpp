@@ -1,4 +1,4 @@
-#include "services/GPGSIds.h"
+#include "core/GPGSIds.h"
 
 #include <array>
 

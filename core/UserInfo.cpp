@@ -156,6 +156,11 @@ void UserInfo::SaveIf(SaveMode mode) {
   if (mode == SaveMode::Now) Save();
 }
 
+void UserInfo::SetGems(int count, SaveMode mode) {
+  GemCount = std::max(0, count);
+  SaveIf(mode);
+}
+
 void UserInfo::AvataChange() {
   ++AvatarChangeCount;
   eng::Prefs::SetInt(kAvatarChangeKey, AvatarChangeCount);

@@ -79,6 +79,9 @@ class UserInfo {
   void GiveJackpotLetter(int letter, SaveMode mode);
   // Drops all seven letters (the jackpot has been paid).
   void ClearJackpotLetters(SaveMode mode);
+  // Sets the gems to `count` (not below 0): the starting gems of a new profile, and each step of a
+  // count-up that pays out at its end.
+  void SetGems(int count, SaveMode mode);
 
   // A purchase: when the player can afford `price`, takes it, runs `grant` (which changes the
   // profile through the operations above with SaveMode::WithNextSave) and saves price and goods

@@ -46,20 +46,20 @@ void ParticleSystem::Play() {
   Spawn(burstCount);
 }
 
-void ParticleSystem::Stop(bool withChildren) {
-  playing_ = false;
+void ParticleSystem::Stop(bool withChildren, StopBehavior behavior) {
   emitting_ = false;
-  alive_ = 0;
   elapsed_ = 0;
   emitAcc_ = 0;
-  if (withChildren) StopBelow(gameObject());
+  if (behavior == StopBehavior::StopEmittingAndClear) alive_ = 0;
+  playing_ = alive_ > 0;
+  if (withChildren) StopBelow(gameObject(), behavior);
 }
 
-void ParticleSystem::StopBelow(GameObject& obj) {
+void ParticleSystem::StopBelow(GameObject& obj, StopBehavior behavior) {
   for (GameObject* child : obj.children()) {
     for (const auto& c : child->components())
-      if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) ps->Stop(false);
-    StopBelow(*child);
+      if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) ps->Stop(false, behavior);
+    StopBelow(*child, behavior);
   }
 }
 

@@ -31,7 +31,11 @@ class ParticleSystem : public Renderer {
   // Starts from the beginning: clears living particles and emits the burst at the object's world
   // position (particles then move in world space).
   void Play();
-  void Stop(bool withChildren = true);  // stops emitting and clears living particles
+  enum class StopBehavior {
+    StopEmittingAndClear,  // living particles vanish at once
+    StopEmitting,          // no more are emitted; those alive finish their life
+  };
+  void Stop(bool withChildren = true, StopBehavior behavior = StopBehavior::StopEmittingAndClear);
   // Whether it (and, with children, every particle system below its object) still emits or has
   // living particles.
   bool IsAlive(bool withChildren = true) const;
@@ -57,7 +61,7 @@ class ParticleSystem : public Renderer {
   void Spawn(int n);
   void EnsurePool();
   static bool AliveBelow(const GameObject& obj);
-  static void StopBelow(GameObject& obj);
+  static void StopBelow(GameObject& obj, StopBehavior behavior);
   std::vector<P> pool_;
   Random rng_;
   int alive_ = 0;

@@ -71,6 +71,20 @@ void Tweener::LateUpdate() {
   }
   if (duration <= 0) {
     factor_ = forward_ ? 1.0f : 0.0f;
+  } else if (style != Style::Once) {
+    // Past an end the rest of the step carries on: from the start again, or back the other way.
+    float f = factor_ + (forward_ ? dt : -dt) / duration;
+    while (f > 1.0f || f < 0.0f) {
+      if (style == Style::Loop) {
+        f += f > 1.0f ? -1.0f : 1.0f;
+      } else {
+        f = f > 1.0f ? 2.0f - f : -f;
+        forward_ = !forward_;
+      }
+    }
+    factor_ = f;
+    Apply(ApplyEase(ease, factor_));
+    return;
   } else {
     factor_ = eng::Clamp01(factor_ + (forward_ ? dt : -dt) / duration);
   }

@@ -2,7 +2,9 @@
 // Tweens: a component that moves one property of its object (or of a target) from `from` to `to`
 // over `duration` seconds after `delay`. ResetToBeginning puts it back at the start, PlayForward and
 // PlayReverse run it either way (and enable it); it disables itself when it reaches the end and
-// then calls `onFinished`. Tweens run in LateUpdate.
+// then calls `onFinished`. A tween of style Loop starts again from its beginning at the end and
+// one of style PingPong turns back, both without end (and without `onFinished`) until stopped.
+// Tweens run in LateUpdate.
 #include <cstdint>
 #include <functional>
 
@@ -16,7 +18,9 @@ float ApplyEase(Ease e, float t);
 
 class Tweener : public eng::Component {
  public:
+  enum class Style { Once, Loop, PingPong };
   float duration = 0.3f;
+  Style style = Style::Once;
   float delay = 0;
   Ease ease = Ease::Linear;
   bool ignoreTimeScale = true;   // interface tweens run while the game is paused

@@ -197,3 +197,38 @@ TEST_F(ParticlesTest, EmitsAdditiveDiscsThatFadeOut) {
   eng::CollectDrawList(scene, dl);
   EXPECT_TRUE(dl.cmds().empty());
 }
+
+TEST_F(ParticlesTest, StoppingTheEmissionLetsEmittedParticlesLiveOutTheirLifeBelowTooWhileAClearingStopEndsThem) {
+  // A shower: a burst, then a steady rain, with a child system; stopped halfway.
+  ParticleSystem* rain = Effect("jewels", 0.5f);
+  rain->duration = 5;
+  rain->ratePerSecond = 30;
+  rain->loop = true;
+  ParticleSystem* sparks = Effect("sparks", 0.5f, &rain->gameObject());
+  sparks->gameObject().SetActive(true);
+  sparks->loop = true;
+  sparks->duration = 1;
+  rain->gameObject().SetActive(true);
+  Frames(20);
+  const int falling = rain->aliveCount();
+  ASSERT_GT(falling, 0);
+  ASSERT_GT(sparks->aliveCount(), 0);
+
+  rain->Stop(true, ParticleSystem::StopBehavior::StopEmitting);
+  EXPECT_EQ(rain->aliveCount(), falling) << "nothing vanishes at the stop";
+  EXPECT_TRUE(rain->IsAlive());
+  Frames(1);
+  EXPECT_LE(rain->aliveCount(), falling) << "and nothing new is emitted";
+  Frames(30);  // longer than any particle's life
+  EXPECT_EQ(rain->aliveCount(), 0);
+  EXPECT_EQ(sparks->aliveCount(), 0);
+  EXPECT_FALSE(rain->IsAlive());
+  EXPECT_FALSE(rain->isPlaying());
+
+  // Played again, then stopped the old way: everything goes at once.
+  rain->Play();
+  Frames(10);
+  rain->Stop();
+  EXPECT_EQ(rain->aliveCount(), 0);
+  EXPECT_FALSE(rain->IsAlive(false));
+}

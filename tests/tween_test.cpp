@@ -332,3 +332,42 @@ TEST_F(TweenTest, MoveToUsesATweenTheSceneMarkedForIt) {
   Frames(4);
   ExpectVec(world->transform.localPosition, {0, 0, 8});
 }
+
+TEST_F(TweenTest, PingPongTurnsBackAtEachEndWithoutEndingAndLoopStartsAgain) {
+  // The glow of a check mark: a colour back and forth until it is stopped; the rest of a step that
+  // passes an end carries on the other way.
+  auto* o = scene.CreateObject("check");
+  auto* tint = o->AddComponent<Tint>();
+  auto* col = o->AddComponent<kit::TweenColor>();
+  col->SetEnabled(false);
+  col->from = Color::White();
+  col->to = {0, 1, 0.5f, 1};
+  col->duration = 0.5f;
+  col->style = kit::Tweener::Style::PingPong;
+  col->onFinished = [this] { ++finished; };
+  col->ResetToBeginning();
+  col->PlayForward();
+  Frames(4);
+  EXPECT_NEAR(tint->c.r, 0, 1e-6f) << "at the far end after 0.5 s";
+  Frames(1);
+  EXPECT_NEAR(col->factor(), 0.75f, 1e-6f);
+  EXPECT_FALSE(col->forward());
+  Frames(4);  // 0.5 s on: past the start by 0.125 s, then forward again
+  EXPECT_NEAR(col->factor(), 0.25f, 1e-6f);
+  EXPECT_TRUE(col->forward());
+  Frames(80);
+  EXPECT_TRUE(col->enabled()) << "a ping-pong never ends by itself";
+  EXPECT_EQ(finished, 0);
+  col->SetEnabled(false);
+  const Color held = tint->c;
+  Frames(3);
+  EXPECT_EQ(tint->c.r, held.r) << "stopped, it leaves the colour alone";
+
+  auto* loop = Pos({0, 0, 0}, {8, 0, 0}, 0.5f);
+  loop->style = kit::Tweener::Style::Loop;
+  loop->PlayForward();
+  Frames(5);  // 0.625 s: once round and a quarter into the next
+  ExpectVec(obj->transform.localPosition, {2, 0, 0});
+  EXPECT_TRUE(loop->enabled());
+  EXPECT_EQ(finished, 0);
+}

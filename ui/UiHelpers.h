@@ -34,3 +34,11 @@ inline eTicketPaid PayGemTicket(int price, int interstitialGems, bool bForceInte
       price, interstitialGems, [bForceInterstitial] { return ShowInterstitial(bForceInterstitial); },
       SaveMode::WithNextSave);
 }
+
+// Asks the ad manager for a rewarded video; `onFinished` then hears once whether it was watched to
+// its end. False when there is no ad manager to ask (and `onFinished` is never called).
+inline bool ShowRewardedVideo(std::function<void(bool)> onFinished) {
+  if (!AdsMgr::Manager) return false;
+  AdsMgr::Manager->ShowRewardedVideo(std::move(onFinished));
+  return true;
+}

@@ -1,0 +1,147 @@
+#include "ui/PanelDaily.h"
+
+#include <climits>
+#include <string_view>
+
+#include "core/BackKeyScript.h"
+#include "core/LangManager.h"
+#include "core/UserInfo.h"
+#include "engine/Prefs.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/Tween.h"
+#include "ui/PanelCommon.h"
+#include "ui/UiHelpers.h"
+
+namespace {
+
+constexpr float kGlowSeconds = 1;
+constexpr eng::Color kGlow{0, 1, 180.0f / 255.0f, 1};
+
+void SetActive(eng::GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+template <class T>
+T* At(const std::vector<T*>& list, int day) {
+  const int i = day - 1;
+  return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : nullptr;
+}
+
+}  // namespace
+
+PanelDaily::Reward PanelDaily::RewardOf(int day) {
+  switch (day) {
+    case 1: return {5, 0};
+    case 2: return {0, 1};
+    case 3: return {10, 0};
+    case 4: return {0, 2};
+    case 5: return {10, 2};
+    default: return {};
+  }
+}
+
+int PanelDaily::DayOfYear(const eng::DateTime& date) {
+  const eng::DateTime newYear{date.year, 1, 1};
+  return static_cast<int>(date.DaysSinceEpoch() - newYear.DaysSinceEpoch()) + 1;
+}
+
+void PanelDaily::Awake() {
+  PanelInterface::Awake();
+  for (eng::GameObject* o : m_RewardBtns)
+    if (o) BindButton(o->GetComponent<kit::Button>(), [this] { OnBtnShowVideoReward(); });
+  BindButton(BtnClose, [this] { OnBtnHide(); });
+}
+
+void PanelDaily::Show(bool bTweenPlay) {
+  gameObject().SetActive(false);
+  UserInfo* user = UserInfo::Manager;
+  // The very first start sets the starting gems and counts no day.
+  if (!eng::Prefs::HasKey(FirstKey)) {
+    if (user) user->SetGems(StartGems, SaveMode::Now);
+    eng::Prefs::SetInt(FirstKey, 1);
+    eng::Prefs::Save();
+    return;
+  }
+  const int today = DayOfYear(eng::Clock::Now());
+  if (today == eng::Prefs::GetInt(TodayKey, 0)) return;
+  eng::Prefs::SetInt(TodayKey, today);
+  // A count that cannot be right (below 0) starts again; one at the top stays there.
+  const int counted = eng::Prefs::GetInt(DayCountKey, 0);
+  daycheck = counted < 0 ? 1 : (counted == INT_MAX ? INT_MAX : counted + 1);
+  eng::Prefs::SetInt(DayCountKey, daycheck);
+  eng::Prefs::Save();
+  if (daycheck > RewardDays) return;
+
+  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
+  GiveReward(daycheck);
+  CaptionDays();
+  for (int day = 1; day <= static_cast<int>(m_checkOns.size()); ++day) SetActive(At(m_checkOns, day), day <= daycheck);
+  for (int day = 1; day <= static_cast<int>(m_RewardBtns.size()); ++day)
+    SetActive(At(m_RewardBtns, day), day == daycheck);
+  PanelInterface::Show(bTweenPlay);
+}
+
+void PanelDaily::CaptionDays() {
+  const std::string_view pattern = LangManager::GetString(eStringIndex::ST_Day);
+  for (size_t i = 0; i < NameLabels.size(); ++i) {
+    if (!NameLabels[i]) continue;
+    m_caption.assign(pattern);
+    const std::string number = std::to_string(i + 1);
+    if (const size_t at = m_caption.find("{0}"); at != std::string::npos) m_caption.replace(at, 3, number);
+    NameLabels[i]->SetText(m_caption);
+  }
+}
+
+void PanelDaily::ShowNormal() {
+  PanelInterface::ShowNormal();
+  eng::GameObject* check = At(m_checkOns, daycheck);
+  if (!check) return;
+  // The glow is placed on the mark with the scene; it is set up and started here.
+  auto* glow = check->GetComponent<kit::TweenColor>();
+  if (!glow) return;
+  glow->from = eng::Color::White();
+  glow->to = kGlow;
+  glow->duration = kGlowSeconds;
+  glow->style = kit::Tweener::Style::PingPong;
+  glow->ResetToBeginning();
+  glow->PlayForward();
+}
+
+void PanelDaily::GiveReward(int _day) {
+  UserInfo* user = UserInfo::Manager;
+  if (!user) return;
+  const Reward r = RewardOf(_day);
+  if (r.gems > 0) user->CreditGems(r.gems, SaveMode::Now);
+  if (r.coins > 0) user->CreditCoins(r.coins, SaveMode::Now);
+}
+
+void PanelDaily::OnBtnShowVideoReward() {
+  PlayClickSound();
+  std::weak_ptr<char> alive = m_Alive;
+  const bool asked = ShowRewardedVideo([this, alive](bool isOK) {
+    if (!alive.expired()) RewardedVideoFinished(isOK);
+  });
+  // Nothing can show a video: the same as one that failed.
+  if (!asked) RewardedVideoFinished(false);
+}
+
+void PanelDaily::RewardedVideoFinished(bool isOK) {
+  if (isOK) {
+    GiveReward(daycheck);
+    if (common) common->UpdateInfo();
+  }
+  Hide(true);
+}
+
+void PanelDaily::Hide(bool bTweenPlay) {
+  if (auto* back = BackKeyScript::GetManager()) back->Remove(&gameObject());
+  PanelInterface::Hide(bTweenPlay);
+}
+
+void PanelDaily::OnBtnHide() {
+  PlayClickSound();
+  Hide(true);
+}
+
+void PanelDaily::OnEscFunc() { OnBtnHide(); }

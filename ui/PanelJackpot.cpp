@@ -1,0 +1,174 @@
+#include "ui/PanelJackpot.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/BackKeyScript.h"
+#include "core/ProgramDefine.h"
+#include "core/SoundManager.h"
+#include "core/UserInfo.h"
+#include "engine/Animation.h"
+#include "engine/Particles.h"
+#include "engine/Prefs.h"
+#include "engine/Time.h"
+#include "kit/Button.h"
+#include "kit/Tween.h"
+#include "services/CustomAnalytics.h"
+#include "services/GPGSIds.h"
+#include "services/GameServicePlatform.h"
+#include "ui/PanelCommon.h"
+#include "ui/UiHelpers.h"
+
+namespace {
+void SetActive(eng::GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+void Achieve(const std::string& id) {
+  if (GameServicePlatform::Manager) GameServicePlatform::Manager->AchievementProgress(id);
+}
+}  // namespace
+
+void PanelJackpot::Awake() {
+  if (ReturnButton) BindButton(ReturnButton->GetComponent<kit::Button>(), [this] {
+      PlayClickSound();
+      Hide();
+    });
+}
+
+void PanelJackpot::TakeAnimation() {
+  if (m_JackpotAni || !JackpotText) return;
+  m_JackpotAni = JackpotText->GetComponent<eng::Animation>();
+  if (!m_JackpotAni) return;
+  if (const eng::AnimationClip* clip = m_JackpotAni->GetClip(ClipName)) AniEndTime = clip->length;
+  m_JackpotAni->eventReceiver = [this](const eng::AnimationEvent& e) { CallbackAnimation(e); };
+}
+
+void PanelJackpot::Show() {
+  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
+  PlayUiSound(eSound::jackpot);
+  ProgramDefine::InputEnable = false;
+  m_bInputLocked = true;
+  gameObject().SetActive(true);
+  m_bCountUp = false;
+  SetActive(JewelEffect, false);
+  if (JackpotTextTween) JackpotTextTween->SetEnabled(false);
+  SetActive(ReturnButton, false);
+  UpdateTime = 0;
+  AniFrame = 0;
+  SetEnabled(true);
+  // The clip's length is taken on the first show and kept.
+  TakeAnimation();
+  SetActive(JackpotText, true);
+  if (m_JackpotAni) m_JackpotAni->Play(ClipName);
+  for (eng::GameObject* t : HideTextList) SetActive(t, false);
+  // Any other stored value is left as it is.
+  const int shown = eng::Prefs::GetInt(ShowKey, 0);
+  if (shown == 1) {
+    eng::Prefs::SetInt(ShowKey, 2);
+    eng::Prefs::Save();
+    Achieve(GPGSIds::achievement_twice_jackpots);
+  } else if (shown == 0) {
+    eng::Prefs::SetInt(ShowKey, 1);
+    eng::Prefs::Save();
+    Achieve(GPGSIds::achievement_the_first_jackpot);
+  }
+  CustomAnalytics::JackpotComplete(UserInfo::Manager ? UserInfo::Manager->NowStage : 0);
+}
+
+void PanelJackpot::Reveal(int index) {
+  if (index < static_cast<int>(HideTextList.size())) SetActive(HideTextList[static_cast<size_t>(index)], true);
+}
+
+void PanelJackpot::StartCountUp() {
+  ProgramDefine::InputEnable = true;
+  m_bInputLocked = false;
+  SetActive(JewelEffect, true);
+  m_bCountUp = true;
+  UpdateTime = 0;
+  const int gems = UserInfo::Manager ? UserInfo::Manager->GemCount : 0;
+  ShowCount = gems;
+  TargetCount = gems + JackPotJewel;
+  if (JackpotTextTween) {
+    JackpotTextTween->ResetToBeginning();
+    JackpotTextTween->PlayForward();
+  }
+}
+
+void PanelJackpot::Update() {
+  if (!m_bCountUp) {
+    // One reveal step a frame, on one timer since the show.
+    UpdateTime += eng::Time::deltaTime;
+    if (AniFrame == 0 && UpdateTime >= FirstTextTime) {
+      AniFrame = 1;
+      Reveal(0);
+    } else if (AniFrame == 1 && UpdateTime >= SecondTextTime) {
+      AniFrame = 2;
+      Reveal(1);
+    } else if (AniFrame == 2 && UpdateTime >= AniEndTime) {
+      StartCountUp();
+    }
+    return;
+  }
+  UpdateTime = std::min(UpdateTime + eng::Time::deltaTime * DefCountUpTime, 1.0f);
+  const int gems = static_cast<int>(UpdateTime * static_cast<float>(TargetCount) +
+                                    (1 - UpdateTime) * static_cast<float>(ShowCount));
+  if (UserInfo::Manager) UserInfo::Manager->SetGems(gems, SaveMode::WithNextSave);
+  if (common) common->UpdateInfo();
+  if (gems < TargetCount) return;
+  PayOut();
+  // The shower stops; the jewels already falling land.
+  if (JewelEffect)
+    if (auto* ps = JewelEffect->GetComponent<eng::ParticleSystem>())
+      ps->Stop(true, eng::ParticleSystem::StopBehavior::StopEmitting);
+  SetActive(ReturnButton, true);
+  SetEnabled(false);
+}
+
+void PanelJackpot::PayOut() {
+  m_bCountUp = false;
+  if (UserInfo* user = UserInfo::Manager) {
+    user->ClearJackpotLetters(SaveMode::WithNextSave);
+    user->SetGems(TargetCount, SaveMode::Now);
+  }
+  if (common) common->UpdateInfo();
+}
+
+void PanelJackpot::Hide() {
+  if (auto* back = BackKeyScript::GetManager()) back->Remove(&gameObject());
+  ProgramDefine::bGamePause = false;
+  if (m_bCountUp) PayOut();
+  // Closed before the count-up (only the program can do that): nothing is paid, the letters stay,
+  // and the back key works again.
+  if (m_bInputLocked) {
+    ProgramDefine::InputEnable = true;
+    m_bInputLocked = false;
+  }
+  gameObject().SetActive(false);
+}
+
+void PanelJackpot::OnEscFunc() { Hide(); }
+
+bool PanelJackpot::addAnimationEventAniTime(std::string_view aniname, float t, int value) {
+  TakeAnimation();
+  eng::AnimationClip* clip = m_JackpotAni ? m_JackpotAni->GetClip(aniname) : nullptr;
+  if (!clip) return false;
+  clip->AddEvent({t, "CallbackAnimation", value});
+  return true;
+}
+
+bool PanelJackpot::addAnimationEventAniEnd(std::string_view aniname, int value) {
+  TakeAnimation();
+  eng::AnimationClip* clip = m_JackpotAni ? m_JackpotAni->GetClip(aniname) : nullptr;
+  if (!clip) return false;
+  return addAnimationEventAniTime(aniname, clip->length, value);
+}
+
+void PanelJackpot::CallbackAnimation(const eng::AnimationEvent& animEvent) {
+  switch (animEvent.intParameter) {
+    case 1: Reveal(0); break;
+    case 2: Reveal(1); break;
+    case 3: StartCountUp(); break;
+    default: break;
+  }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The jackpot: all seven letters J A C K P O T held pay 300 gems. The HUD opens the panel 1 s
+// into a stage that starts with all seven (and pauses the game's timers first). The title plays
+// its "play" clip; the two texts below it appear 0.4 s and 0.5 s after the opening; once the clip
+// has ended the gems count up by 300 over 5 s while jewels rain, with the header counting along;
+// then the letters are gone, the profile is saved and the return button shows. The back key is
+// ignored until the count-up starts; closing during the count-up pays the rest at once.
+//
+// The first and second jackpots of a profile unlock an achievement each; the plain preference
+// "jackpotShow" remembers how many there have been (0, 1, or 2 for two or more).
+#include <string_view>
+#include <vector>
+
+#include "core/IEscHandler.h"
+#include "engine/Object.h"
+
+namespace eng {
+class Animation;
+struct AnimationEvent;
+}  // namespace eng
+namespace kit {
+class Button;
+class TweenScale;
+}  // namespace kit
+class PanelCommon;
+
+class PanelJackpot : public eng::Component, public IEscHandler {
+ public:
+  static constexpr float DefCountUpTime = 0.2f;  // share of the count per second: 5 s
+  static constexpr int JackPotJewel = 300;
+  static constexpr const char* ShowKey = "jackpotShow";
+  static constexpr const char* ClipName = "play";
+  static constexpr float FirstTextTime = 0.4f;
+  static constexpr float SecondTextTime = 0.5f;
+
+  PanelCommon* common = nullptr;            // set by the main scene controller
+  eng::GameObject* JewelEffect = nullptr;   // a particle system on it (and maybe below it)
+  eng::GameObject* JackpotText = nullptr;   // the title; an eng::Animation with the clip "play"
+  std::vector<eng::GameObject*> HideTextList;  // revealed during the show; the first two are used
+  kit::TweenScale* JackpotTextTween = nullptr;  // played on the title as the count-up starts
+  eng::GameObject* ReturnButton = nullptr;  // a kit::Button on it calls Hide
+
+  eng::Animation* m_JackpotAni = nullptr;  // found on the first show
+  bool m_bCountUp = false;
+  int ShowCount = 0;
+  int TargetCount = 0;
+  float UpdateTime = 0;
+  int AniFrame = 0;
+  float AniEndTime = 0;
+
+  void Show();
+  void Hide();
+  void OnEscFunc() override;
+  // For panels built on this one: an event on the clip `aniname` at `t` (or at its end) that calls
+  // CallbackAnimation with `value`; false when the title has no such clip.
+  bool addAnimationEventAniTime(std::string_view aniname, float t, int value);
+  bool addAnimationEventAniEnd(std::string_view aniname, int value);
+  // 1 reveals the first text, 2 the second, 3 starts the count-up; other values do nothing.
+  virtual void CallbackAnimation(const eng::AnimationEvent& animEvent);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void StartCountUp();
+  // The letters go, the gems reach the target, the profile is saved and the header shows it.
+  void PayOut();
+  void Reveal(int index);
+  void TakeAnimation();
+  bool m_bInputLocked = false;  // this panel holds the back key off
+};

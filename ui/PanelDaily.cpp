@@ -118,12 +118,7 @@ void PanelDaily::GiveReward(int _day) {
 
 void PanelDaily::OnBtnShowVideoReward() {
   PlayClickSound();
-  std::weak_ptr<char> alive = m_Alive;
-  const bool asked = ShowRewardedVideo([this, alive](bool isOK) {
-    if (!alive.expired()) RewardedVideoFinished(isOK);
-  });
-  // Nothing can show a video: the same as one that failed.
-  if (!asked) RewardedVideoFinished(false);
+  AskRewardedVideo(m_Alive, [this](bool isOK) { RewardedVideoFinished(isOK); });
 }
 
 void PanelDaily::RewardedVideoFinished(bool isOK) {

@@ -74,12 +74,7 @@ void RandomGiftBox::OpenTouch() {
 
 void RandomGiftBox::ShowAD() {
   PlayClickSound();
-  std::weak_ptr<char> alive = m_Alive;
-  const bool asked = ShowRewardedVideo([this, alive](bool isOK) {
-    if (!alive.expired()) RewardedVideoFinished(isOK);
-  });
-  // Nothing can show a video: the same as one that failed.
-  if (!asked) RewardedVideoFinished(false);
+  AskRewardedVideo(m_Alive, [this](bool isOK) { RewardedVideoFinished(isOK); });
 }
 
 void RandomGiftBox::GiveReward(int type) {

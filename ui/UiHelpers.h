@@ -2,6 +2,7 @@
 // Small helpers shared by the panels: binding a kit button to a handler, the sounds the panels
 // play (nothing when there is no sound manager) and the gem ticket with its interstitial.
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "core/GameReports.h"
@@ -41,4 +42,15 @@ inline bool ShowRewardedVideo(std::function<void(bool)> onFinished) {
   if (!AdsMgr::Manager) return false;
   AdsMgr::Manager->ShowRewardedVideo(std::move(onFinished));
   return true;
+}
+
+// A rewarded video for a panel: the answer goes to `answer` only while `alive` (a token the panel
+// owns) lives, so an answer after the panel has gone finds nothing; with nothing to ask, the
+// answer is false at once.
+inline void AskRewardedVideo(const std::shared_ptr<char>& alive, std::function<void(bool)> answer) {
+  std::weak_ptr<char> token = alive;
+  const bool asked = ShowRewardedVideo([token, answer](bool isOK) {
+    if (!token.expired()) answer(isOK);
+  });
+  if (!asked) answer(false);
 }

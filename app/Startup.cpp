@@ -98,8 +98,8 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
 
   LangManager::RunNationCode = opts.language;
 
-  if (opts.seed) eng::Random::SeedGlobal(*opts.seed);
-  else eng::Random::SeedGlobal(static_cast<uint64_t>(eng::Clock::UtcMilliseconds()));
+  if (opts.seed) eng::Random::SeedPlay(*opts.seed);
+  else eng::Random::SeedPlay(static_cast<uint64_t>(eng::Clock::UtcMilliseconds()));
 
   if (opts.clock) {
     auto clock = std::make_shared<eng::ManualClock>(*opts.clock, 0);

@@ -44,7 +44,7 @@ void BM_UserInfoSave(benchmark::State& state) {
     return;
   }
   auto previous = eng::Prefs::Use(store);
-  eng::Random::SeedGlobal(7);
+  eng::Random::SeedPlay(7);
   SmartPlayerPrefs::ResetForTests();
   UserInfo::ResetForTests();
   UserInfo::Init();

@@ -14,7 +14,7 @@ void HelpUtil::SetParent(eng::Transform& t, eng::Transform& p) {
 
 void HelpUtil::SetParent(eng::GameObject& t, eng::GameObject& p) { SetParent(t.transform, p.transform); }
 
-int HelpUtil::RandomTable(std::span<const float> table) { return RandomTable(table, eng::Random::Global()); }
+int HelpUtil::RandomTable(std::span<const float> table) { return RandomTable(table, eng::Random::Play()); }
 
 int HelpUtil::RandomTable(std::span<const float> table, eng::Random& rng) {
   // The draw happens even for an empty table so that the sequence of draws does not depend on it.

@@ -20,11 +20,16 @@ constexpr std::array<size_t, kSaltCount> kSaltLengths{8, 8, 9};
 constexpr std::string_view kCheckSuffix = "_enc_check";
 constexpr std::string_view kUsedKeySuffix = "_used_key";
 
+// The salts are drawn from a generator of their own, never from the stream of play: a save
+// must not change what happens next in a stage.
+constexpr uint64_t kSaltSeed = 0x5a175a17;
+
 struct State {
   bool initDone = false;
   bool ready = false;
   std::string privateKey;
   std::array<std::string, kSaltCount> keys;
+  eng::Random saltRandom{kSaltSeed};
 };
 
 State& S() {
@@ -110,7 +115,7 @@ std::string SmartPlayerPrefs::Crypto(std::string_view strToEncrypt) {
 void SmartPlayerPrefs::SaveEncryption(std::string_view key, std::string_view type, std::string_view value) {
   Init();
   if (!S().ready) return;
-  const int salt = eng::Random::Range(0, static_cast<int>(kSaltCount));
+  const int salt = S().saltRandom.RangeInt(0, static_cast<int>(kSaltCount));
   eng::Prefs::SetString(Companion(key, kCheckSuffix), Crypto(DigestInput(type, static_cast<size_t>(salt), value)));
   eng::Prefs::SetInt(Companion(key, kUsedKeySuffix), salt);
 }

@@ -62,7 +62,7 @@ void Random::SetState(const std::array<uint64_t, 4>& state) {
   for (int i = 0; i < 4; ++i) s_[i] = state[i];
 }
 
-Random& Random::Global() {
+Random& Random::Play() {
   static Random r(1);
   return r;
 }

@@ -24,14 +24,16 @@ class Random {
   std::array<uint64_t, 4> State() const { return {s_[0], s_[1], s_[2], s_[3]}; }
   void SetState(const std::array<uint64_t, 4>& state);
 
-  // The engine-wide generator that game code draws from.
-  static Random& Global();
-  static void SeedGlobal(uint64_t seed) { Global().Seed(seed); }
-  static int Range(int minInclusive, int maxExclusive) { return Global().RangeInt(minInclusive, maxExclusive); }
-  static float Range(float minInclusive, float maxInclusive) {
-    return Global().RangeFloat(minInclusive, maxInclusive);
-  }
-  static float value() { return Global().Value(); }
+  // The stream of play: arcs, pickups, rewards and every other draw that decides what happens in
+  // a stage. It is seeded at start (the seed option) and nothing else draws from it: whatever
+  // needs random numbers outside play (the preference store's salts, the web token) keeps a
+  // generator of its own, so that a save or a login never shifts later play.
+  static Random& Play();
+  static void SeedPlay(uint64_t seed) { Play().Seed(seed); }
+  // Draws from the stream of play.
+  static int Range(int minInclusive, int maxExclusive) { return Play().RangeInt(minInclusive, maxExclusive); }
+  static float Range(float minInclusive, float maxInclusive) { return Play().RangeFloat(minInclusive, maxInclusive); }
+  static float value() { return Play().Value(); }
 
  private:
   uint64_t s_[4];

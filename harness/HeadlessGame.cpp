@@ -35,7 +35,7 @@ HeadlessGame::HeadlessGame(const HeadlessOptions& options) : m_options(options) 
 
   m_store = std::make_shared<eng::MemoryPrefStore>();
   m_oldStore = eng::Prefs::Use(m_store);
-  eng::Random::SeedGlobal(m_options.seed);
+  eng::Random::SeedPlay(m_options.seed);
   eng::Clock::Set(std::make_shared<eng::ManualClock>(m_options.clock, 0));
   eng::Time::Reset();
   eng::Input::Reset();

@@ -134,7 +134,7 @@ std::string DescribePlay(const PlayField& f) {
   }
 
   w.Line("random");
-  for (uint64_t v : eng::Random::Global().State()) w.Key("s").U(v);
+  for (uint64_t v : eng::Random::Play().State()) w.Key("s").U(v);
   return out;
 }
 

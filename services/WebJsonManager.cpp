@@ -265,9 +265,18 @@ void WebJsonManager::Deliver() {
   if (onFailed) onFailed(error);
 }
 
+namespace {
+// The token's letter comes from a generator of its own, seeded from the clock when the first
+// token is made: a login never draws from the stream of play.
+eng::Random& TokenRandom() {
+  static eng::Random r(static_cast<uint64_t>(eng::Clock::UtcMilliseconds()));
+  return r;
+}
+}  // namespace
+
 std::string WebJsonManager::GetLocalToken() {
   eng::DateTime t = eng::DateTime::FromSecondsSinceEpoch(eng::Clock::UtcSeconds());
-  int letter = eng::Random::Range(65, 91);  // 'A' to 'Z'
+  int letter = TokenRandom().RangeInt(65, 91);  // 'A' to 'Z'
   // The two orders agreed with the web service.
   int v[4];
   if (t.second % 2 == 1) {

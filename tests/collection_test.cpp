@@ -171,9 +171,9 @@ TEST_F(CollectionTest, JackpotStagePresentsTheProfilesRandomLetter) {
   r.mgr->Init();
   for (uint64_t seed : {1u, 2u, 3u, 4u}) {
     user().JackpotFlag = 0b0010110;
-    eng::Random::SeedGlobal(seed);
+    eng::Random::SeedPlay(seed);
     const int letter = user().GetJackpotLetter(true);
-    eng::Random::SeedGlobal(seed);
+    eng::Random::SeedPlay(seed);
     r.mgr->Load(0, MakeStage(1, {}, eGameType::jackpot));
     EXPECT_EQ(r.mgr->NowCollection, r.mgr->JackPotList[static_cast<size_t>(letter)]);
   }

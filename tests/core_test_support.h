@@ -44,7 +44,7 @@ class FoundationEnv {
     oldStore_ = eng::Prefs::Use(store);
     device = std::make_shared<eng::HeadlessDevice>();
     oldDevice_ = eng::Device::Use(device);
-    eng::Random::SeedGlobal(12345);
+    eng::Random::SeedPlay(12345);
     for (size_t i = 0; i < oldSteps_.size(); ++i) oldSteps_[i] = GlobalData::GetManagerStartup(Step(i));
     GlobalData::RestoreDefaultStartups();
     ResetFoundation();

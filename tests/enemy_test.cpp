@@ -52,7 +52,7 @@ TEST_F(EnemyTest, LengthSetsTheArcSize) {
 TEST_F(EnemyTest, RandomLengthIsTwentyToEightyNeverHundred) {
   std::set<int> seen;
   for (uint64_t seed = 1; seed <= 300; ++seed) {
-    eng::Random::SeedGlobal(seed);
+    eng::Random::SeedPlay(seed);
     eng::Scene s;
     OneArc a(s, 0, Arc(EnemyLength::Random));
     const int span = static_cast<int>(std::lround(a.e->myChart->angleSpan));
@@ -75,7 +75,7 @@ TEST_F(EnemyTest, SpeedClassSetsTheSpeed) {
   }
   std::set<int> seen;
   for (uint64_t seed = 1; seed <= 200; ++seed) {
-    eng::Random::SeedGlobal(seed);
+    eng::Random::SeedPlay(seed);
     eng::Scene s;
     OneArc a(s, 0, Arc(EnemyLength::Normal, EnemyDirection::RightLoop, EnemySpeed::Random));
     EXPECT_FLOAT_EQ(a.e->m_fSpeed, a.e->SpeedOf(a.e->SpeedStep));
@@ -134,7 +134,7 @@ float TimeToFirstTurn(eng::Scene& s, Enemy* e, float limit) {
 
 TEST_F(EnemyTest, RandomDirectionTurnsFromStageIndexTen) {
   for (uint64_t seed : {1u, 7u, 42u, 99u}) {
-    eng::Random::SeedGlobal(seed);
+    eng::Random::SeedPlay(seed);
     {
       eng::Scene s;
       OneArc a(s, 9, Arc(EnemyLength::Normal, EnemyDirection::Random));
@@ -155,7 +155,7 @@ TEST_F(EnemyTest, RandomDirectionTurnsFromStageIndexTen) {
 }
 
 TEST_F(EnemyTest, RandomDirectionCountsOnlyWhileShown) {
-  eng::Random::SeedGlobal(3);
+  eng::Random::SeedPlay(3);
   StageField f(scene, 2, 1);
   // Two rings, arcs on line 0 only: EnemyMax 1 != RollMax 2, so nothing shows at load.
   f.enemies->Load(10, MakeStage(2, {{Arc(EnemyLength::Normal, EnemyDirection::Random)}}));
@@ -170,7 +170,7 @@ TEST_F(EnemyTest, RandomDirectionCountsOnlyWhileShown) {
 }
 
 TEST_F(EnemyTest, TurnStopsReversesAndSpeedsUpAgain) {
-  eng::Random::SeedGlobal(5);
+  eng::Random::SeedPlay(5);
   OneArc a(scene, 10, Arc(EnemyLength::Normal, EnemyDirection::Random, EnemySpeed::Normal));
   const bool dir = a.e->Direction;
   ASSERT_GT(TimeToFirstTurn(scene, a.e, 30), 0);
@@ -199,7 +199,7 @@ TEST_F(EnemyTest, TurnStopsReversesAndSpeedsUpAgain) {
 
 TEST_F(EnemyTest, RandomSpeedChangesFromStageIndexTwenty) {
   for (uint64_t seed : {2u, 11u, 64u}) {
-    eng::Random::SeedGlobal(seed);
+    eng::Random::SeedPlay(seed);
     {
       eng::Scene s;
       OneArc a(s, 19, Arc(EnemyLength::Normal, EnemyDirection::RightLoop, EnemySpeed::Random));
@@ -280,7 +280,7 @@ TEST_F(EnemyTest, StopTimeHoldsArcsShownOrHidden) {
 }
 
 TEST_F(EnemyTest, StopHoldsTheRandomTimersToo) {
-  eng::Random::SeedGlobal(8);
+  eng::Random::SeedPlay(8);
   OneArc a(scene, 20, Arc(EnemyLength::Normal, EnemyDirection::Random, EnemySpeed::Random));
   const float dirWait = a.e->m_updateTimeDir;
   a.e->SetStop(true);

@@ -55,9 +55,9 @@ TEST(Random, TheSameSeedGivesTheSameSequenceAndAnotherSeedAnother) {
   b.SetState(saved);
   EXPECT_EQ(draws(b), next);
 
-  eng::Random::SeedGlobal(99);
+  eng::Random::SeedPlay(99);
   int g1 = eng::Random::Range(0, 1000);
-  eng::Random::SeedGlobal(99);
+  eng::Random::SeedPlay(99);
   EXPECT_EQ(eng::Random::Range(0, 1000), g1);
 }
 

@@ -66,10 +66,10 @@ TEST(HelpUtilRandomTable, FrequenciesFollowTheWeights) {
 
 TEST(HelpUtilRandomTable, DefaultGeneratorIsTheEnginesGlobalOne) {
   const std::array<float, 3> weights{1, 1, 1};
-  eng::Random::SeedGlobal(99);
+  eng::Random::SeedPlay(99);
   std::vector<int> first;
   for (int i = 0; i < 20; ++i) first.push_back(HelpUtil::RandomTable(weights));
-  eng::Random::SeedGlobal(99);
+  eng::Random::SeedPlay(99);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(HelpUtil::RandomTable(weights), first[static_cast<size_t>(i)]);
 }
 

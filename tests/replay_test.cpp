@@ -5,15 +5,19 @@
 // pickups and the one with the most arcs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "harness/AutoPlay.h"
 #include "harness/PlayDigest.h"
 #include "app/PlayFieldBuilder.h"
+#include "core/SmartPlayerPrefs.h"
+#include "core/UserInfo.h"
 #include "harness/HeadlessGame.h"
 #include "rig_test_support.h"
 #include "stage/StageInfo.h"
+#include "services/WebJsonManager.h"
 #include "stage/StageMgr.h"
 
 namespace {
@@ -38,12 +42,14 @@ Recording Record(int level, uint64_t seed) {
   return rec;
 }
 
-// Replays `log` and compares with `rec`; returns the first difference ("" when none).
+// Replays `log` and compares with `rec`; returns the first difference ("" when none). `during`
+// runs after every replayed frame, before the comparison.
 std::string Replay(const Recording& rec, int level, uint64_t seed, const eng::InputLog& log,
-                   ringsip::StageRun* runOut = nullptr) {
+                   ringsip::StageRun* runOut = nullptr, const std::function<void(int)>& during = {}) {
   ringsip::HeadlessGame game(rigtest::Options(seed));
   std::string diff;
   ringsip::StageRun run = ringsip::ReplayStage(game, level, log, [&](int frame) {
+    if (during) during(frame);
     if (frame % kCheckEvery != 0) return true;
     const size_t i = static_cast<size_t>(frame / kCheckEvery - 1);
     if (i < rec.checkpoints.size()) {
@@ -103,6 +109,25 @@ INSTANTIATE_TEST_SUITE_P(Stages, ReplayTest,
                          [](const ::testing::TestParamInfo<Case>& i) {
                            return "Stage" + std::to_string(i.param.level + 1);
                          });
+
+// Saves and logins are not part of play: a replay with extra ones, made at frames the recording
+// never saved at, ends in the same state as the recording on a stage with random turns and speeds.
+TEST(ReplayDivergenceTest, AnExtraSaveOrLoginDuringTheReplayChangesNothing) {
+  const int level = 34;
+  const Recording rec = Record(level, 3);
+  ASSERT_TRUE(rec.run.cleared);
+  int extras = 0;
+  auto saveAndLogin = [&](int frame) {
+    if (frame % 45 != 7) return;
+    ASSERT_NE(UserInfo::Manager, nullptr);
+    UserInfo::Manager->Save();
+    SmartPlayerPrefs::SetInt("sound", 1);
+    WebJsonManager::GetLocalToken();
+    ++extras;
+  };
+  EXPECT_EQ(Replay(rec, level, 3, rec.log, nullptr, saveAndLogin), "");
+  EXPECT_GT(extras, 3);
+}
 
 // The digest sees a run part from the recording: a press one frame late, or another seed.
 TEST(ReplayDivergenceTest, ALatePressOrAnotherSeedShowsInTheDigest) {

@@ -206,11 +206,11 @@ TEST_F(SceneryTest, OpenObjectUnlocksTheFirstLockedAtOrAfterARandomStart) {
     od.o->Init();
     od.objs[3]->SetActive(true);  // unlocked before
     od.objs[4]->SetActive(true);
-    eng::Random::SeedGlobal(seed);
+    eng::Random::SeedPlay(seed);
     const int start = eng::Random::Range(0, OutdoorWorld::ObjCount);
     int want = start;
     while (want == 3 || want == 4) want = (want + 1) % OutdoorWorld::ObjCount;
-    eng::Random::SeedGlobal(seed);
+    eng::Random::SeedPlay(seed);
     EXPECT_TRUE(od.o->OpenObject());
     EXPECT_TRUE(od.objs[static_cast<size_t>(want)]->activeSelf()) << "seed " << seed;
     EXPECT_TRUE(od.effs[static_cast<size_t>(want)]->activeSelf());
@@ -228,7 +228,7 @@ TEST_F(SceneryTest, SixUnlockedAlwaysGivesTheSeventhThenNothing) {
       od.o->Init();
       for (int i = 0; i < OutdoorWorld::ObjCount; ++i)
         if (i != last) od.objs[static_cast<size_t>(i)]->SetActive(true);
-      eng::Random::SeedGlobal(seed);
+      eng::Random::SeedPlay(seed);
       ASSERT_TRUE(od.o->OpenObject());
       EXPECT_TRUE(od.objs[static_cast<size_t>(last)]->activeSelf());
       EXPECT_TRUE(eng::Prefs::HasKey(OutdoorWorld::ObjKeys[static_cast<size_t>(last)]));

@@ -257,18 +257,15 @@ TEST_F(SmartPlayerPrefsTest, AbsentSaltIndexMeansSaltZero) {
   EXPECT_EQ(SmartPlayerPrefs::GetInt("z", 0), 0);
 }
 
-TEST_F(SmartPlayerPrefsTest, SaltsAreDrawnFromTheEngineGenerator) {
-  auto saltsAfterSeed = [](uint64_t seed) {
-    eng::Random::SeedGlobal(seed);
-    std::string seq;
-    for (int i = 0; i < 20; ++i) {
-      SmartPlayerPrefs::SetInt("r", i);
-      seq.push_back(static_cast<char>('0' + Prefs::GetInt("r_used_key", -1)));
-    }
-    return seq;
-  };
-  const std::string a = saltsAfterSeed(99);
-  EXPECT_EQ(a, saltsAfterSeed(99)) << "same seed, same salts";
+TEST_F(SmartPlayerPrefsTest, SaltsComeFromTheirOwnGeneratorAndLeavePlayAlone) {
+  eng::Random::SeedPlay(99);
+  const auto play = eng::Random::Play().State();
+  std::string a;
+  for (int i = 0; i < 20; ++i) {
+    SmartPlayerPrefs::SetInt("r", i);
+    a.push_back(static_cast<char>('0' + Prefs::GetInt("r_used_key", -1)));
+  }
+  EXPECT_EQ(eng::Random::Play().State(), play) << "a write does not draw from the stream of play";
   EXPECT_NE(a.find('0'), std::string::npos);
   EXPECT_NE(a.find('1'), std::string::npos);
   EXPECT_NE(a.find('2'), std::string::npos);

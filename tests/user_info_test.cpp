@@ -448,7 +448,7 @@ TEST_F(UserInfoTest, RandomJackpotLetterDrawsAgainOnlyWhenTheFirstIsHeld) {
       eng::Random ref(seed);
       const int first = ref.RangeInt(0, 7);
       const int expected = (flag & (1 << first)) ? ref.RangeInt(0, 7) : first;
-      eng::Random::SeedGlobal(seed);
+      eng::Random::SeedPlay(seed);
       const int got = u.GetJackpotLetter(true);
       EXPECT_EQ(got, expected) << "flag " << flag << " seed " << seed;
       EXPECT_GE(got, 0);

@@ -540,7 +540,6 @@ TEST_F(LocalTokenTest, SecondFirstThenTheAgreedOrderForOddAndEvenSeconds) {
       {{2020, 12, 31, 23, 59, 59}, 31, 23, 59, {1, 2, 3, 4}},
       {{2021, 1, 1, 0, 0, 0}, 1, 0, 0, {3, 4, 2, 1}},
   };
-  eng::Random::SeedGlobal(99);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utc.ToIso());
     std::string token = TokenAt(c.utc);
@@ -555,8 +554,9 @@ TEST_F(LocalTokenTest, SecondFirstThenTheAgreedOrderForOddAndEvenSeconds) {
   }
 }
 
-TEST_F(LocalTokenTest, EveryLetterTurnsUpAndNoneOutsideAToZ) {
-  eng::Random::SeedGlobal(7);
+TEST_F(LocalTokenTest, EveryLetterTurnsUpAndNoneOutsideAToZAndPlayIsLeftAlone) {
+  eng::Random::SeedPlay(7);
+  const auto play = eng::Random::Play().State();
   std::array<int, 128> seen{};
   for (int i = 0; i < 2000; ++i) {
     std::string token = TokenAt({2016, 5, 4, 13, 7, 9});
@@ -568,6 +568,7 @@ TEST_F(LocalTokenTest, EveryLetterTurnsUpAndNoneOutsideAToZ) {
   for (int l = 65; l <= 90; ++l) {
     EXPECT_GT(seen[static_cast<size_t>(l)], 0) << static_cast<char>(l);
   }
+  EXPECT_EQ(eng::Random::Play().State(), play) << "a token does not draw from the stream of play";
 }
 
 TEST(WebJsonSettings, TheShippedAddressIsHttpsAndEndsInASlash) {

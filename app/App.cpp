@@ -288,9 +288,15 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
     RegisterGameScenes(&game, {});
     scene.LoadScene("SceneInit");
     std::unique_ptr<DemoPilot> pilot;
+    bool incomplete = false;
     code = platform.RunLoop(
         [&](float dt) {
           if (auto clock = ManualClockInUse()) clock->Advance(dt);
+          // A conductor without its references never starts: the window closes with an error.
+          if (game && !game->wired) {
+            incomplete = true;
+            return false;
+          }
           if (cl.demo && game) {
             if (!pilot) pilot = std::make_unique<DemoPilot>(*game);
             pilot->Step(dt, true);
@@ -299,6 +305,7 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
           return true;
         },
         [&](eng::DrawList& list) { DrawScene(platform, scene, list); });
+    if (incomplete) code = 1;
     if (pilot) pilot->Release();
     pilot.reset();
     game.reset();

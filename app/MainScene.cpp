@@ -242,7 +242,6 @@ void AddItems(Ui& ui, PanelGame* hud, GameObject* root, MainScene& m) {
 void AddHud(Ui& ui, eng::Scene& scene, MainScene& m) {
   GameObject* root = scene.CreateObject("PanelGame");
   m.hud = root->AddComponent<PanelGame>();
-  m.hud->PlayButton = m.field.button;
   AddHoldArea(ui, m, root);
   ui.layer = layer::kHud;
   AddStageBadge(ui, m.hud, root, m);
@@ -561,22 +560,19 @@ void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
 
 // ---------------- the conductor's references ----------------
 
-void WireConductor(MainScene& m) {
-  SceneMain* sm = m.main;
-  sm->CollectCamera = m.collectCamera;
-  sm->KeyPlayer = m.field.player;
-  sm->StageManager = m.field.stageMgr;
-  sm->CollectionManager = m.field.collection;
-  sm->WorldManager = m.field.world;
-  sm->OutDoor = m.field.outdoor;
-  sm->TitlePanel = m.title;
-  sm->GamePanel = m.hud;
-  sm->FailPanel = m.fail;
-  sm->ResultPanel = m.result;
-  sm->PausePanel = m.pause;
-  sm->CommonPanel = m.header;
-  sm->OptionPanel = m.option;
-  sm->ExitPanel = m.exit;
+SceneRefs ConductorRefs(const MainScene& m) {
+  SceneRefs r;
+  static_cast<StageRefs&>(r) = StageRefsOf(m.field);
+  r.CollectCamera = m.collectCamera;
+  r.TitlePanel = m.title;
+  r.GamePanel = m.hud;
+  r.FailPanel = m.fail;
+  r.ResultPanel = m.result;
+  r.PausePanel = m.pause;
+  r.CommonPanel = m.header;
+  r.OptionPanel = m.option;
+  r.ExitPanel = m.exit;
+  return r;
 }
 
 }  // namespace
@@ -605,7 +601,7 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   AddOptions(ui, scene, m);
   AddExit(ui, scene, m);
   AddPopup(ui, scene, m);
-  WireConductor(m);
+  m.wired = m.main->Wire(ConductorRefs(m));
   return m;
 }
 

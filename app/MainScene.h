@@ -68,6 +68,7 @@ struct MainScene {
   eng::Scene* scene = nullptr;
   PlayField field;
   SceneMain* main = nullptr;
+  bool wired = false;  // the conductor took every reference it needs (else the scene never starts)
 
   eng::Camera* worldCamera = nullptr;
   eng::Camera* interfaceCamera = nullptr;

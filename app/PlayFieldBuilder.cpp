@@ -455,38 +455,15 @@ PlayField BuildPlayField(eng::Scene& scene, const PlayFieldConfig& config) {
   return f;
 }
 
-void PreparePlayField(PlayField& f) {
-  if (f.sound) {
-    SoundManager::Manager = f.sound;
-    f.sound->Startup();
-  }
-  f.stageMgr->Init();
-  f.collection->Init();
-  f.world->Init();
-  f.outdoor->Init();
-  f.player->StageManager = f.stageMgr;
-  f.player->OutDoor = f.outdoor;
-  f.player->Init();
-  f.button->KeyPlayer = f.player;
-}
-
-void StartStage(PlayField& f, int level) {
-  if (UserInfo::Manager) {
-    UserInfo::Manager->NowStage = level;
-    if (UserInfo::Manager->MaxStage < level) UserInfo::Manager->MaxStage = level;
-  }
-  f.stageMgr->Load(level);
-  if (f.stageMgr->NowStage) f.collection->Load(level, *f.stageMgr->NowStage);
-  f.world->Load(level);
-  f.outdoor->UpdateWorld();
-  f.stageMgr->GameStart();
-  f.player->GameStart();
-  f.button->Show();
-}
-
-void CreditStageClear(PlayField& f) {
-  if (UserInfo::Manager) UserInfo::Manager->CreditGems(f.stageMgr->GetStarCount(), SaveMode::WithNextSave);
-  f.collection->ShowCollection();
+StageRefs StageRefsOf(const PlayField& f) {
+  StageRefs r;
+  r.StageManager = f.stageMgr;
+  r.CollectionManager = f.collection;
+  r.WorldManager = f.world;
+  r.OutDoor = f.outdoor;
+  r.KeyPlayer = f.player;
+  r.PlayButton = f.button;
+  return r;
 }
 
 }  // namespace ringsip

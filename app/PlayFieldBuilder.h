@@ -14,6 +14,7 @@
 #include "engine/Draw.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "flow/SceneRefs.h"
 
 namespace eng {
 class ContactSystem;
@@ -85,21 +86,12 @@ struct PlayField {
   ~PlayField();
 };
 
-// Builds the field into `scene` (inside a build scope of its own). Nothing is started: call
-// PreparePlayField, as the main scene controller does when it is created.
+// Builds the field into `scene` (inside a build scope of its own). Nothing is started: a stage
+// session on StageRefsOf(field) does that (StageSession::Init and Prepare), in the main scene as
+// in the headless game.
 PlayField BuildPlayField(eng::Scene& scene, const PlayFieldConfig& config = {});
 
-// What the main scene controller does on creation and at scene start for the gameplay objects:
-// the stage list is loaded (StageMgr::Init), the collectibles, the world and the outdoor scenery
-// are set up, the player line is prepared and wired to the stage manager and the scenery.
-void PreparePlayField(PlayField& field);
-
-// The controller's start of a stage: the profile's stage set to `level`, the stage loaded with its
-// reward and scenery, play started.
-void StartStage(PlayField& field, int level);
-
-// The controller's part of a clear: one gem per star, then the reward revealed and credited (the
-// profile is saved).
-void CreditStageClear(PlayField& field);
+// The gameplay objects of the field that the stage session conducts.
+StageRefs StageRefsOf(const PlayField& field);
 
 }  // namespace ringsip

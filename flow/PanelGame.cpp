@@ -17,7 +17,6 @@
 #include "kit/Sprite.h"
 #include "kit/Tween.h"
 #include "stage/Player.h"
-#include "stage/PlayerButton.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
 #include "ui/UiHelpers.h"
@@ -126,11 +125,11 @@ void PanelGame::ShowTime() {
 }
 
 void PanelGame::Show() {
-  // 1. Counts as the profile has them; equal counts play no count animation.
+  // Counts as the profile has them; equal counts play no count animation.
   for (int i = 0; i < ItemKinds; ++i) ItemCnt[static_cast<size_t>(i)] = ProfileCount(i);
   UpdateItemInfo();
 
-  // 2. The time display, unless a count-down is running.
+  // The time display, unless a count-down is running.
   if (!bStartTime) {
     TimeCount = StageManager ? StageManager->nowPlayTime() : 0;
     if (StageManager && StageManager->IsTimeMode()) {
@@ -153,7 +152,7 @@ void PanelGame::Show() {
     bStartTime = false;
   }
 
-  // 3. The stage number, from 001.
+  // The stage number, from 001.
   if (lblLevelNum) {
     char buf[16];
     const int stage = UserInfo::Manager ? UserInfo::Manager->NowStage : 0;
@@ -161,27 +160,21 @@ void PanelGame::Show() {
     lblLevelNum->SetText(std::string_view(buf, r.size));
   }
 
-  // 4. The badge at full size and fully opaque, its fade waiting.
+  // The badge at full size and fully opaque, its fade waiting.
   if (spLevel) {
     spLevel->transform().localScale = {1, 1, 1};
     spLevel->alpha = 1;
   }
   if (twApLevel) twApLevel->SetEnabled(false);
 
-  // 5. The HUD, then the badge.
+  // The HUD, then the badge.
   gameObject().SetActive(true);
   if (spLevel) spLevel->gameObject().SetActive(true);
 
-  // 6. The play button feeds this stage's player line.
-  if (PlayButton) {
-    PlayButton->KeyPlayer = KeyPlayer;
-    PlayButton->Show();
-  }
-
-  // 8. The badge's entry.
+  // The badge's entry.
   Restart(twScLevel);
 
-  // 9. The jackpot is due one second into play when all seven letters are held.
+  // The jackpot is due one second into play when all seven letters are held.
   fJackPotUpdateTime = 1;
   bJackPotCheck = UserInfo::Manager && (UserInfo::Manager->JackpotFlag & AllJackpotLetters) == AllJackpotLetters;
 }

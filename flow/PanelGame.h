@@ -3,7 +3,8 @@
 // stage, the four item buttons with their counts, and the rules that run on time: the count-down
 // with its time-over notification, the three timed items (speed-up 22 s, power-up 15 s,
 // stop-time 7 s) with their progress bars and automatic renewal, and the one-second delay of the
-// jackpot check. Everything on time stands still while ProgramDefine::bGamePause is set.
+// jackpot check. Everything on time stands still while ProgramDefine::bGamePause is set. The play
+// button is not the HUD's: the stage session shows it whenever play begins.
 //
 // The scene starts the count-down (CountStart) when the time display's entry tween twScTime has
 // finished, and the badge's fade (SetTweenAlpha) when twScLevel has finished; a stage without a
@@ -23,7 +24,6 @@ class TweenAlpha;
 class TweenScale;
 }  // namespace kit
 class Player;
-class PlayerButton;
 class StageMgr;
 
 class PanelGame : public eng::Component {
@@ -50,7 +50,6 @@ class PanelGame : public eng::Component {
   std::array<kit::ProgressBar*, TimedItems> ProgressBarArray{};
   // Per item kind, its button's object; a kit::Button on it is bound to the item's operation.
   std::array<eng::GameObject*, ItemKinds> objIconBtns{};
-  PlayerButton* PlayButton = nullptr;
 
   int TimeCount = 0;  // the stage's time limit, seconds
   int minTime = 0;

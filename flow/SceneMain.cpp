@@ -11,11 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "flow/PanelGame.h"
-#include "stage/CollectionMgr.h"
-#include "stage/OutdoorWorld.h"
 #include "stage/Player.h"
-#include "stage/StageMgr.h"
-#include "stage/World.h"
 #include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
@@ -30,66 +26,67 @@ SceneMain::~SceneMain() {
 
 int SceneMain::ProfileStage() { return UserInfo::Manager ? UserInfo::Manager->NowStage : 0; }
 
+bool SceneMain::Wire(const SceneRefs& refs) {
+  m_Refs = refs;
+  m_Session = StageSession(refs);
+  m_bWired = ReportMissingRefs(refs.Missing());
+  // Switched off before it wakes, it never runs: nothing plays with a reference missing.
+  if (!m_bWired) gameObject().SetActive(false);
+  return m_bWired;
+}
+
 void SceneMain::Awake() {
-  // 1-2. The global managers first: everything below reads the profile or the options.
+  if (!m_bWired) {
+    // Never handed its references.
+    ReportMissingRefs(m_Refs.Missing());
+    gameObject().SetActive(false);
+    return;
+  }
+  // The global managers first: everything below reads the profile or the options.
   Manager = this;
   Player::Host = this;
   GlobalData::Init();
-  // 3-4. The stage list, then what needs the stage count.
-  if (StageManager) StageManager->Init();
-  if (CollectionManager) CollectionManager->Init();
-  if (WorldManager) WorldManager->Init();
-  if (OutDoor) OutDoor->Init();
-  // 5. The reward-object camera is on only while a result is shown.
-  if (CollectCamera) CollectCamera->SetEnabled(false);
-  // 6. The interstitial cadence of earlier runs.
+  // The stage list, then what needs the stage count.
+  m_Session.Init();
+  // The reward-object camera is on only while a result is shown.
+  m_Refs.CollectCamera->SetEnabled(false);
+  // The interstitial cadence of earlier runs.
   NextADStage = eng::Prefs::GetInt(ADStageKey, NextADStage);
 }
 
 void SceneMain::Start() {
-  // 1. The bottom of the back-key stack.
+  // The bottom of the back-key stack.
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), true);
-  // 2.
-  if (KeyPlayer) KeyPlayer->Init();
-  // 3. The three notifications, for the life of the scene.
+  // The player line, wired to the stage and the scenery.
+  m_Session.Prepare();
+  // The three notifications, for the life of the scene.
   Unsubscribe();
   Player::NotifyEnemyHit.Add(this, &SceneMain::NotifyEnemyHit);
   Player::NotifyStageClear.Add(this, &SceneMain::NotifyStageClear);
   PanelGame::NotifyTimeOver.Add(this, &SceneMain::NofityTimeOver);
-  // 4. A player already past the next interstitial stage gets a full cadence first (not saved).
+  // A player already past the next interstitial stage gets a full cadence first (not saved).
   const int s = ProfileStage();
   if (s >= NextADStage) NextADStage = s + ShowADCount;
-  // 5. The profile's stage behind the title.
-  if (StageManager) StageManager->Load(s);
-  if (CollectionManager && StageManager && StageManager->NowStage) CollectionManager->Load(s, *StageManager->NowStage);
-  if (WorldManager) WorldManager->Load(s);
-  if (OutDoor) OutDoor->UpdateWorld();
-  // 6. Wiring.
-  if (FailPanel) FailPanel->SM = this;
-  if (ResultPanel) ResultPanel->SM = this;
-  if (TitlePanel) TitlePanel->SM = this;
-  if (PausePanel) PausePanel->SM = this;
-  if (KeyPlayer) {
-    KeyPlayer->StageManager = StageManager;
-    KeyPlayer->OutDoor = OutDoor;
-  }
-  if (GamePanel) {
-    GamePanel->StageManager = StageManager;
-    GamePanel->KeyPlayer = KeyPlayer;
-  }
-  if (CommonPanel) CommonPanel->pause = PausePanel;
-  if (ResultPanel && !ResultPanel->CollectCamera) ResultPanel->CollectCamera = CollectCamera;
-  // 7. Panels: the title over the stage, everything else hidden.
-  if (TitlePanel) TitlePanel->Show();
-  if (GamePanel) GamePanel->Hide();
-  if (FailPanel) FailPanel->HideNormal();
-  if (ResultPanel) ResultPanel->HideNormal();
-  if (ExitPanel) ExitPanel->HideNormal();
-  if (OptionPanel) OptionPanel->HideNormal();
-  if (PausePanel) PausePanel->Hide();
+  // The profile's stage behind the title.
+  m_Session.LoadForTitle(s);
+  // The panels that call back, and what the HUD and the header reach.
+  m_Refs.FailPanel->SM = this;
+  m_Refs.ResultPanel->SM = this;
+  m_Refs.TitlePanel->SM = this;
+  m_Refs.PausePanel->SM = this;
+  m_Refs.GamePanel->StageManager = m_Refs.StageManager;
+  m_Refs.GamePanel->KeyPlayer = m_Refs.KeyPlayer;
+  m_Refs.CommonPanel->pause = m_Refs.PausePanel;
+  // Panels: the title over the stage, everything else hidden.
+  m_Refs.TitlePanel->Show();
+  m_Refs.GamePanel->Hide();
+  m_Refs.FailPanel->HideNormal();
+  m_Refs.ResultPanel->HideNormal();
+  m_Refs.ExitPanel->HideNormal();
+  m_Refs.OptionPanel->HideNormal();
+  m_Refs.PausePanel->Hide();
   // The header stays from here on; it shows the wallet as it is and no pause button yet.
-  if (CommonPanel) CommonPanel->Show();
-  // 8.
+  m_Refs.CommonPanel->Show();
   GameReports().SignIn();
 }
 
@@ -105,66 +102,53 @@ void SceneMain::Unsubscribe() {
   PanelGame::NotifyTimeOver.RemoveAll(this);
 }
 
-void SceneMain::LoadStageForTitle(int stage) {
-  if (StageManager) StageManager->Load(stage);
-  if (CollectionManager && StageManager && StageManager->NowStage)
-    CollectionManager->Load(stage, *StageManager->NowStage);
-}
-
-void SceneMain::ShowPauseButton(bool bShow) {
-  if (CommonPanel) CommonPanel->ShowPauseBtn(bShow);
-}
+void SceneMain::ShowPauseButton(bool bShow) { m_Refs.CommonPanel->ShowPauseBtn(bShow); }
 
 void SceneMain::PlayStopped() {
   // Hide also clears the pause flag, which an open exit panel may hold: only an open pause goes.
-  if (PausePanel && PausePanel->gameObject().activeSelf()) PausePanel->Hide();
+  if (m_Refs.PausePanel->gameObject().activeSelf()) m_Refs.PausePanel->Hide();
   ShowPauseButton(false);
 }
 
 void SceneMain::GameStart() {
   eng::Log::Info("GameStart");
   m_Stage = eStage::game;
-  if (PausePanel) PausePanel->Hide();
-  if (TitlePanel) TitlePanel->Hide();
+  m_Refs.PausePanel->Hide();
+  m_Refs.TitlePanel->Hide();
   ShowPauseButton(true);
-  if (GamePanel) GamePanel->Show();
-  LoadStageForTitle(ProfileStage());
-  if (StageManager) StageManager->GameStart();
-  if (KeyPlayer) KeyPlayer->GameStart();
+  m_Refs.GamePanel->Show();
+  m_Session.Start(ProfileStage());
   ShowAD();
 }
 
 void SceneMain::GameRestart() {
   eng::Log::Info("GameRestart");
   m_Stage = eStage::game;
-  if (ResultPanel) ResultPanel->Hide(true);
-  if (PausePanel) PausePanel->Hide();
-  if (FailPanel) FailPanel->Hide(true);
+  m_Refs.ResultPanel->Hide(true);
+  m_Refs.PausePanel->Hide();
+  m_Refs.FailPanel->Hide(true);
   ShowPauseButton(true);
-  if (GamePanel) GamePanel->Show();
-  // Rings whole, arcs and pickups afresh, contacts forgotten.
-  if (StageManager) StageManager->GameRestart();
-  if (KeyPlayer) KeyPlayer->GameStart();
+  m_Refs.GamePanel->Show();
+  m_Session.Restart();
 }
 
 void SceneMain::GameContinue() {
   eng::Log::Info("GameContinue");
   m_Stage = eStage::game;
-  if (FailPanel) FailPanel->Hide(true);
-  if (PausePanel) PausePanel->Hide();
-  if (CommonPanel) CommonPanel->UpdateInfo();
+  m_Refs.FailPanel->Hide(true);
+  m_Refs.PausePanel->Hide();
+  m_Refs.CommonPanel->UpdateInfo();
   ShowPauseButton(true);
-  if (GamePanel) GamePanel->Show();
-  // The stage goes on where it stopped.
-  if (KeyPlayer) KeyPlayer->GameContinue();
+  m_Refs.GamePanel->Show();
+  m_Session.Continue();
 }
 
 void SceneMain::Fail(const char* logPrefix) {
   ++FailContinueCount;
   m_Stage = eStage::fail;
-  if (GamePanel) GamePanel->Hide();
+  m_Refs.GamePanel->Hide();
   PlayStopped();
-  if (FailPanel) FailPanel->Show(true);
+  m_Refs.FailPanel->Show(true);
   if (FailContinueCount == FailAchievementCount)
     Achieve(GPGSIds::achievement_its_okay_if_you_fail);
   eng::Log::Info(logPrefix + std::to_string(FailContinueCount));
@@ -187,18 +171,13 @@ void SceneMain::NotifyStageClear() {
   if (m_Stage == eStage::fail) return;  // failed first
   FailContinueCount = 0;
   m_Stage = eStage::clear;
-  if (GamePanel) GamePanel->Hide();
+  m_Refs.GamePanel->Hide();
   PlayStopped();
-  const int stars = StageManager ? StageManager->GetStarCount() : 1;
-  // One gem per star; the reward's save below stores them.
-  if (UserInfo::Manager) UserInfo::Manager->CreditGems(stars, SaveMode::WithNextSave);
-  if (CollectionManager)
-    CollectionManager->ShowCollection();
-  else if (UserInfo::Manager)
-    UserInfo::Manager->Save();
+  // The star gems and the reward, saved.
+  const int stars = m_Session.CreditClear();
   // The header shows the star gems and whatever the reward paid.
-  if (CommonPanel) CommonPanel->UpdateInfo();
-  if (ResultPanel) ResultPanel->SetBeforeShow(stars);
+  m_Refs.CommonPanel->UpdateInfo();
+  m_Refs.ResultPanel->SetBeforeShow(stars);
   // One step of each finder achievement, the award of the stars, and on a timed stage one step of
   // each time traveller.
   Step(GPGSIds::achievement_find_master, 10);
@@ -210,7 +189,7 @@ void SceneMain::NotifyStageClear() {
     Achieve(GPGSIds::achievement_so_so_award);
   else if (stars == 1)
     Achieve(GPGSIds::achievement_its_a_shame_award);
-  if (StageManager && StageManager->IsTimeMode()) {
+  if (m_Session.IsTimed()) {
     Step(GPGSIds::achievement_im_time_traveler, 5);
     Step(GPGSIds::achievement_im_time_traveler_2, 10);
     Step(GPGSIds::achievement_im_time_traveler_3, 20);
@@ -219,7 +198,7 @@ void SceneMain::NotifyStageClear() {
 
 bool SceneMain::ShowAD() {
   // Timed stages are never interrupted.
-  if (StageManager && StageManager->IsTimeMode()) return true;
+  if (m_Session.IsTimed()) return true;
   const int stage = ProfileStage();
   if (stage < NextADStage) return false;
   // Due; the ad manager may still refuse within its cool-down (and without an ad service there is
@@ -233,64 +212,43 @@ bool SceneMain::ShowAD() {
 
 void SceneMain::NextStage() {
   eng::Log::Info("NextStage");
-  if (ResultPanel) ResultPanel->Hide(true);
-  if (PausePanel) PausePanel->Hide();
+  m_Refs.ResultPanel->Hide(true);
+  m_Refs.PausePanel->Hide();
   m_Stage = eStage::game;
-  if (UserInfo::Manager) UserInfo::Manager->NextStage();
-  const int s = ProfileStage();
-  if (StageManager) {
-    StageManager->Load(s);
-    StageManager->GameStart();
-  }
-  if (CollectionManager && StageManager && StageManager->NowStage) CollectionManager->Load(s, *StageManager->NowStage);
-  if (WorldManager) WorldManager->NextStage(s);
-  if (OutDoor) OutDoor->UpdateWorld();
+  // The profile moves on; the scenery and the decorations glide to the new stage.
+  m_Session.Advance(true);
   ShowPauseButton(true);
-  if (GamePanel) GamePanel->Show();
-  if (KeyPlayer) KeyPlayer->GameStart();
+  m_Refs.GamePanel->Show();
+  m_Session.BeginPlay();
   ShowAD();
 }
 
 void SceneMain::GoHome() {
   if (m_Stage == eStage::clear) {
-    // The cleared stage counts: the title comes up over the next one.
-    if (UserInfo::Manager) UserInfo::Manager->NextStage();
-    const int s = ProfileStage();
-    if (StageManager) {
-      StageManager->Load(s);
-      StageManager->GameStart();
-    }
-    if (CollectionManager && StageManager && StageManager->NowStage)
-      CollectionManager->Load(s, *StageManager->NowStage);
-    if (WorldManager) WorldManager->NextStage(s);
+    // The cleared stage counts: the title comes up over the next one (the decorations stay).
+    m_Session.Advance(false);
   } else {
     // Progress on the abandoned stage is lost.
-    LoadStageForTitle(ProfileStage());
+    m_Session.Reload(ProfileStage());
   }
   m_Stage = eStage::title;
-  if (TitlePanel) TitlePanel->Show();
-  if (GamePanel) GamePanel->Hide();
-  if (FailPanel) FailPanel->Hide(true);
-  if (ResultPanel) ResultPanel->Hide(true);
-  if (ExitPanel) ExitPanel->Hide(true);
-  if (OptionPanel) OptionPanel->Hide(true);
-  if (PausePanel) PausePanel->Hide();
+  m_Refs.TitlePanel->Show();
+  m_Refs.GamePanel->Hide();
+  m_Refs.FailPanel->Hide(true);
+  m_Refs.ResultPanel->Hide(true);
+  m_Refs.ExitPanel->Hide(true);
+  m_Refs.OptionPanel->Hide(true);
+  m_Refs.PausePanel->Hide();
   ShowPauseButton(false);
 }
 
-void SceneMain::ShowOption() {
-  if (OptionPanel) OptionPanel->Show(true);
-}
+void SceneMain::ShowOption() { m_Refs.OptionPanel->Show(true); }
 
 void SceneMain::OnEscFunc() {
   // No panel holds the back key: the click, then the exit confirmation opens, or closes if open.
-  if (ExitPanel) ExitPanel->ToggleByBackKey();
+  m_Refs.ExitPanel->ToggleByBackKey();
 }
 
-void SceneMain::UpdateUserCoinGem() {
-  if (CommonPanel) CommonPanel->UpdateInfo();
-}
+void SceneMain::UpdateUserCoinGem() { m_Refs.CommonPanel->UpdateInfo(); }
 
-void SceneMain::UpdateUserItem() {
-  if (GamePanel) GamePanel->UpdateItemInfo();
-}
+void SceneMain::UpdateUserItem() { m_Refs.GamePanel->UpdateItemInfo(); }

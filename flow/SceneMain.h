@@ -10,25 +10,10 @@
 
 #include "core/IEscHandler.h"
 #include "engine/Object.h"
+#include "flow/SceneRefs.h"
+#include "flow/StageSession.h"
 #include "stage/IPlayerHost.h"
 #include "ui/IPanelHost.h"
-
-namespace eng {
-class Camera;
-}
-class CollectionMgr;
-class OutdoorWorld;
-class PanelCommon;
-class PanelFail;
-class PanelGame;
-class PanelPause;
-class PanelResult;
-class PanelTitle;
-class Player;
-class StageMgr;
-class UIExitGame;
-class UIOption;
-class World;
 
 class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, public IEscHandler {
  public:
@@ -41,21 +26,14 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
 
   ~SceneMain() override;
 
+  // Takes the scene's references, once, before the scene wakes. When a required one is missing it
+  // writes "missing scene reference: NAME" for each and switches itself off, so that the scene
+  // never starts; false then.
+  bool Wire(const SceneRefs& refs);
+  const SceneRefs& refs() const { return m_Refs; }
+  StageSession& session() { return m_Session; }
+
   int ShowADCount = 5;  // stages between two interstitials
-  eng::Camera* CollectCamera = nullptr;
-  Player* KeyPlayer = nullptr;
-  StageMgr* StageManager = nullptr;
-  CollectionMgr* CollectionManager = nullptr;
-  World* WorldManager = nullptr;
-  PanelTitle* TitlePanel = nullptr;
-  PanelGame* GamePanel = nullptr;
-  PanelFail* FailPanel = nullptr;
-  PanelResult* ResultPanel = nullptr;
-  UIExitGame* ExitPanel = nullptr;
-  UIOption* OptionPanel = nullptr;
-  PanelPause* PausePanel = nullptr;
-  PanelCommon* CommonPanel = nullptr;
-  OutdoorWorld* OutDoor = nullptr;
   eStage m_Stage = eStage::title;
   int NextADStage = 6;  // first stage index at which an interstitial may come again
   int FailContinueCount = 0;  // failures since the last clear
@@ -92,6 +70,9 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
   void ShowPauseButton(bool bShow);
   // The profile's stage index (0 without a profile).
   static int ProfileStage();
-  void LoadStageForTitle(int stage);
   void Unsubscribe();
+
+  SceneRefs m_Refs;
+  StageSession m_Session;
+  bool m_bWired = false;
 };

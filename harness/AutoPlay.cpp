@@ -26,7 +26,8 @@ void FieldInputSink::OnButton(bool down) {
 namespace {
 
 // Fills in how the run ended once play has stopped (or the time ran out).
-void Finish(PlayField& f, StageRun& r, double started) {
+void Finish(HeadlessGame& game, StageRun& r, double started) {
+  PlayField& f = game.field();
   r.seconds = eng::Time::time - started;
   r.dieCount = f.stageMgr->DieCount;
   r.cleared = f.player->Status() == Player::eStatus::clear;
@@ -34,7 +35,7 @@ void Finish(PlayField& f, StageRun& r, double started) {
   r.ringsLeft = 0;
   for (int i = 0; i < f.stageMgr->RollCount(); ++i)
     if (i < static_cast<int>(f.rings.size()) && !f.rings[static_cast<size_t>(i)]->IsClear()) ++r.ringsLeft;
-  if (r.cleared) CreditStageClear(f);
+  if (r.cleared) game.session().CreditClear();
   r.timedOut = !r.cleared ? !r.failed : (r.playTime > 0 && r.seconds > r.playTime);
 }
 
@@ -73,7 +74,7 @@ StageRun AutoPlayStage(HeadlessGame& game, int level, double capSeconds, eng::In
     ++r.frames;
     if (onFrame) onFrame(r.frames);
   }
-  Finish(f, r, started);
+  Finish(game, r, started);
   return r;
 }
 
@@ -87,7 +88,7 @@ StageRun ReplayStage(HeadlessGame& game, int level, const eng::InputLog& log, co
     ++r.frames;
     if (onFrame && !onFrame(r.frames)) break;
   }
-  Finish(f, r, started);
+  Finish(game, r, started);
   return r;
 }
 

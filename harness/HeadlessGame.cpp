@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "core/ProgramDefine.h"
 #include "core/SmartPlayerPrefs.h"
+#include "core/SoundManager.h"
 #include "core/UserInfo.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -53,7 +54,15 @@ HeadlessGame::HeadlessGame(const HeadlessOptions& options) : m_options(options) 
 
   m_scene = std::make_unique<eng::Scene>();
   m_field = BuildPlayField(*m_scene, m_options.field);
-  PreparePlayField(m_field);
+  // The sound manager of the field, as the global start-up finds it in the main scene.
+  if (m_field.sound) {
+    SoundManager::Manager = m_field.sound;
+    m_field.sound->Startup();
+  }
+  m_session = StageSession(StageRefsOf(m_field));
+  if (!ReportMissingRefs(m_session.refs().Missing())) m_error = "the play field is incomplete";
+  m_session.Init();
+  m_session.Prepare();
   if (m_error.empty() && ProgramDefine::MaxStage <= 0) m_error = "no stages in " + assets;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/PlayFieldBuilder.h"
 #include "engine/Clock.h"
+#include "flow/StageSession.h"
 
 namespace eng {
 class MemoryPrefStore;
@@ -29,7 +30,8 @@ struct HeadlessOptions {
 
 // A play field ready to play headless, with every global the game reads set up for it: a fresh
 // memory preference store, the settings and stages of the assets, the seed, a manual clock and the
-// profile. The previous store and clock come back when it ends. One at a time.
+// profile. The previous store and clock come back when it ends. One at a time. Its stages are
+// played by the same stage session as the main scene's, without the panels around it.
 class HeadlessGame {
  public:
   explicit HeadlessGame(const HeadlessOptions& options = {});
@@ -47,7 +49,9 @@ class HeadlessGame {
   float step() const { return m_options.step; }
   std::shared_ptr<eng::MemoryPrefStore> store() const { return m_store; }
 
-  void StartStage(int level) { ringsip::StartStage(m_field, level); }
+  StageSession& session() { return m_session; }
+  // Stage `level` loaded with its scenery and play started, the profile at that stage.
+  void StartStage(int level) { m_session.PlayStage(level); }
   // One frame of the fixed step.
   void Frame() { m_scene->Frame(m_options.step); }
 
@@ -60,6 +64,7 @@ class HeadlessGame {
   std::string m_oldRoot;
   std::unique_ptr<eng::Scene> m_scene;
   PlayField m_field;
+  StageSession m_session;
 };
 
 // The shipped assets folder a headless game reads by default.

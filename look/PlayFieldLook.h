@@ -155,7 +155,7 @@ int PickupPicture(const StageItem& pickup);
 // Adds the looks to every object of `field` (rings, arcs, straw, avatars, pickups, reward box and
 // rewards, markers, grounds, special decoration, decorations) and hides their stand-in discs; adds
 // the backdrop, and a world camera framing the field (centre (360, 600) px, 27 px per unit) when
-// the scene has none. Call once, after BuildPlayField (before or after PreparePlayField).
+// the scene has none. Call once, after BuildPlayField (before or after the stage session prepares it).
 void DressPlayField(eng::Scene& scene, PlayField& field);
 
 }  // namespace ringsip

@@ -115,6 +115,7 @@ struct MainScene {
   eng::Scene& scene;
   ringsip::PlayField field;
   SceneMain* main = nullptr;
+  bool wired = false;
   StageMgr* stage = nullptr;
   Player* player = nullptr;
   eng::Camera* camera = nullptr;
@@ -151,7 +152,8 @@ struct MainScene {
     return c;
   }
 
-  explicit MainScene(eng::Scene& s) : scene(s) {
+  // `alter` may take references out of the record before it is handed over.
+  explicit MainScene(eng::Scene& s, void (*alter)(SceneRefs&) = nullptr) : scene(s) {
     eng::Scene::BuildScope build(scene);
     // The controller first: its creation comes before every other object's.
     main = scene.CreateObject("SceneMain")->AddComponent<SceneMain>();
@@ -168,20 +170,28 @@ struct MainScene {
     BuildOption();
     BuildExit();
 
-    main->CollectCamera = camera;
-    main->KeyPlayer = player;
-    main->StageManager = stage;
-    main->CollectionManager = field.collection;
-    main->WorldManager = field.world;
-    main->OutDoor = field.outdoor;
-    main->TitlePanel = title;
-    main->GamePanel = hud;
-    main->FailPanel = fail;
-    main->ResultPanel = result;
-    main->ExitPanel = exit;
-    main->OptionPanel = option;
-    main->PausePanel = pause;
-    main->CommonPanel = header;
+    SceneRefs refs = Refs();
+    if (alter) alter(refs);
+    wired = main->Wire(refs);
+    if (!alter) {
+      EXPECT_TRUE(wired);
+    }
+  }
+
+  // The controller's references as the scene's builder hands them over.
+  SceneRefs Refs() const {
+    SceneRefs r;
+    static_cast<StageRefs&>(r) = ringsip::StageRefsOf(field);
+    r.CollectCamera = camera;
+    r.TitlePanel = title;
+    r.GamePanel = hud;
+    r.FailPanel = fail;
+    r.ResultPanel = result;
+    r.ExitPanel = exit;
+    r.OptionPanel = option;
+    r.PausePanel = pause;
+    r.CommonPanel = header;
+    return r;
   }
 
   // The scene's start (its first frame).
@@ -237,7 +247,6 @@ struct MainScene {
       hud->ViewTimeLimitList.push_back(v);
       hud->ProgressBarArray[i] = scene.CreateObject("Bar", v)->AddComponent<kit::ProgressBar>();
     }
-    hud->PlayButton = field.button;
   }
 
   void BuildFail() {

@@ -68,6 +68,7 @@ class MainSceneTest : public ::testing::Test {
     config.field.markerCount = 3;
     config.field.collectibles = 5;
     game_.emplace(ringsip::BuildMainScene(*scene_, config));
+    EXPECT_TRUE(game_->wired) << "the builder left a reference of the conductor unset";
     UserInfo::Manager->ItemArray[0] = speedItems;
     Frame();
     return *game_;

@@ -234,8 +234,7 @@ TEST_F(PlayScenarioTest, StarsCountTheContactsOfTheWholeStage) {
     rig.AutoPlay();
     ASSERT_EQ(rig.status(), Player::eStatus::clear);
     const int gems = rig.user().GemCount;
-    ringsip::CreditStageClear(rig.f);
-    EXPECT_EQ(rig.f.stageMgr->GetStarCount(), c.stars);
+    EXPECT_EQ(rig.game.session().CreditClear(), c.stars);
     EXPECT_EQ(rig.user().GemCount - gems, c.stars);
   }
 }

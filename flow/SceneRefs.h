@@ -1,0 +1,85 @@
+#pragma once
+// The references of the main scene, in one record: the builder fills it once and hands it to the
+// controller in one call (SceneMain::Wire). `StageRefs` is the part that plays a stage (what the
+// stage session conducts, also without a window); `SceneRefs` adds the camera and the panels.
+//
+// Every reference is listed once in ForEach with its name and whether the game needs it; a
+// required one that is null is reported by name (Missing) and stops the scene from starting.
+// A static_assert in SceneRefs.cpp fails the build when a field is added without its line in
+// ForEach, so a new panel is one field and one line here, next to each other.
+#include <string_view>
+#include <vector>
+
+namespace eng {
+class Camera;
+}
+class CollectionMgr;
+class OutdoorWorld;
+class PanelCommon;
+class PanelFail;
+class PanelGame;
+class PanelPause;
+class PanelResult;
+class PanelTitle;
+class Player;
+class PlayerButton;
+class StageMgr;
+class UIExitGame;
+class UIOption;
+class World;
+
+enum class RefNeed { Required, Optional };
+
+struct StageRefs {
+  StageMgr* StageManager = nullptr;
+  CollectionMgr* CollectionManager = nullptr;
+  World* WorldManager = nullptr;
+  OutdoorWorld* OutDoor = nullptr;
+  Player* KeyPlayer = nullptr;
+  PlayerButton* PlayButton = nullptr;
+
+  // Calls f(name, pointer, need) for every reference of the record, in declaration order.
+  template <class F>
+  constexpr void ForEach(F&& f) const {
+    f("StageManager", StageManager, RefNeed::Required);
+    f("CollectionManager", CollectionManager, RefNeed::Required);
+    f("WorldManager", WorldManager, RefNeed::Required);
+    f("OutDoor", OutDoor, RefNeed::Required);
+    f("KeyPlayer", KeyPlayer, RefNeed::Required);
+    f("PlayButton", PlayButton, RefNeed::Required);
+  }
+
+  // The names of the required references that are null, in declaration order.
+  std::vector<std::string_view> Missing() const;
+};
+
+struct SceneRefs : StageRefs {
+  eng::Camera* CollectCamera = nullptr;  // shows the reward object while a result is up
+  PanelTitle* TitlePanel = nullptr;
+  PanelGame* GamePanel = nullptr;
+  PanelFail* FailPanel = nullptr;
+  PanelResult* ResultPanel = nullptr;
+  UIExitGame* ExitPanel = nullptr;
+  UIOption* OptionPanel = nullptr;
+  PanelPause* PausePanel = nullptr;
+  PanelCommon* CommonPanel = nullptr;
+
+  template <class F>
+  constexpr void ForEach(F&& f) const {
+    StageRefs::ForEach(f);
+    f("CollectCamera", CollectCamera, RefNeed::Required);
+    f("TitlePanel", TitlePanel, RefNeed::Required);
+    f("GamePanel", GamePanel, RefNeed::Required);
+    f("FailPanel", FailPanel, RefNeed::Required);
+    f("ResultPanel", ResultPanel, RefNeed::Required);
+    f("ExitPanel", ExitPanel, RefNeed::Required);
+    f("OptionPanel", OptionPanel, RefNeed::Required);
+    f("PausePanel", PausePanel, RefNeed::Required);
+    f("CommonPanel", CommonPanel, RefNeed::Required);
+  }
+
+  std::vector<std::string_view> Missing() const;
+};
+
+// Writes one error line "missing scene reference: NAME" for each name; true when there was none.
+bool ReportMissingRefs(const std::vector<std::string_view>& missing);

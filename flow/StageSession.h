@@ -1,0 +1,56 @@
+#pragma once
+// The one conductor of stage flow: loading a stage with its reward and scenery, starting,
+// restarting and continuing play, moving on to the next stage and crediting a clear. The main
+// scene controller calls it around its panels; the headless game (replays, the stage validator,
+// the benchmarks, the auto-player) calls the same operations without them, so the two cannot
+// play a stage differently.
+//
+// It holds no state of its own besides the references; the stage index of a move comes from the
+// profile (UserInfo), as the rest of the game reads it.
+#include "flow/SceneRefs.h"
+
+class StageSession {
+ public:
+  StageSession() = default;
+  explicit StageSession(const StageRefs& refs) : m_Refs(refs) {}
+
+  const StageRefs& refs() const { return m_Refs; }
+
+  // When the scene is created: the stage list is read, then the collectibles and the scenery,
+  // which need the stage count, are set up.
+  void Init();
+  // When the scene starts: the player line is wired to the stage and the scenery, and prepared.
+  void Prepare();
+
+  // The title over stage `stage`: rings, arcs and pickups laid out, its reward in the box, the
+  // scenery placed at it.
+  void LoadForTitle(int stage);
+  // Stage `stage` afresh with its reward; the scenery stays where it is (going home from play).
+  void Reload(int stage);
+  // From the title: stage `stage` afresh, then play begins.
+  void Start(int stage);
+  // Play begins on the stage that is loaded (after LoadForTitle, without loading it again).
+  void StartLoaded();
+  // A retry: rings whole, arcs and pickups afresh, contacts forgotten; play begins.
+  void Restart();
+  // The stage goes on where it stopped.
+  void Continue();
+  // The profile moves on one stage and the new stage is loaded and its rings started; the world
+  // glides to it, and the outdoor decorations follow when `withDecorations`. Returns the stage.
+  int Advance(bool withDecorations);
+  // The player line starts and the play button shows (after Advance).
+  void BeginPlay();
+
+  // A clear: one gem per star, then the reward is revealed and credited and the profile saved.
+  // Returns the stars.
+  int CreditClear();
+
+  // A headless run of stage `level`: the profile set to it, the stage loaded with its scenery as
+  // the title would show it, and play started.
+  void PlayStage(int level);
+
+  bool IsTimed() const;
+
+ private:
+  StageRefs m_Refs;
+};

@@ -1,0 +1,85 @@
+// The record of the main scene's references: a missing required reference is named, the
+// controller refuses an incomplete record (one error line per name, and the scene never starts),
+// and a complete record starts the scene without a word.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Log.h"
+#include "flow/SceneRefs.h"
+#include "flow_test_support.h"
+
+namespace {
+
+using Names = std::vector<std::string_view>;
+
+TEST(SceneRefsTest, AnEmptyRecordNamesEveryRequiredReferenceInDeclarationOrder) {
+  const Names stage{"StageManager", "CollectionManager", "WorldManager", "OutDoor", "KeyPlayer", "PlayButton"};
+  EXPECT_EQ(StageRefs{}.Missing(), stage);
+  Names all = stage;
+  for (std::string_view n : {"CollectCamera", "TitlePanel", "GamePanel", "FailPanel", "ResultPanel", "ExitPanel",
+                             "OptionPanel", "PausePanel", "CommonPanel"})
+    all.push_back(n);
+  EXPECT_EQ(SceneRefs{}.Missing(), all);
+}
+
+class SceneRefsFlowTest : public flowtest::FlowTest {
+ protected:
+  SceneRefsFlowTest() { assets.Stages({flowtest::StageLine(1)}); }
+};
+
+TEST_F(SceneRefsFlowTest, ACompleteRecordStartsTheSceneWithoutAnError) {
+  eng::LogCapture log;
+  eng::Scene scene;
+  flowtest::MainScene m(scene);
+  EXPECT_TRUE(m.Refs().Missing().empty());
+  m.Start();
+  EXPECT_FALSE(log.Contains("missing scene reference"));
+  EXPECT_EQ(SceneMain::Manager, m.main);
+  EXPECT_TRUE(m.main->started());
+}
+
+TEST_F(SceneRefsFlowTest, AMissingReferenceIsNamedAndTheSceneNeverStarts) {
+  struct Case {
+    const char* name;
+    void (*alter)(SceneRefs&);
+    Names missing;
+  } cases[] = {
+      {"a panel", [](SceneRefs& r) { r.PausePanel = nullptr; }, {"PausePanel"}},
+      {"a gameplay object", [](SceneRefs& r) { r.PlayButton = nullptr; }, {"PlayButton"}},
+      {"the camera and the header",
+       [](SceneRefs& r) {
+         r.CommonPanel = nullptr;
+         r.CollectCamera = nullptr;
+       },
+       {"CollectCamera", "CommonPanel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::LogCapture log;
+    {
+      eng::Scene scene;
+      flowtest::MainScene m(scene, c.alter);
+      EXPECT_FALSE(m.wired);
+      std::vector<std::string> errors;
+      for (const auto& line : log.Lines())
+        if (line.level == eng::LogLevel::Error) errors.push_back(line.text);
+      std::vector<std::string> want;
+      for (std::string_view n : c.missing) want.push_back("missing scene reference: " + std::string(n));
+      EXPECT_EQ(errors, want);
+      // Frames run, but the controller stays off: no global start-up, no stage, no subscription.
+      m.Start();
+      m.Start();
+      EXPECT_EQ(SceneMain::Manager, nullptr);
+      EXPECT_FALSE(m.main->awoken());
+      EXPECT_FALSE(m.main->started());
+      EXPECT_EQ(Player::NotifyEnemyHit.Count(), 0);
+      EXPECT_EQ(m.stage->NowStage, nullptr);
+    }
+    UserInfo::ResetForTests();
+  }
+}
+
+}  // namespace

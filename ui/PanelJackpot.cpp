@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/BackKeyScript.h"
+#include "core/GPGSIds.h"
+#include "core/GameReports.h"
 #include "core/ProgramDefine.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
@@ -13,9 +15,6 @@
 #include "engine/Time.h"
 #include "kit/Button.h"
 #include "kit/Tween.h"
-#include "services/CustomAnalytics.h"
-#include "services/GPGSIds.h"
-#include "services/GameServicePlatform.h"
 #include "ui/PanelCommon.h"
 #include "ui/UiHelpers.h"
 
@@ -24,9 +23,7 @@ void SetActive(eng::GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
-void Achieve(const std::string& id) {
-  if (GameServicePlatform::Manager) GameServicePlatform::Manager->AchievementProgress(id);
-}
+void Achieve(const std::string& id) { GameReports().AchievementProgress(id); }
 }  // namespace
 
 void PanelJackpot::Awake() {
@@ -73,7 +70,7 @@ void PanelJackpot::Show() {
     eng::Prefs::Save();
     Achieve(GPGSIds::achievement_the_first_jackpot);
   }
-  CustomAnalytics::JackpotComplete(UserInfo::Manager ? UserInfo::Manager->NowStage : 0);
+  GameReports().JackpotComplete(UserInfo::Manager ? UserInfo::Manager->NowStage : 0);
 }
 
 void PanelJackpot::Reveal(int index) {

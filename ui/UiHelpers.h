@@ -36,20 +36,12 @@ inline eTicketPaid PayGemTicket(int price, int interstitialGems, bool bForceInte
       SaveMode::WithNextSave);
 }
 
-// Asks the ad manager for a rewarded video; `onFinished` then hears once whether it was watched to
-// its end. False when there is no ad manager to ask (and `onFinished` is never called).
-inline bool ShowRewardedVideo(std::function<void(bool)> onFinished) {
-  if (!AdsMgr::Manager) return false;
-  AdsMgr::Manager->ShowRewardedVideo(std::move(onFinished));
-  return true;
-}
-
 // A rewarded video for a panel: the answer goes to `answer` only while `alive` (a token the panel
 // owns) lives, so an answer after the panel has gone finds nothing; with nothing to ask, the
 // answer is false at once.
 inline void AskRewardedVideo(const std::shared_ptr<char>& alive, std::function<void(bool)> answer) {
   std::weak_ptr<char> token = alive;
-  const bool asked = ShowRewardedVideo([token, answer](bool isOK) {
+  const bool asked = GameReports().ShowRewardedVideo([token, answer](bool isOK) {
     if (!token.expired()) answer(isOK);
   });
   if (!asked) answer(false);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "core/GameReports.h"
 #include "core/ProgramDefine.h"
 #include "core/SmartPlayerPrefs.h"
 #include "engine/Log.h"
@@ -144,10 +145,9 @@ bool UserInfo::BuyAvatar(int id, eMoneyType money, int price) {
   });
 }
 
-eTicketPaid UserInfo::PayGemTicket(int cost, int interstitialGems, const std::function<bool()>& showInterstitial,
-                                   SaveMode mode) {
+eTicketPaid UserInfo::PayGemTicket(int cost, int interstitialGems, bool bForceInterstitial, SaveMode mode) {
   if (SpendGems(cost, mode)) return eTicketPaid::Gems;
-  if (!showInterstitial || !showInterstitial()) return eTicketPaid::Free;
+  if (!GameReports().ShowInterstitial(bForceInterstitial)) return eTicketPaid::Free;
   CreditGems(interstitialGems, mode);
   return eTicketPaid::Interstitial;
 }

@@ -93,10 +93,9 @@ class UserInfo {
   bool BuyAvatar(int id, eMoneyType money, int price);
 
   // The gem ticket of starting, retrying, continuing or moving on: `cost` gems when the player
-  // has them; otherwise `showInterstitial` is asked for an interstitial, and when it accepts,
-  // the player is given `interstitialGems` for watching it; when it refuses, the ticket is free.
-  eTicketPaid PayGemTicket(int cost, int interstitialGems, const std::function<bool()>& showInterstitial,
-                           SaveMode mode);
+  // has them; otherwise an interstitial is asked for (forced or not), and when it is accepted the
+  // player is given `interstitialGems` for watching it; when it is refused, the ticket is free.
+  eTicketPaid PayGemTicket(int cost, int interstitialGems, bool bForceInterstitial, SaveMode mode);
 
   // The first operations of the profile, kept for their callers: each saves at once.
   void AddItem(int index, int add) { CreditItem(index, add, SaveMode::Now); }

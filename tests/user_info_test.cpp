@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameReports.h"
 #include "core/ProgramDefine.h"
 #include "core/SmartPlayerPrefs.h"
 #include "core/UserInfo.h"
@@ -329,6 +330,16 @@ TEST_F(UserInfoTest, PurchasesPayAndGrantTogetherOrNotAtAll) {
   EXPECT_EQ(r.MineObjectID, 4);
 }
 
+// Answers interstitial requests as told and counts them.
+struct InterstitialAnswers final : IGameReports {
+  bool accept = true;
+  std::vector<bool> asked;  // bForce of each request
+  bool ShowInterstitial(bool bForce) override {
+    asked.push_back(bForce);
+    return accept;
+  }
+};
+
 TEST_F(UserInfoTest, GemTicketIsPaidInGemsOrByAnInterstitial) {
   struct Case {
     const char* what;
@@ -346,21 +357,23 @@ TEST_F(UserInfoTest, GemTicketIsPaidInGemsOrByAnInterstitial) {
       {"interstitial pays past the largest int", kMaxInt - 1, kMaxInt, 4, true, eTicketPaid::Interstitial, 1,
        kMaxInt},
   };
+  InterstitialAnswers ads;
+  IGameReports* before = UseGameReports(&ads);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    UserInfo& u = Load();
-    u.GemCount = c.gems;
-    u.Save();
-    int asked = 0;
-    const eTicketPaid paid = u.PayGemTicket(c.cost, c.adGems, [&] {
-      ++asked;
-      return c.accepted;
-    }, SaveMode::WithNextSave);
-    EXPECT_EQ(paid, c.paid);
-    EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(u.GemCount, c.left);
-    EXPECT_EQ(Stored("GemCount"), c.gems) << "written with the next save";
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (force ? ", forced" : ""));
+      UserInfo& u = Load();
+      u.GemCount = c.gems;
+      u.Save();
+      ads.accept = c.accepted;
+      ads.asked.clear();
+      EXPECT_EQ(u.PayGemTicket(c.cost, c.adGems, force, SaveMode::WithNextSave), c.paid);
+      EXPECT_EQ(ads.asked, std::vector<bool>(static_cast<size_t>(c.asked), force));
+      EXPECT_EQ(u.GemCount, c.left);
+      EXPECT_EQ(Stored("GemCount"), c.gems) << "written with the next save";
+    }
   }
+  UseGameReports(before);
 }
 
 TEST_F(UserInfoTest, NextStageAdvancesAndRepeatsTheLastStage) {

@@ -112,7 +112,8 @@ void PanelResult::OnBtnNextStage() {
   PlayClickSound();
   // The gem ticket. Without gems an interstitial pays four; while the ad manager's cool-down
   // refuses one, the player moves on free of charge.
-  PayGemTicket(NextStagePrice, InterstitialGems, false);
+  if (UserInfo* user = UserInfo::Manager)
+    user->PayGemTicket(NextStagePrice, InterstitialGems, false, SaveMode::WithNextSave);
   if (SM) {
     SM->UpdateUserCoinGem();
     SM->NextStage();

@@ -17,7 +17,8 @@ void PanelTitle::OnBtnPlay() {
   PlayClickSound();
   // The gem ticket. Without gems an interstitial pays for it with four gems; while the ad
   // manager's cool-down refuses one, play starts free of charge.
-  PayGemTicket(TicketPrice, InterstitialGems, false);
+  if (UserInfo* user = UserInfo::Manager)
+    user->PayGemTicket(TicketPrice, InterstitialGems, false, SaveMode::WithNextSave);
   if (SM) {
     SM->UpdateUserCoinGem();
     SM->GameStart();

@@ -1,13 +1,12 @@
 #pragma once
 // Small helpers shared by the panels: binding a kit button to a handler, the sounds the panels
-// play (nothing when there is no sound manager) and the gem ticket with its interstitial.
+// play (nothing when there is no sound manager) and the interstitial a panel asks for.
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "core/GameReports.h"
 #include "core/SoundManager.h"
-#include "core/UserInfo.h"
 #include "kit/Button.h"
 
 // Makes `fn` the button's click handler; a missing button is skipped.
@@ -26,15 +25,6 @@ inline void PlayUiSound(eSound s) {
 // Asks for an interstitial; true when it was accepted (the player is taken to be shown one).
 // Without an ad service nothing is shown, which counts as refused.
 inline bool ShowInterstitial(bool bForce) { return GameReports().ShowInterstitial(bForce); }
-
-// The gem ticket of the title, the result and the fail panel: `price` gems, or without them an
-// interstitial (forced or not) that pays `interstitialGems`. Written with the profile's next save.
-inline eTicketPaid PayGemTicket(int price, int interstitialGems, bool bForceInterstitial) {
-  if (!UserInfo::Manager) return eTicketPaid::Free;
-  return UserInfo::Manager->PayGemTicket(
-      price, interstitialGems, [bForceInterstitial] { return ShowInterstitial(bForceInterstitial); },
-      SaveMode::WithNextSave);
-}
 
 // A rewarded video for a panel: the answer goes to `answer` only while `alive` (a token the panel
 // owns) lives, so an answer after the panel has gone finds nothing; with nothing to ask, the

@@ -140,7 +140,10 @@ std::string SmartPlayerPrefs::FloatText(float value) {
 
 void SmartPlayerPrefs::SetBool(std::string_view key, bool value) { SetInt(key, value ? 1 : 0); }
 
+// A value and its two companions land in one transaction: a process killed in between never
+// leaves a new value beside old companions (which would read as the default).
 void SmartPlayerPrefs::SetInt(std::string_view key, int value) {
+  eng::PrefBatch batch;
   eng::Prefs::SetInt(key, value);
   SaveEncryption(key, "i", IntText(value));
 }
@@ -148,11 +151,13 @@ void SmartPlayerPrefs::SetInt(std::string_view key, int value) {
 void SmartPlayerPrefs::SetLong(std::string_view key, int64_t value) { SetString(key, IntText(value)); }
 
 void SmartPlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  eng::PrefBatch batch;
   eng::Prefs::SetString(key, value);
   SaveEncryption(key, "s", value);
 }
 
 void SmartPlayerPrefs::SetFloat(std::string_view key, float value) {
+  eng::PrefBatch batch;
   eng::Prefs::SetFloat(key, value);
   SaveEncryption(key, "f", FloatText(value));
 }
@@ -191,6 +196,7 @@ float SmartPlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
 bool SmartPlayerPrefs::HasKey(std::string_view key) { return eng::Prefs::HasKey(key); }
 
 void SmartPlayerPrefs::DeleteKey(std::string_view key) {
+  eng::PrefBatch batch;
   eng::Prefs::DeleteKey(key);
   eng::Prefs::DeleteKey(Companion(key, kCheckSuffix));
   eng::Prefs::DeleteKey(Companion(key, kUsedKeySuffix));

@@ -2,7 +2,8 @@
 // Preferences that notice hand edits. Every value written here gets two companion entries:
 //   K + "_enc_check"  SHA-1 (hex) of  type + "_" + private key + "_" + salt + "_" + value text
 //   K + "_used_key"   index of the salt used (0..2), drawn at random per write
-// A value whose companions do not match reads as the caller's default. The values stay readable
+// A value and its companions are written (and deleted) in one transaction of the store. A value
+// whose companions do not match reads as the caller's default. The values stay readable
 // in the store; only tampering is detected. Other saved marks of the game use eng::Prefs directly.
 //
 // The private key and the salts are settings ("prefs.private_key", "prefs.salts"), never literals

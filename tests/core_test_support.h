@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/BackKeyScript.h"
 #include "core/GlobalData.h"
@@ -32,6 +34,60 @@ inline void ResetFoundation() {
   csSingletonBase::ResetForTests();
   eng::Input::Reset();
 }
+
+// Counts batches, flushes and the writes made outside a batch, so a test can see that what
+// belongs together lands in one transaction (a write outside a batch commits on its own). Deletes
+// count as writes.
+class CountingStore final : public eng::PrefStore {
+ public:
+  bool HasKey(std::string_view key) const override { return mem.HasKey(key); }
+  int GetInt(std::string_view key, int d) const override { return mem.GetInt(key, d); }
+  float GetFloat(std::string_view key, float d) const override { return mem.GetFloat(key, d); }
+  std::string GetString(std::string_view key, std::string_view d) const override { return mem.GetString(key, d); }
+  void SetInt(std::string_view key, int v) override {
+    Note(key);
+    mem.SetInt(key, v);
+  }
+  void SetFloat(std::string_view key, float v) override {
+    Note(key);
+    mem.SetFloat(key, v);
+  }
+  void SetString(std::string_view key, std::string_view v) override {
+    Note(key);
+    mem.SetString(key, v);
+  }
+  void DeleteKey(std::string_view key) override {
+    Note(key);
+    mem.DeleteKey(key);
+  }
+  void DeleteAll() override { mem.DeleteAll(); }
+  void Flush() override {
+    ++flushes;
+    flushedInsideBatch |= depth > 0;
+  }
+  void BeginBatch() override {
+    if (depth++ == 0) ++batches;
+  }
+  void EndBatch() override { --depth; }
+  // Transactions that reached the file: each outermost batch and each write outside one.
+  int commits() const { return batches + writesOutsideBatch; }
+
+  eng::MemoryPrefStore mem;
+  int depth = 0;
+  int batches = 0;
+  int flushes = 0;
+  int writesOutsideBatch = 0;
+  bool flushedInsideBatch = false;
+  std::vector<std::string> valueKeys;  // keys written, companions left out
+
+ private:
+  void Note(std::string_view key) {
+    if (depth == 0) ++writesOutsideBatch;
+    const std::string k(key);
+    if (k.ends_with("_enc_check") || k.ends_with("_used_key")) return;
+    valueKeys.push_back(k);
+  }
+};
 
 // Installs a fresh memory store, device and settings for the test's lifetime. The start-up slots
 // hold only the foundation's own steps meanwhile; whatever was plugged in before comes back after.

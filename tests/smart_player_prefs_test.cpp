@@ -2,7 +2,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/SmartPlayerPrefs.h"
 #include "core_test_support.h"
@@ -189,6 +191,39 @@ TEST_F(SmartPlayerPrefsTest, DeleteKeyRemovesValueAndCompanions) {
   EXPECT_EQ(SmartPlayerPrefs::GetLong("k", 8), 8);
   EXPECT_EQ(SmartPlayerPrefs::GetString("k", "d"), "d");
   EXPECT_FLOAT_EQ(SmartPlayerPrefs::GetFloat("k", 2.5f), 2.5f);
+}
+
+// A value and its two companions land in one transaction: a process killed between two commits
+// must never keep a new value beside the old companions (it would read as the default, and an
+// option switched off would come back on).
+TEST_F(SmartPlayerPrefsTest, EveryHashedWriteIsOneTransaction) {
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::vector<std::string> valueKeys;
+  };
+  const Case cases[] = {
+      {"SetInt", [] { SmartPlayerPrefs::SetInt("GemCount", 25); }, {"GemCount"}},
+      {"SetBool", [] { SmartPlayerPrefs::SetBool("sound", false); }, {"sound"}},
+      {"SetString", [] { SmartPlayerPrefs::SetString("s", "text"); }, {"s"}},
+      {"SetLong", [] { SmartPlayerPrefs::SetLong("l", 1234567890123); }, {"l"}},
+      {"SetFloat", [] { SmartPlayerPrefs::SetFloat("f", 1.5f); }, {"f"}},
+      {"DeleteKey", [] { SmartPlayerPrefs::DeleteKey("GemCount"); }, {"GemCount"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto counting = std::make_shared<coretest::CountingStore>();
+    auto previous = Prefs::Use(counting);
+    SmartPlayerPrefs::SetInt("GemCount", 7);  // something for the delete to remove
+    counting->batches = counting->writesOutsideBatch = 0;
+    counting->valueKeys.clear();
+    c.write();
+    EXPECT_EQ(counting->valueKeys, c.valueKeys);
+    EXPECT_EQ(counting->writesOutsideBatch, 0);
+    EXPECT_EQ(counting->commits(), 1);
+    EXPECT_EQ(counting->depth, 0);
+    Prefs::Use(previous);
+  }
 }
 
 // Every way of tampering with a value written by SetInt("k", 25) gives the default.

@@ -19,52 +19,7 @@ using eng::Prefs;
 
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 
-// Counts batches and flushes so a test can see that a save is one transaction.
-class CountingStore final : public eng::PrefStore {
- public:
-  bool HasKey(std::string_view key) const override { return mem.HasKey(key); }
-  int GetInt(std::string_view key, int d) const override { return mem.GetInt(key, d); }
-  float GetFloat(std::string_view key, float d) const override { return mem.GetFloat(key, d); }
-  std::string GetString(std::string_view key, std::string_view d) const override { return mem.GetString(key, d); }
-  void SetInt(std::string_view key, int v) override {
-    Note(key);
-    mem.SetInt(key, v);
-  }
-  void SetFloat(std::string_view key, float v) override {
-    Note(key);
-    mem.SetFloat(key, v);
-  }
-  void SetString(std::string_view key, std::string_view v) override {
-    Note(key);
-    mem.SetString(key, v);
-  }
-  void DeleteKey(std::string_view key) override { mem.DeleteKey(key); }
-  void DeleteAll() override { mem.DeleteAll(); }
-  void Flush() override {
-    ++flushes;
-    flushedInsideBatch |= depth > 0;
-  }
-  void BeginBatch() override {
-    if (depth++ == 0) ++batches;
-  }
-  void EndBatch() override { --depth; }
-
-  eng::MemoryPrefStore mem;
-  int depth = 0;
-  int batches = 0;
-  int flushes = 0;
-  int writesOutsideBatch = 0;
-  bool flushedInsideBatch = false;
-  std::vector<std::string> valueKeys;  // keys written, companions left out
-
- private:
-  void Note(std::string_view key) {
-    if (depth == 0) ++writesOutsideBatch;
-    const std::string k(key);
-    if (k.ends_with("_enc_check") || k.ends_with("_used_key")) return;
-    valueKeys.push_back(k);
-  }
-};
+using coretest::CountingStore;
 
 class UserInfoTest : public ::testing::Test {
  protected:

@@ -111,6 +111,23 @@ Check Inspect(const std::string& path, off_t size, std::string* reason) {
         *reason = std::string("unexpected layout: table prefs has no column ") + need;
         return Check::Damaged;
       }
+    return Check::Ok;
+  }
+  // No table of ours: an empty database is ours to fill, one that holds anything else belongs to
+  // another program and is not taken over (no table added, no switch to WAL).
+  std::vector<std::string> others;
+  rc = Run(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name", 0,
+           &others);
+  if (rc != SQLITE_OK) {
+    *reason = IsDamage(rc) ? Errmsg(db, rc) : "cannot read " + path + ": " + Errmsg(db, rc);
+    return IsDamage(rc) ? Check::Damaged : Check::Failed;
+  }
+  if (!others.empty()) {
+    std::string list;
+    for (size_t i = 0; i < others.size() && i < 3; ++i) list += (i ? ", " : "") + others[i];
+    if (others.size() > 3) list += ", ...";
+    *reason = "not a preference file: it holds " + list + " and no table prefs";
+    return Check::Damaged;
   }
   return Check::Ok;
 }

@@ -9,8 +9,9 @@
 // half-written file. Sync::Full puts every commit on the disk before it returns, at the cost of a
 // disk flush per commit (milliseconds on a slow disk).
 //
-// A file that is not a database or fails its check is moved aside to "<path>.corrupt-<UTC time>"
-// (never over an existing file), with one log line naming both paths, and the store starts empty.
+// A file that is not a database, fails its check or belongs to another program (other tables and
+// no table of ours) is moved aside to "<path>.corrupt-<UTC time>" (never over an existing file),
+// with one log line naming both paths, and the store starts empty.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -379,6 +379,15 @@ void WriteForeignDatabase(const std::string& path) {
   sqlite3_close(db);
 }
 
+// Another program's database: tables of its own, none of ours, in its own journal mode.
+void WriteOtherProgramsDatabase(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text); INSERT INTO notes (text) VALUES ('x')", nullptr,
+               nullptr, nullptr);
+  sqlite3_close(db);
+}
+
 class SqlitePrefsDamaged : public SqlitePrefs, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(SqlitePrefsDamaged, IsMovedAsideWithOneLogLineAndTheStoreStartsFresh) {
@@ -416,8 +425,23 @@ INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsDamaged,
                          ::testing::Values(DamageCase{"Text", WriteText},
                                            DamageCase{"HeaderThenGarbage", WriteHeaderThenGarbage},
                                            DamageCase{"SmashedPages", WriteValidThenSmashPages},
-                                           DamageCase{"ForeignLayout", WriteForeignDatabase}),
+                                           DamageCase{"ForeignLayout", WriteForeignDatabase},
+                                           DamageCase{"OtherProgramsTables", WriteOtherProgramsDatabase}),
                          [](const ::testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
+
+TEST_F(SqlitePrefs, AnEmptyDatabaseIsTakenAsItIs) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 3", nullptr, nullptr, nullptr), SQLITE_OK);  // a header, no table
+  sqlite3_close(db);
+  eng::LogCapture log;
+  auto s = Open();
+  ASSERT_NE(s, nullptr);
+  s->SetInt("a", 1);
+  EXPECT_FALSE(log.Contains("moved it to"));
+  Raw raw(path);
+  EXPECT_EQ(raw.One("SELECT value FROM prefs WHERE key = 'a'"), "1");
+}
 
 TEST_F(SqlitePrefs, AnExistingAsideNameIsNeverOverwritten) {
   eng::Clock::Set(std::make_shared<eng::ManualClock>(eng::DateTime{2026, 1, 2, 3, 4, 5}));

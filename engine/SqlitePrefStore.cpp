@@ -28,7 +28,8 @@ bool SameValue(const Value& a, const Value& b) {
   return a == b;
 }
 
-enum class Check { Ok, Damaged, Failed };
+// ReadOnly: a sound file that this process cannot write.
+enum class Check { Ok, Damaged, Failed, ReadOnly };
 
 struct Stmt {
   sqlite3_stmt* s = nullptr;
@@ -63,6 +64,49 @@ int Run(sqlite3* db, const char* sql, int col, std::vector<std::string>* rows) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// The file's name as an SQLite URI ("file:" with the characters that mean something there escaped).
+std::string FileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      uri += buf;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+bool HasLogContent(const std::string& path) {
+  struct stat st {};
+  return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// A read-only connection that can read the file. A file in WAL mode needs its shared-memory file
+// beside it; in a folder where that cannot be made, the file is read as it stands (immutable),
+// which is only right when it has no log that holds commits.
+int OpenForReading(const std::string& path, sqlite3** db) {
+  int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(*db, 1);
+    sqlite3_busy_timeout(*db, 2000);
+    rc = sqlite3_exec(*db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return rc;
+  }
+  const int primary = rc & 0xff;
+  if ((primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) || HasLogContent(path)) return rc;
+  sqlite3_close_v2(*db);
+  *db = nullptr;
+  rc = sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(*db, 1);
+    rc = sqlite3_exec(*db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
 // Looks at an existing file without writing to it (a read-write connection would replay or drop
 // a log that belongs to a damaged file): the header, the database's own check, and our table.
 Check Inspect(const std::string& path, off_t size, std::string* reason) {
@@ -81,17 +125,19 @@ Check Inspect(const std::string& path, off_t size, std::string* reason) {
   }
 
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int rc = OpenForReading(path, &db);
   struct Closer {
     sqlite3* db;
     ~Closer() { sqlite3_close_v2(db); }
   } closer{db};
   if (rc != SQLITE_OK) {
+    if (IsDamage(rc)) {
+      *reason = Errmsg(db, rc);
+      return Check::Damaged;
+    }
     *reason = "cannot open " + path + ": " + Errmsg(db, rc);
     return Check::Failed;
   }
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 2000);
   std::vector<std::string> rows;
   rc = Run(db, "PRAGMA quick_check", 0, &rows);
   if (rc == SQLITE_OK && (rows.size() != 1 || rows[0] != "ok")) {
@@ -184,11 +230,14 @@ struct SqlitePrefStore::Impl {
   sqlite3_stmt* rollback = nullptr;
   std::map<std::string, Value, std::less<>> cache;
   int depth = 0;
+  bool readOnly = false;  // read from a file that cannot be written: every change stays in memory
   bool txOpen = false;
   bool inSync = true;
   bool failureLogged = false;
 
   Check OpenAndCheck(std::string* reason);
+  Check OpenReadOnly(std::string* reason);
+  Check Load(std::string* reason);
 
   ~Impl() {
     for (sqlite3_stmt* s : {upsert, remove, removeAll, begin, commit, rollback}) sqlite3_finalize(s);
@@ -231,7 +280,7 @@ struct SqlitePrefStore::Impl {
     } else {
       it = cache.emplace(std::string(key), std::move(v)).first;
     }
-    if (!WriteRow(it->first, it->second)) Failed("write");
+    if (!readOnly && !WriteRow(it->first, it->second)) Failed("write");
   }
 
   void Begin() {
@@ -272,15 +321,14 @@ Check SqlitePrefStore::Impl::OpenAndCheck(std::string* reason) {
   }
   sqlite3_extended_result_codes(im.db, 1);
   sqlite3_busy_timeout(im.db, 2000);
-  if (sqlite3_db_readonly(im.db, "main") == 1) {
-    *reason = "cannot write " + im.path + ": the file is read-only";
-    return Check::Failed;
-  }
+  if (sqlite3_db_readonly(im.db, "main") == 1) return Check::ReadOnly;
 
   auto run = [&](const char* sql, std::vector<std::string>* out) { return Run(im.db, sql, 0, out); };
 
   std::vector<std::string> rows;
   rc = run("PRAGMA journal_mode=WAL", &rows);
+  // A file that can be written in a folder that cannot (its log has nowhere to go).
+  if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) return Check::ReadOnly;
   if (rc != SQLITE_OK) {
     *reason = (IsDamage(rc) ? "" : "cannot write " + im.path + ": ") + Errmsg(im.db, rc);
     return IsDamage(rc) ? Check::Damaged : Check::Failed;
@@ -321,9 +369,27 @@ Check SqlitePrefStore::Impl::OpenAndCheck(std::string* reason) {
     }
   }
 
-  // Load the copy in memory. Rows of an unknown kind or a value of the wrong type are skipped.
+  return Load(reason);
+}
+
+// A file that cannot be written: read through a read-only connection; changes stay in memory.
+Check SqlitePrefStore::Impl::OpenReadOnly(std::string* reason) {
+  readOnly = true;
+  const int rc = OpenForReading(path, &db);
+  if (rc != SQLITE_OK) {
+    *reason = "cannot read " + path + ": " + Errmsg(db, rc);
+    return IsDamage(rc) ? Check::Damaged : Check::Failed;
+  }
+  std::vector<std::string> columns;
+  if (Run(db, "PRAGMA table_info(prefs)", 1, &columns) == SQLITE_OK && columns.empty()) return Check::Ok;  // no table yet
+  return Load(reason);
+}
+
+// Loads the copy in memory. Rows of an unknown kind or a value of the wrong type are skipped.
+Check SqlitePrefStore::Impl::Load(std::string* reason) {
+  Impl& im = *this;
   Stmt all;
-  rc = sqlite3_prepare_v2(im.db, "SELECT key, kind, value FROM prefs", -1, &all.s, nullptr);
+  int rc = sqlite3_prepare_v2(im.db, "SELECT key, kind, value FROM prefs", -1, &all.s, nullptr);
   if (rc != SQLITE_OK) {
     *reason = "unexpected layout: " + Errmsg(im.db, rc);
     return Check::Damaged;
@@ -398,6 +464,21 @@ std::shared_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path, 
     im->sync = sync;
     std::string reason;
     Check c = im->OpenAndCheck(&reason);
+    if (c == Check::ReadOnly && exists) {
+      // What was saved is played on; nothing of this run reaches the file.
+      im = std::make_unique<Impl>();
+      im->path = path;
+      im->sync = sync;
+      c = im->OpenReadOnly(&reason);
+      if (c == Check::Ok) {
+        Log::Warning("Preference file " + path + " cannot be written (read-only): playing on with what it holds, " +
+                     "but progress cannot be saved");
+        return std::shared_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(im)));
+      }
+    } else if (c == Check::ReadOnly) {
+      c = Check::Failed;
+      reason = "cannot write " + path + ": the location is read-only";
+    }
     if (c == Check::Ok) return std::shared_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(im)));
     if (c == Check::Failed) {
       *error = reason;
@@ -456,17 +537,20 @@ void SqlitePrefStore::DeleteKey(std::string_view key) {
   auto it = impl_->cache.find(key);
   if (it == impl_->cache.end() && impl_->inSync) return;
   if (it != impl_->cache.end()) impl_->cache.erase(it);
+  if (impl_->readOnly) return;
   sqlite3_bind_text(impl_->remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (!impl_->Step(impl_->remove)) impl_->Failed("delete");
 }
 
 void SqlitePrefStore::DeleteAll() {
   impl_->cache.clear();
+  if (impl_->readOnly) return;
   if (!impl_->Step(impl_->removeAll)) impl_->Failed("delete");
 }
 
 void SqlitePrefStore::Flush() {
   Impl& im = *impl_;
+  if (im.readOnly) return;
   if (im.txOpen) {
     im.Commit();
     im.Begin();
@@ -476,7 +560,7 @@ void SqlitePrefStore::Flush() {
 
 void SqlitePrefStore::SyncToDisk() {
   Impl& im = *impl_;
-  if (im.txOpen) return;  // a checkpoint cannot run inside the open batch
+  if (im.txOpen || im.readOnly) return;  // a checkpoint cannot run inside the open batch
   int logFrames = 0, copied = 0;
   // The store is the only writer, so a passive checkpoint copies the whole log.
   if (sqlite3_wal_checkpoint_v2(im.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK)
@@ -485,7 +569,7 @@ void SqlitePrefStore::SyncToDisk() {
 
 void SqlitePrefStore::BeginBatch() {
   Impl& im = *impl_;
-  if (im.depth++ == 0) im.Begin();  // if it cannot start, the writes still commit one by one
+  if (im.depth++ == 0 && !im.readOnly) im.Begin();  // if it cannot start, the writes still commit one by one
 }
 
 void SqlitePrefStore::EndBatch() {
@@ -498,6 +582,7 @@ void SqlitePrefStore::EndBatch() {
 
 const std::string& SqlitePrefStore::path() const { return impl_->path; }
 bool SqlitePrefStore::inSync() const { return impl_->inSync; }
+bool SqlitePrefStore::readOnly() const { return impl_->readOnly; }
 int SqlitePrefStore::batchDepth() const { return impl_->depth; }
 SqlitePrefStore::Sync SqlitePrefStore::sync() const { return impl_->sync; }
 

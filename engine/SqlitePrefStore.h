@@ -23,7 +23,9 @@ namespace eng {
 class SqlitePrefStore final : public PrefStore {
  public:
   // Opens or creates the store at `path`. Null, with `error` set, when the file cannot be opened or
-  // written at all (missing folder, read-only location, a folder in the way).
+  // made at all (missing folder, a new file in a read-only folder, a folder in the way). An existing
+  // file that cannot be written (read-only, or in a read-only folder) is read, with one log line
+  // saying that progress cannot be saved; the run's changes then stay in memory (readOnly()).
   enum class Sync { Normal, Full };
   static std::shared_ptr<SqlitePrefStore> Open(const std::string& path, std::string* error, Sync sync = Sync::Normal);
   ~SqlitePrefStore() override;
@@ -52,6 +54,8 @@ class SqlitePrefStore final : public PrefStore {
   const std::string& path() const;
   // False after a write that failed and has not been made good by a later Flush or batch end.
   bool inSync() const;
+  // Read from a file that cannot be written: changes are kept in memory only.
+  bool readOnly() const;
   int batchDepth() const;
   Sync sync() const;
 

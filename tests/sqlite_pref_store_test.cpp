@@ -498,6 +498,70 @@ TEST_F(SqlitePrefs, AnUnusableLocationGivesNullAndAnError) {
   EXPECT_EQ(eng::SqlitePrefStore::Open(dir / "no/prefs.db", nullptr), nullptr);  // no error slot: still fine
 }
 
+// A save that this process may not write is still the player's progress: it is read, the run's
+// changes stay in memory, one line says that progress cannot be saved, and the file is left as it
+// was. Permissions do not stop root, so the store is opened in a child that runs as "nobody".
+TEST_F(SqlitePrefs, ASaveThatCannotBeWrittenIsReadAndLeftAlone) {
+  struct Case {
+    const char* name;
+    mode_t fileMode, folderMode;
+  };
+  const Case cases[] = {
+      {"read-only file", 0444, 0777},
+      {"read-only folder", 0666, 0555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir / c.name;
+    fs::create_directories(folder);
+    const std::string file = folder + "/prefs.db";
+    {
+      std::string err;
+      auto s = eng::SqlitePrefStore::Open(file, &err);
+      ASSERT_NE(s, nullptr) << err;
+      s->SetInt("NowStage", 5);
+      s->SetString("lang", "DE");
+    }
+    ASSERT_FALSE(fs::exists(file + "-wal"));  // closed cleanly: everything is in the file
+    const std::string before = ReadFile(file);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(file.c_str(), c.fileMode);
+    ::chmod(folder.c_str(), c.folderMode);
+
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+      eng::LogCapture log;
+      std::string err;
+      auto s = eng::SqlitePrefStore::Open(file, &err);
+      if (!s) ::_exit(1);
+      if (!s->readOnly()) ::_exit(2);
+      if (s->GetInt("NowStage", -1) != 5 || s->GetString("lang", "") != "DE") ::_exit(3);
+      s->BeginBatch();
+      s->SetInt("NowStage", 6);  // play goes on in memory
+      s->DeleteKey("lang");
+      s->EndBatch();
+      s->Flush();
+      s->SyncToDisk();
+      if (s->GetInt("NowStage", -1) != 6 || s->HasKey("lang")) ::_exit(4);
+      if (log.Count("progress cannot be saved") != 1 || log.Lines().size() != 1) ::_exit(5);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 not opened, 2 not read-only, 3 not read, 4 changes lost, 5 log lines";
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(ReadFile(file) == before) << "the file changed";
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
+  }
+}
+
 TEST_F(SqlitePrefs, AWriteThatFailsIsLoggedOnceAndWrittenAgainOnFlush) {
   auto s = Open();
   s->SetInt("kept", 1);

@@ -274,10 +274,14 @@ void ScenarioRunner::OnSound(const eng::AudioSource& source, void* self) {
   r->Write({{"type", "sound"}, {"name", std::string(SoundName(index))}});
 }
 
-void ScenarioRunner::Subscribe() {
+void ScenarioRunner::ListenToLog() {
+  if (m_logSink) return;
   m_logSink = eng::Log::AddSink([this](eng::LogLevel level, std::string_view text) {
     Write({{"type", "log"}, {"level", eng::LogLevelName(level)}, {"text", std::string(text)}});
   });
+}
+
+void ScenarioRunner::Subscribe() {
   m_watched->previousAnalytics =
       CustomAnalytics::UseService(std::make_shared<RunnerAnalytics>([this](json j) { Write(std::move(j)); }));
   eng::AudioSource::SetPlayListener(&ScenarioRunner::OnSound, this);
@@ -310,6 +314,8 @@ bool ScenarioRunner::Start(std::string* error) {
   if (launch.prefsPath.empty()) launch.memoryPrefs = true;
   launch.logToStderr = false;
   launch.logToFile = false;
+  // From the first line on: opening the save file may already have something to say.
+  ListenToLog();
   std::string err;
   if (!PrepareEnvironment(launch, nullptr, &err)) {
     if (error) *error = err;

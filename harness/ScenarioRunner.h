@@ -104,6 +104,7 @@ class ScenarioRunner {
   void ReportChanges();
   void Fail(int line, const std::string& reason, const std::vector<std::string>* tappable = nullptr);
   double Now() const;
+  void ListenToLog();
   void Subscribe();
   void Unsubscribe();
   static void OnSound(const eng::AudioSource& source, void* self);

@@ -401,6 +401,37 @@ TEST_F(ScenarioRunnerTest, WithoutStringTablesLabelsStayBlankWithOneLogLineAndPl
   EXPECT_EQ(r.Dumps().at(0)["phase"], "clear");
 }
 
+// What start-up says about the save file comes out as log lines like everything else.
+TEST_F(ScenarioRunnerTest, StartUpLinesAboutTheSaveFileArePrinted) {
+  Stages({kPlainStage});
+  engtest::TempDir data;
+  const std::string damaged = data.Write("prefs.db", std::string(3000, 'g'));
+  struct Case {
+    const char* name;
+    std::string prefs;
+    std::string fragment;
+  } cases[] = {
+      {"damaged file moved aside", damaged, "Preference file " + damaged + " is damaged"},
+      {"kept in memory only", data / "no/such/folder/prefs.db", "Preferences kept in memory only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ringsip::ScenarioOptions o;
+    o.launch.assets = assets_.path();
+    o.launch.prefsPath = c.prefs;
+    o.scene.field.soundSampleRate = 8000;
+    std::ostringstream out, err;
+    ASSERT_EQ(ringsip::RunScenario("wait 0.1\n", o, out, err), 0) << err.str();
+    int found = 0;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+      const json j = json::parse(line, nullptr, false);
+      if (j.value("type", "") == "log" && j.value("text", "").find(c.fragment) != std::string::npos) ++found;
+    }
+    EXPECT_EQ(found, 1) << out.str().substr(0, 600);
+  }
+}
+
 TEST_F(ScenarioRunnerTest, AssetsWithoutStagesDoNotStart) {
   const Outcome r = Play("dump\n");
   EXPECT_EQ(r.code, ringsip::kScenarioSetupFailed);

@@ -20,6 +20,7 @@
 #include "app/Startup.h"
 #include "core/ManagerStartups.h"
 #include "core/ProgramDefine.h"
+#include "core/csSingleton.h"
 #include "engine/Draw.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -231,6 +232,10 @@ bool ReadFile(const std::string& path, std::string& out) {
   return true;
 }
 
+// The program has begun to quit: called before the scene is torn down, so that nothing torn down
+// with it can bring a single-instance component back.
+void ProgramQuits() { csSingletonBase::OnApplicationQuit(); }
+
 // Everything written so far is put on the disk before the program ends.
 void SyncPrefs() {
   if (auto* sqlite = dynamic_cast<eng::SqlitePrefStore*>(&eng::Prefs::Store())) {
@@ -306,6 +311,7 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
         },
         [&](eng::DrawList& list) { DrawScene(platform, scene, list); });
     if (incomplete) code = 1;
+    ProgramQuits();
     if (pilot) pilot->Release();
     pilot.reset();
     game.reset();
@@ -369,6 +375,7 @@ int RunScript(const CommandLine& cl) {
 #endif
   }
   runner.Finish();
+  ProgramQuits();
   SyncPrefs();
   return code;
 }
@@ -382,6 +389,7 @@ int RunHeadlessDemo(const CommandLine& cl) {
   }
   runner.RunDemo(cl.after.value_or(kDefaultDemoSeconds));
   runner.Finish();
+  ProgramQuits();
   SyncPrefs();
   return 0;
 }

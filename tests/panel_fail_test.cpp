@@ -80,13 +80,46 @@ TEST_F(PanelFailTest, OpensOneSecondAfterTheFailureWithTheBackKeyIgnoredMeanwhil
   flowtest::Run(*sc, 0.5f);
   EXPECT_FLOAT_EQ(panel().transform().localScale.x, 1);
 
-  // Once open, the back key only closes the panel: the stage stays failed.
+  // Once open, the back key goes home as the home button does (a failed stage with no panel
+  // would leave nothing to tap but the header's menu): the click, the title, nothing paid.
+  const int gems = rig->user().GemCount;
+  flowtest::SoundCounter clicks;
   flowtest::BackKey(*sc);
+  EXPECT_EQ(clicks.Clicks(), 1);
   EXPECT_EQ(BackKeyScript::GetManager()->nowBackObject, &rig->main->gameObject());
+  EXPECT_EQ(rig->phase(), SceneMain::eStage::title);
   flowtest::Run(*sc, 0.5f);
   EXPECT_FALSE(Shown());
-  EXPECT_EQ(rig->phase(), SceneMain::eStage::fail);
-  EXPECT_EQ(rig->player->Status(), Player::eStatus::fail);
+  EXPECT_TRUE(MainScene::shown(rig->title));
+  EXPECT_EQ(rig->user().GemCount, gems);
+}
+
+// A failure while the exit question is open: the fail panel opens on top of the back-key stack,
+// and the back key there goes home and takes the question away too, so the run is never left on
+// a failed stage with no panel.
+TEST_F(PanelFailTest, AFailureUnderTheExitQuestionGoesHomeOnTheBackKey) {
+  rig.reset();
+  sc.reset();
+  UserInfo::ResetForTests();
+  sc = std::make_unique<eng::Scene>();
+  rig = std::make_unique<MainScene>(*sc);
+  rig->user().GemCount = 4;
+  rig->Start();
+  flowtest::Tap(rig->playBtn);
+  sc->Frame(kStep);
+  flowtest::BackKey(*sc);
+  ASSERT_TRUE(rig->exit->IsOpen());
+  Fail();
+  Open();
+  ASSERT_TRUE(Shown());
+  flowtest::BackKey(*sc);
+  EXPECT_EQ(rig->phase(), SceneMain::eStage::title);
+  flowtest::Run(*sc, 0.5f);
+  EXPECT_FALSE(Shown());
+  EXPECT_FALSE(rig->exit->IsOpen());
+  EXPECT_FALSE(ProgramDefine::bGamePause);
+  EXPECT_TRUE(MainScene::shown(rig->title));
+  EXPECT_EQ(rig->user().GemCount, 3);  // the ticket, nothing more
 }
 
 TEST_F(PanelFailTest, AFailureEndsTheScoreStreakAndVibratesOnlyWithTheOption) {

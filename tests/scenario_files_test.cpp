@@ -1,8 +1,8 @@
-// The program itself on the scripts in tests/scenarios: pause and continue, an option switched off
-// that is still off when the game starts again over the same save, the back key at the title
-// (the exit question opens and closes; the options card closes first), a run in German, and the ad
-// cards of the local ad service closed by a script: an interstitial, a rewarded video watched to
-// its end and one skipped.
+// The program itself on the scripts in tests/scenarios: pause and continue, the back key on the
+// fail panel going home, an option switched off that is still off when the game starts again over
+// the same save, the back key at the title (the exit question opens and closes; the options card
+// closes first), a run in German, and the ad cards of the local ad service closed by a script: an
+// interstitial, a rewarded video watched to its end and one skipped.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -100,6 +100,23 @@ TEST(ScenarioFiles, BackKeyAtTheTitleTogglesTheExitQuestionAndClosesTheOptionsCa
   EXPECT_EQ(d[2]["panels"]["options"], false);
   EXPECT_EQ(d[2]["panels"]["exit"], false);
   EXPECT_EQ(d[2]["panels"]["title"], true);
+}
+
+TEST(ScenarioFiles, TheBackKeyOnTheFailPanelGoesHomeAndPlayStartsAgain) {
+  const Outcome r = RunScript("fail_back_home");
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 3u);
+  ASSERT_EQ(d[0]["phase"], "fail");
+  EXPECT_EQ(d[0]["panels"]["fail"], true);
+  // Home: the title over the failed stage, nothing paid for the way back.
+  EXPECT_EQ(d[1]["phase"], "title");
+  EXPECT_EQ(d[1]["panels"]["fail"], false);
+  EXPECT_EQ(d[1]["panels"]["title"], true);
+  EXPECT_EQ(d[1]["profile"]["stage"], 1);
+  EXPECT_EQ(d[1]["profile"]["gems"], d[0]["profile"]["gems"]);
+  EXPECT_EQ(d[2]["phase"], "game");
+  EXPECT_EQ(d[2]["panels"]["hud"], true);
 }
 
 TEST(ScenarioFiles, LangChoosesTheTextsOfTheRunWithoutSavingTheChoice) {

@@ -247,7 +247,7 @@ TEST_F(ScenarioRunnerTest, UntimedStagesShowNoCountDown) {
 
 // ---------------- the back key ----------------
 
-TEST_F(ScenarioRunnerTest, BackKeyIsIgnoredWhileTheFailPanelWaitsAndThenClosesIt) {
+TEST_F(ScenarioRunnerTest, BackKeyIsIgnoredWhileTheFailPanelWaitsAndThenGoesHome) {
   Stages({kArcStage, kPlainStage});
   const Outcome r = Play(R"(tap title.play
 press
@@ -264,10 +264,12 @@ dump
   ASSERT_EQ(d.size(), 2u);
   // The first press came while the panel was still waiting to open: it opened anyway.
   EXPECT_EQ(d[0]["panels"]["fail"], true);
-  // The second reached the panel on top of the stack: it closed, the stage stays failed.
+  // The second reached the panel on top of the stack: home, as its home button goes.
   EXPECT_EQ(d[1]["panels"]["fail"], false);
-  EXPECT_EQ(d[1]["phase"], "fail");
-  EXPECT_EQ(r.Values("panel", "name"), (std::vector<std::string>{"title", "title", "hud", "hud", "fail", "fail"}));
+  EXPECT_EQ(d[1]["panels"]["title"], true);
+  EXPECT_EQ(d[1]["phase"], "title");
+  EXPECT_EQ(r.Values("panel", "name"),
+            (std::vector<std::string>{"title", "title", "hud", "hud", "fail", "title", "fail"}));
 }
 
 TEST_F(ScenarioRunnerTest, PauseHoldsTheCountDownAndTheBackKeyClosesItThenAsksToQuit) {

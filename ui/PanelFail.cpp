@@ -38,7 +38,9 @@ void PanelFail::Hide(bool bTweenPlay) {
   PanelInterface::Hide(bTweenPlay);
 }
 
-void PanelFail::OnEscFunc() { Hide(true); }
+// The back key goes home as the home button does. Only closing the panel would leave the stage
+// failed with nothing to tap but the header's menu, and the ticket paid for it lost.
+void PanelFail::OnEscFunc() { OnBtnGoHome(); }
 
 void PanelFail::Pay(int price, int noGemReward, int& count, int& stage) {
   UserInfo* user = UserInfo::Manager;

@@ -3,7 +3,7 @@
 // it offers: continue where the stage stopped (3 gems), restart it (1 gem) or go home. Every second
 // paid use in a row on one stage also shows an interstitial; a player short of gems watches one
 // and is given gems for it (2 for a continue, 4 for a restart). A failure ends the running score
-// streak. While it waits, the back key is ignored.
+// streak. While it waits, the back key is ignored; once it is open, the back key goes home.
 #include "core/IEscHandler.h"
 #include "ui/PanelInterface.h"
 

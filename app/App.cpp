@@ -15,7 +15,7 @@
 #include "harness/AutoPlay.h"
 #include "harness/DemoPilot.h"
 #include "app/MainScene.h"
-#include "art/Pictures.h"
+#include "kit/PictureBook.h"
 #include "harness/ScenarioRunner.h"
 #include "app/Startup.h"
 #include "core/ManagerStartups.h"
@@ -245,10 +245,10 @@ void SyncPrefs() {
 }
 
 #ifdef RINGSIP_HAVE_SDL
-// The game's pictures for the renderer: picture id n + 1 is game picture n (0 is none).
+// The picture book for the renderer: picture id n + 1 is the book's picture n (0 is none).
 void UseGamePictures(sdl::SdlPlatform& platform) {
   platform.renderer().SetPicturePainter([](int id, eng::DrawList& out) {
-    DrawGamePicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());
+    kit::DrawPicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());
   });
 }
 

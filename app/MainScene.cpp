@@ -52,48 +52,6 @@ constexpr float ItemX(int i) { return 360.0f + (static_cast<float>(i) - 1.5f) * 
 
 std::string_view ItemPicture(int kind) { return ItemPictureName(kind); }
 
-// ---------------- the header menu's pictures ----------------
-
-float MeanScale(const eng::Affine2& m) {
-  const Vec2 sc = m.Scale();
-  return 0.5f * (std::fabs(sc.x) + std::fabs(sc.y));
-}
-
-// Three bars.
-void PaintMenu(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  const float k = MeanScale(world);
-  for (float y : {-0.26f, 0.0f, 0.26f})
-    out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, y}), {0.7f * k, 0.13f * k}, 0.065f * k, tint);
-}
-
-// A cup with two handles on a foot.
-void PaintTrophy(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  const float k = MeanScale(world);
-  const Vec2 cup[6] = {world.Apply({-0.3f, -0.4f}), world.Apply({0.3f, -0.4f}), world.Apply({0.26f, -0.08f}),
-                       world.Apply({0.1f, 0.1f}),   world.Apply({-0.1f, 0.1f}), world.Apply({-0.26f, -0.08f})};
-  out.Polygon(eng::DrawSpace::Interface, 0, cup, 6, tint);
-  out.Sector(eng::DrawSpace::Interface, 0, world.Apply({-0.3f, -0.24f}), 0.1f * k, 0.17f * k, 90, 180, tint);
-  out.Sector(eng::DrawSpace::Interface, 0, world.Apply({0.3f, -0.24f}), 0.1f * k, 0.17f * k, 270, 180, tint);
-  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, 0.2f}), {0.1f * k, 0.22f * k}, 0, tint);
-  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, 0.36f}), {0.44f * k, 0.12f * k}, 0.04f * k, tint);
-}
-
-// A podium of three steps, the winner's in the middle.
-void PaintPodium(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  const float k = MeanScale(world);
-  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({-0.28f, 0.2f}), {0.26f * k, 0.36f * k}, 0.04f * k, tint);
-  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, 0.08f}), {0.26f * k, 0.6f * k}, 0.04f * k, tint);
-  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0.28f, 0.27f}), {0.26f * k, 0.22f * k}, 0.04f * k, tint);
-  out.Circle(eng::DrawSpace::Interface, 0, world.Apply({0, -0.36f}), 0.1f * k, tint);
-}
-
-void RegisterMenuPictures() {
-  kit::RegisterPicture("ui_menu", PaintMenu);
-  kit::RegisterPicture("ui_trophy", PaintTrophy);
-  kit::RegisterPicture("ui_podium", PaintPodium);
-}
-
-
 // ---------------- cameras and input ----------------
 
 void AddCameras(eng::Scene& scene, MainScene& m) {
@@ -474,7 +432,7 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
 
   // The menu: its button, and the drop-down under it with the leaderboard and the achievements.
   m.headerMenu = ui.Button("Menu", "header.menu", root, {580, 60}, {60, 60}, ui::kCard, true);
-  ui.Picture("Icon", &m.headerMenu->gameObject(), {0, 0}, 34, "ui_menu", ui::kSecondary);
+  ui.Picture("Icon", &m.headerMenu->gameObject(), {0, 0}, 34, "menu", ui::kSecondary);
   m.header->BtnMenu = m.headerMenu;
   GameObject* drop = ui.Node("DropMenu", root, {580, 98});
   CardLook* tray = ui.Card("Tray", drop, {0, 86}, {76, 164}, 38);
@@ -579,8 +537,6 @@ SceneRefs ConductorRefs(const MainScene& m) {
 
 MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   RegisterGamePictures();
-  RegisterInterfacePictures();
-  RegisterMenuPictures();
   MainScene m;
   m.scene = &scene;
   eng::Scene::BuildScope build(scene);

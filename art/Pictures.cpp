@@ -5,17 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "art/PicturePen.h"
-#include "kit/Sprite.h"
+#include "art/InterfacePictures.h"
+#include "kit/PictureBook.h"
+#include "kit/PicturePen.h"
 
 namespace ringsip {
 namespace {
 
 using C = eng::Color;
 using V = eng::Vec2;
-using Pen = PicturePen;
+using Pen = kit::PicturePen;
 
-constexpr C kFill = PicturePen::kFill;
+constexpr C kFill = Pen::kFill;
 constexpr C H(unsigned rgb, float a = 1) { return C::Hex(rgb, a); }
 constexpr C White(float a = 1) { return {1, 1, 1, a}; }
 constexpr C Black(float a = 1) { return {0, 0, 0, a}; }
@@ -865,7 +866,7 @@ void PaintMarker(Pen& p, int) {  // a stage stop on the path
 
 // ---------------------------------------------------------------- the table
 
-using Painter = void (*)(Pen&, int);
+using Painter = kit::PicturePainter;
 
 struct Entry {
   std::string name;
@@ -902,6 +903,16 @@ const std::vector<Entry>& Entries() {
     for (int i = 0; i < 3; ++i) e.push_back({std::string(GroundPictureName(i)), grounds[i], 0});
     e.push_back({"special", &PaintSpecial, 0});
     e.push_back({"marker", &PaintMarker, 0});
+    namespace ip = interfacepictures;
+    e.push_back({"ui_play", &ip::PaintPlay, 0});
+    e.push_back({"ui_retry", &ip::PaintRetry, 0});
+    e.push_back({"ui_home", &ip::PaintHome, 0});
+    e.push_back({"ui_broken_ring", &ip::PaintBrokenRing, 0});
+    e.push_back({"ui_sparkle", &ip::PaintSparkle, 0});
+    e.push_back({"ui_star_slot", &ip::PaintStarSlot, 0});
+    e.push_back({"ui_gear", &ip::PaintGear, 0});
+    e.push_back({"ui_trophy", &ip::PaintTrophy, 0});
+    e.push_back({"ui_podium", &ip::PaintPodium, 0});
     return e;
   }();
   return entries;
@@ -954,47 +965,8 @@ const std::vector<std::string>& GamePictureNames() {
   return names;
 }
 
-int FindGamePicture(std::string_view name) {
-  const auto& all = Entries();
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i].name == name) return static_cast<int>(i);
-  return -1;
-}
-
-bool IsAvatarPicture(int picture) { return picture >= 0 && picture < kAvatarPictureCount; }
-
-void DrawGamePicture(eng::DrawList& out, int picture, eng::DrawSpace space, int layer, const eng::Affine2& place,
-                     C tint) {
-  const auto& all = Entries();
-  if (picture < 0 || picture >= static_cast<int>(all.size()) || tint.a <= 0) return;
-  PicturePen pen(out, place, space, layer, tint);
-  all[static_cast<size_t>(picture)].paint(pen, all[static_cast<size_t>(picture)].param);
-}
-
-eng::Affine2 WorldPicturePlace(V center, V size, float rotationDeg) {
-  // The picture's y runs down; the world's up.
-  return eng::Affine2::TRS(center, rotationDeg, {size.x, -size.y});
-}
-
-void DrawWorldPicture(eng::DrawList& out, int picture, int layer, V center, float size, C tint, float rotationDeg) {
-  DrawGamePicture(out, picture, eng::DrawSpace::World, layer, WorldPicturePlace(center, {size, size}, rotationDeg),
-                  tint);
-}
-
-void DrawInterfacePicture(eng::DrawList& out, int picture, int layer, V center, float size, C tint,
-                          float rotationDeg) {
-  DrawGamePicture(out, picture, eng::DrawSpace::Interface, layer,
-                  eng::Affine2::TRS(center, rotationDeg, {size, size}), tint);
-}
-
 void RegisterGamePictures() {
-  const auto& all = Entries();
-  for (size_t i = 0; i < all.size(); ++i) {
-    const int id = static_cast<int>(i);
-    kit::RegisterPicture(all[i].name, [id](eng::DrawList& out, const eng::Affine2& world, C tint) {
-      DrawGamePicture(out, id, eng::DrawSpace::Interface, 0, world, tint);
-    });
-  }
+  for (const Entry& e : Entries()) kit::RegisterPicture(e.name, e.paint, e.param);
 }
 
 }  // namespace ringsip

@@ -16,6 +16,7 @@
 #include "engine/Object.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/PictureBook.h"
 #include "kit/ProgressBar.h"
 #include "kit/Sprite.h"
 #include "kit/Toggle.h"
@@ -96,11 +97,10 @@ struct Ui {
     }
     auto* icon = Make<kit::Sprite>("icon", {-160, -120}, &panel->gameObject());
     icon->shape = kit::Sprite::Shape::Picture;
-    icon->picture = [](eng::DrawList& out, const eng::Affine2& w, eng::Color tint) {
-      const eng::Vec2 pts[4] = {w.Apply({0, -0.5f}), w.Apply({0.5f, 0}), w.Apply({0, 0.5f}), w.Apply({-0.5f, 0})};
-      out.Polygon(eng::DrawSpace::Interface, 0, pts, 4, tint);
-      out.Circle(eng::DrawSpace::Interface, 0, w.Apply({0, 0}), 0.2f * w.Scale().x, eng::Color::White());
-    };
+    icon->picture = kit::RegisterPicture("bench_diamond", [](kit::PicturePen& p, int) {
+      p.Poly({{0, -0.5f}, {0.5f, 0}, {0, 0.5f}, {-0.5f, 0}}, eng::Color::White());
+      p.Circle({0, 0}, 0.2f, eng::Color::White());
+    });
   }
 
   void Step(int frame) {

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <string_view>
 
-#include "art/Pictures.h"
 #include "look/PlayFieldLook.h"
 #include "core/UserInfo.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "kit/Label.h"
-#include "kit/Sprite.h"
+#include "kit/PictureBook.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
 #include "stage/PlayerButton.h"
@@ -27,8 +26,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 float Now() { return static_cast<float>(eng::Time::unscaledTime); }
-
-Color Times(Color c, Color tint) { return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a}; }
 
 float MeanScale(const eng::Affine2& m) {
   const Vec2 s = m.Scale();
@@ -149,7 +146,7 @@ void RewardShowcase::Emit(eng::DrawList& out) const {
   const int picture = RewardPicture(*rewards->NowCollection);
   const float sway = 6.0f * std::sin(now * 1.8f);
   const eng::Affine2 place = eng::Affine2::TRS(c, p.matrix.RotationDeg() + sway, {pictureSize * k, pictureSize * k});
-  DrawGamePicture(out, picture, space, layer, place, Color(1, 1, 1, p.alpha));
+  kit::DrawPicture(out, picture, space, layer, place, Color(1, 1, 1, p.alpha));
 }
 
 // ---------------- StageNumberText ----------------
@@ -196,138 +193,6 @@ void PlayKeys::Step(eng::Scene&) {
     m_held = false;
     button->OnPress(false);
   }
-}
-
-// ---------------- pictures ----------------
-
-namespace {
-
-void MapPoints(const eng::Affine2& world, const Vec2* local, Vec2* out, int n) {
-  for (int i = 0; i < n; ++i) out[i] = world.Apply(local[i]);
-}
-
-void PaintPlay(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  // A triangle with rounded corners, as one convex outline: round each corner along a small
-  // circle, from the normal of the side before it to the normal of the side after it.
-  constexpr float r = 0.08f;
-  constexpr int kArc = 6;
-  const Vec2 corner[3] = {{-0.2f, -0.3f}, {0.32f, 0.0f}, {-0.2f, 0.3f}};
-  Vec2 local[3 * kArc];
-  int n = 0;
-  for (int i = 0; i < 3; ++i) {
-    const Vec2 prev = corner[(i + 2) % 3], at = corner[i], next = corner[(i + 1) % 3];
-    const Vec2 dIn = (at - prev).Normalized(), dOut = (next - at).Normalized();
-    const float a0 = std::atan2(-dIn.x, dIn.y), a1 = std::atan2(-dOut.x, dOut.y);
-    float span = a1 - a0;
-    while (span > kPi) span -= 2 * kPi;
-    while (span < -kPi) span += 2 * kPi;
-    for (int k = 0; k < kArc; ++k) {
-      const float a = a0 + span * static_cast<float>(k) / static_cast<float>(kArc - 1);
-      local[n++] = at + Vec2{std::cos(a), std::sin(a)} * r;
-    }
-  }
-  Vec2 pts[3 * kArc];
-  MapPoints(world, local, pts, n);
-  out.Polygon(eng::DrawSpace::Interface, 0, pts, static_cast<uint32_t>(n), tint);
-}
-
-void PaintRetry(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  const float k = MeanScale(world);
-  const Vec2 c = world.Apply({0, 0});
-  const float start = -60, span = 290;
-  out.Sector(eng::DrawSpace::Interface, 0, c, 0.25f * k, 0.4f * k, start, span, tint);
-  // The arrow head at the end of the arc, pointing along it.
-  const float end = (start + span) * eng::kDeg2Rad;
-  const Vec2 dir{std::cos(end), std::sin(end)};
-  const Vec2 along{-dir.y, dir.x};
-  const Vec2 mid = c + dir * (0.325f * k);
-  const Vec2 pts[3] = {mid + dir * (0.19f * k), mid - dir * (0.19f * k), mid + along * (0.2f * k)};
-  out.Polygon(eng::DrawSpace::Interface, 0, pts, 3, tint);
-}
-
-void PaintHome(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  const float k = MeanScale(world);
-  const Vec2 roof[3] = {{0, -0.42f}, {0.44f, -0.02f}, {-0.44f, -0.02f}};
-  Vec2 pts[4];
-  MapPoints(world, roof, pts, 3);
-  out.Polygon(eng::DrawSpace::Interface, 0, pts, 3, tint);
-  pts[3] = pts[0];
-  out.Polyline(eng::DrawSpace::Interface, 0, pts, 4, 0.08f * k, tint);
-  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, 0.17f}), {0.6f * k, 0.42f * k}, 0.06f * k, tint);
-  out.RoundRect(eng::DrawSpace::Interface, 0, world.Apply({0, 0.25f}), {0.16f * k, 0.26f * k}, 0.04f * k,
-                Color(tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a));
-}
-
-void PaintBrokenRing(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  const float k = MeanScale(world);
-  const Vec2 c = world.Apply({0, 0});
-  const Color ring = Times(ui::kDanger, tint);
-  // The ring with a bite out of it near the top, and the dark arc that took it.
-  out.Sector(eng::DrawSpace::Interface, 0, c, 0.3f * k, 0.46f * k, 300, 300, ring, Times(Color(1, 1, 1, 0.45f), tint));
-  out.Sector(eng::DrawSpace::Interface, 0, c, 0.27f * k, 0.49f * k, 245, 50, Times(Color::Hex(0x20202A), tint),
-             Times(ui::kDanger, tint));
-  // Small cracks flying off the bite.
-  const Vec2 crack[3][2] = {{{-0.06f, -0.62f}, {-0.02f, -0.52f}}, {{0.12f, -0.6f}, {0.08f, -0.52f}},
-                            {{0.22f, -0.55f}, {0.15f, -0.47f}}};
-  for (const auto& seg : crack) {
-    Vec2 pts[2];
-    MapPoints(world, seg, pts, 2);
-    out.Polyline(eng::DrawSpace::Interface, 0, pts, 2, 0.045f * k, Times(Color::Hex(0xFF8FA3), tint));
-  }
-}
-
-void PaintSparkle(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  Vec2 local[10];
-  local[0] = {0, 0};
-  for (int i = 0; i < 8; ++i) {
-    const float a = static_cast<float>(i) * 45.0f * eng::kDeg2Rad - kPi / 2;
-    const float r = (i % 2 == 0) ? 0.5f : 0.14f;
-    local[i + 1] = {std::cos(a) * r, std::sin(a) * r};
-  }
-  local[9] = local[1];
-  Vec2 pts[10];
-  MapPoints(world, local, pts, 10);
-  out.Polygon(eng::DrawSpace::Interface, 0, pts, 10, tint);
-}
-
-// A plain five-pointed star, flat in the tint: the place of a star not (yet) earned.
-void PaintStarSlot(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  Vec2 local[12];
-  local[0] = {0, 0.06f};
-  for (int i = 0; i < 10; ++i) {
-    const float a = static_cast<float>(i) * 36.0f * eng::kDeg2Rad - kPi / 2;
-    const float r = (i % 2 == 0) ? 0.5f : 0.22f;
-    local[i + 1] = {std::cos(a) * r, std::sin(a) * r + 0.06f};
-  }
-  local[11] = local[1];
-  Vec2 pts[12];
-  MapPoints(world, local, pts, 12);
-  out.Polygon(eng::DrawSpace::Interface, 0, pts, 12, tint);
-}
-
-// A cog: a thick ring with eight teeth.
-void PaintGear(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  const float k = MeanScale(world);
-  const Vec2 c = world.Apply({0, 0});
-  for (int i = 0; i < 8; ++i) {
-    const float deg = static_cast<float>(i) * 45.0f;
-    const float a = deg * eng::kDeg2Rad;
-    const Vec2 at = world.Apply({std::cos(a) * 0.36f, std::sin(a) * 0.36f});
-    out.RoundRect(eng::DrawSpace::Interface, 0, at, {0.2f * k, 0.18f * k}, 0.04f * k, tint, Color::Clear(), 0, deg);
-  }
-  out.Sector(eng::DrawSpace::Interface, 0, c, 0.13f * k, 0.38f * k, 0, 360, tint);
-}
-
-}  // namespace
-
-void RegisterInterfacePictures() {
-  kit::RegisterPicture("ui_gear", PaintGear);
-  kit::RegisterPicture("ui_star_slot", PaintStarSlot);
-  kit::RegisterPicture("ui_play", PaintPlay);
-  kit::RegisterPicture("ui_retry", PaintRetry);
-  kit::RegisterPicture("ui_home", PaintHome);
-  kit::RegisterPicture("ui_broken_ring", PaintBrokenRing);
-  kit::RegisterPicture("ui_sparkle", PaintSparkle);
 }
 
 }  // namespace ringsip

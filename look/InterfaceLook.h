@@ -132,10 +132,4 @@ class PlayKeys : public eng::Component, public eng::FrameHook {
   eng::Scene* m_hooked = nullptr;
 };
 
-// Registers the interface's own pictures with the kit: "ui_play" (a rounded triangle),
-// "ui_retry" (a circular arrow), "ui_home" (a house), "ui_broken_ring" (a ring with a bite taken
-// out, for the fail card), "ui_sparkle" (a four-pointed sparkle), "ui_star_slot" (a flat star, the
-// place of a star not earned), "ui_gear" (the options). Calling it again registers them again.
-void RegisterInterfacePictures();
-
 }  // namespace ringsip

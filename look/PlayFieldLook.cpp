@@ -6,6 +6,7 @@
 #include "app/PlayFieldBuilder.h"
 #include "art/Pictures.h"
 #include "engine/Time.h"
+#include "kit/PictureBook.h"
 #include "stage/Animator.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
@@ -189,7 +190,7 @@ void AvatarLook::Emit(eng::DrawList& out) const {
   const eng::Affine2 local =
       eng::Affine2::TRS({0, 0.08f * size * w * std::fabs(std::sin(phase_ * 7.0f))}, sway,
                         {size * (1 + squash), -size * (1 - squash)});
-  DrawGamePicture(out, picture, space, layer, transform().WorldMatrix() * local, fill);
+  kit::DrawPicture(out, picture, space, layer, transform().WorldMatrix() * local, fill);
 }
 
 // ---------------------------------------------------------------- pictures
@@ -209,7 +210,7 @@ void PictureLook::Emit(eng::DrawList& out) const {
   if (pulse != 0) s *= 1 + pulse * std::sin(t * bobSpeed * 1.3f + phase);
   // A coin flip narrows the picture, never to nothing.
   const float sx = spinSpeed != 0 ? s * (0.25f + 0.75f * std::fabs(std::cos(t * spinSpeed + phase))) : s;
-  DrawGamePicture(out, picture, space, layer, WorldPicturePlace(at, {sx, s}, 0), tint);
+  kit::DrawPicture(out, picture, space, layer, kit::WorldPicturePlace(at, {sx, s}, 0), tint);
 }
 
 GlowLook::GlowLook() { layer = looklayer::kReward; }
@@ -244,21 +245,21 @@ void MarkerLook::Emit(eng::DrawList& out) const {
 
 int RewardPicture(const CollectionObj& reward) {
   switch (reward.CollType) {
-    case CollectionObj::eCollType::def: return FindGamePicture(CollectPictureName(reward.ColID));
-    case CollectionObj::eCollType::coin: return FindGamePicture("coin");
-    case CollectionObj::eCollType::star: return FindGamePicture("star");
-    case CollectionObj::eCollType::jackpot: return FindGamePicture(LetterPictureName(reward.ObjIndex));
-    case CollectionObj::eCollType::item: return FindGamePicture(ItemPictureName(reward.ObjIndex));
+    case CollectionObj::eCollType::def: return kit::FindPicture(CollectPictureName(reward.ColID));
+    case CollectionObj::eCollType::coin: return kit::FindPicture("coin");
+    case CollectionObj::eCollType::star: return kit::FindPicture("star");
+    case CollectionObj::eCollType::jackpot: return kit::FindPicture(LetterPictureName(reward.ObjIndex));
+    case CollectionObj::eCollType::item: return kit::FindPicture(ItemPictureName(reward.ObjIndex));
   }
   return -1;
 }
 
 int PickupPicture(const StageItem& pickup) {
   switch (pickup.ItemType) {
-    case StageItem::stageItemType::gem: return FindGamePicture("gem");
-    case StageItem::stageItemType::coin: return FindGamePicture("coin");
-    case StageItem::stageItemType::item: return FindGamePicture("gift");
-    case StageItem::stageItemType::enemy: return FindGamePicture("pickup_enemy");
+    case StageItem::stageItemType::gem: return kit::FindPicture("gem");
+    case StageItem::stageItemType::coin: return kit::FindPicture("coin");
+    case StageItem::stageItemType::item: return kit::FindPicture("gift");
+    case StageItem::stageItemType::enemy: return kit::FindPicture("pickup_enemy");
   }
   return -1;
 }
@@ -285,7 +286,7 @@ void DressRewards(CollectionMgr& c) {
     glow->source = halo;
   }
   if (c.ItemBox) {
-    PictureLook* box = Picture(*c.ItemBox, FindGamePicture("reward_box"), 2.6f, looklayer::kReward);
+    PictureLook* box = Picture(*c.ItemBox, kit::FindPicture("reward_box"), 2.6f, looklayer::kReward);
     box->bob = 0.12f;
     box->bobSpeed = 2.6f;
   }
@@ -308,7 +309,7 @@ void DressRewards(CollectionMgr& c) {
 
 void DressScenery(PlayField& f) {
   if (f.world) {
-    const int marker = FindGamePicture("marker");
+    const int marker = kit::FindPicture("marker");
     const eng::GameObject* prev = nullptr;
     for (eng::GameObject* m : f.world->PosObj) {
       if (!m) continue;
@@ -328,17 +329,17 @@ void DressScenery(PlayField& f) {
     constexpr float kGroundAlpha[3] = {0.2f, 0.1f, 0.3f};
     for (size_t i = 0; i < o->BottomList.size(); ++i)
       if (o->BottomList[i])
-        Picture(*o->BottomList[i], FindGamePicture(GroundPictureName(static_cast<int>(i) % 3)), 34.0f,
+        Picture(*o->BottomList[i], kit::FindPicture(GroundPictureName(static_cast<int>(i) % 3)), 34.0f,
                 looklayer::kGround, Color(0.8f, 0.75f, 1.0f, kGroundAlpha[i % 3]));
     if (o->SpecialObj) {
-      PictureLook* l = Picture(*o->SpecialObj, FindGamePicture("special"), 3.0f, looklayer::kScenery,
+      PictureLook* l = Picture(*o->SpecialObj, kit::FindPicture("special"), 3.0f, looklayer::kScenery,
                                Color(1, 1, 1, 0.9f));
       l->bob = 0.1f;
       l->bobSpeed = 1.6f;
     }
     for (size_t i = 0; i < o->ObjList.size(); ++i)
       if (o->ObjList[i]) {
-        PictureLook* l = Picture(*o->ObjList[i], FindGamePicture(DecorationPictureName(static_cast<int>(i))), 2.4f,
+        PictureLook* l = Picture(*o->ObjList[i], kit::FindPicture(DecorationPictureName(static_cast<int>(i))), 2.4f,
                                  looklayer::kScenery, Color(1, 1, 1, 0.7f));
         l->bob = 0.06f;
         l->bobSpeed = 1.2f;
@@ -350,6 +351,7 @@ void DressScenery(PlayField& f) {
 }  // namespace
 
 void DressPlayField(eng::Scene& scene, PlayField& f) {
+  RegisterGamePictures();
   // The camera and the backdrop.
   if (!eng::Camera::Find(scene, eng::DrawSpace::World)) {
     auto* cam = scene.CreateObject("FieldCamera")->AddComponent<eng::Camera>();
@@ -393,7 +395,7 @@ void DressPlayField(eng::Scene& scene, PlayField& f) {
     HideStandIn(m->gameObject());
     auto* l = LookOn<AvatarLook>(m->gameObject());
     l->avatar = m;
-    l->picture = FindGamePicture(AvatarPictureName(static_cast<int>(i) % kAvatarPictureCount));
+    l->picture = kit::FindPicture(AvatarPictureName(static_cast<int>(i) % kAvatarPictureCount));
   }
 
   // Pickups, each a little out of step with its neighbours.

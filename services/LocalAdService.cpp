@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "kit/PictureBook.h"
 #include "kit/ProgressBar.h"
 #include "services/LocalServicePause.h"
 #include "services/LocalServiceUi.h"
@@ -39,6 +40,9 @@ const char* KindName(int kind) {
     default: return "banner";
   }
 }
+
+// The play arrow of the rewarded card, painted in its tint.
+void PaintAdPlay(kit::PicturePen& p, int) { p.Poly({{-0.35f, -0.45f}, {0.5f, 0}, {-0.35f, 0.45f}}, eng::Color::White()); }
 
 }  // namespace
 
@@ -371,10 +375,7 @@ void LocalAdService::Build() {
     play->color = kPrimary;
     auto* arrow = Add<kit::Sprite>(&play->gameObject(), "ad.rewarded.play.arrow", {6, 0}, {48, 48}, L);
     arrow->color = kPrimaryText;
-    arrow->picture = [](eng::DrawList& out, const eng::Affine2& world, eng::Color tint) {
-      const eng::Vec2 pts[3] = {world.Apply({-0.35f, -0.45f}), world.Apply({0.5f, 0}), world.Apply({-0.35f, 0.45f})};
-      out.Polygon(eng::DrawSpace::Interface, 0, pts, 3, tint);
-    };
+    arrow->picture = kit::RegisterPicture("ad_play", PaintAdPlay);
     arrow->shape = kit::Sprite::Shape::Picture;
     AddLabel(&art->gameObject(), "ad.rewarded.art.caption", {0, 72}, {480, 36}, L, 24, eng::Color::White(),
              "Watch to the end to earn your reward");

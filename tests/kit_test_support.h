@@ -12,6 +12,7 @@
 #include "engine/Object.h"
 #include "engine/Time.h"
 #include "kit/Label.h"
+#include "kit/PictureBook.h"
 #include "kit/Sprite.h"
 #include "kit/UIInput.h"
 

@@ -5,6 +5,7 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/PictureBook.h"
 #include "kit/ProgressBar.h"
 #include "kit/Sprite.h"
 #include "kit/Toggle.h"
@@ -299,20 +300,19 @@ TEST_F(KitScene, SpriteShapesFollowTheTransform) {
 }
 
 TEST_F(KitScene, PictureDrawsInTheUnitSquareOnTheSpritesLayer) {
-  kit::RegisterPicture("dot", [](eng::DrawList& out, const eng::Affine2& world, eng::Color tint) {
-    // Emitted in the world space on layer 0: the sprite puts it where it belongs.
-    out.Circle(eng::DrawSpace::World, 0, world.Apply({0.5f, 0.5f}), 0.1f * world.Scale().x, tint);
-    const Vec2 tri[3] = {world.Apply({-0.5f, -0.5f}), world.Apply({0.5f, -0.5f}), world.Apply({0, 0})};
-    out.Polygon(eng::DrawSpace::World, 0, tri, 3, tint);
+  const int dotHandle = kit::RegisterPicture("dot", [](kit::PicturePen& p, int) {
+    p.Circle({0.5f, 0.5f}, 0.1f, eng::Color::White());
+    p.Poly({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0}}, eng::Color::White());
   });
   auto* s = Make<kit::Sprite>("icon", {300, 400});
-  s->size = {80, 60};
+  s->size = {80, 80};
   s->layer = 5;
   s->color = eng::Color(1, 0, 0, 1);
   s->alpha = 0.5f;
   EXPECT_FALSE(s->SetPictureName("missing"));
   EXPECT_EQ(s->shape, kit::Sprite::Shape::RoundRect);
   ASSERT_TRUE(s->SetPictureName("dot"));
+  EXPECT_EQ(s->picture, dotHandle);
   EXPECT_EQ(s->pictureName(), "dot");
 
   const auto& d = Draw();
@@ -321,12 +321,12 @@ TEST_F(KitScene, PictureDrawsInTheUnitSquareOnTheSpritesLayer) {
   EXPECT_EQ(dot.kind, DrawCmd::Kind::Circle);
   EXPECT_EQ(dot.space, eng::DrawSpace::Interface);
   EXPECT_EQ(dot.layer, 5);
-  EXPECT_EQ(dot.center, Vec2(340, 430));  // the box's bottom-right corner
+  EXPECT_EQ(dot.center, Vec2(340, 440));  // the box's bottom-right corner
   EXPECT_FLOAT_EQ(dot.a, 8);
-  EXPECT_EQ(dot.color, eng::Color(1, 0, 0, 0.5f));
+  EXPECT_EQ(dot.color, eng::Color(1, 0, 0, 0.5f));  // white painted, in the sprite's colour
   const DrawCmd& tri = d.cmds()[1];
   ASSERT_EQ(tri.count, 3u);
-  EXPECT_EQ(d.points()[tri.first], Vec2(260, 370));
+  EXPECT_EQ(d.points()[tri.first], Vec2(260, 360));
   EXPECT_EQ(tri.layer, 5);
 }
 

@@ -1,6 +1,7 @@
-// The pictures drawn in code: every name is there for sprites and for world drawing, the hundred
-// collectibles all look different, an avatar's one fill region (and nothing else) follows the tint,
-// and the pen maps shapes correctly through plain, mirrored and stretched placements.
+// The pictures drawn in code: every name is in the one picture book, for sprites and for world
+// drawing, and keeps its handle when registered again; the hundred collectibles all look
+// different, an avatar's one fill region (and nothing else) follows the tint, and the pen maps
+// shapes correctly through plain, mirrored and stretched placements.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "art/PicturePen.h"
 #include "art/Pictures.h"
 #include "engine/Draw.h"
+#include "kit/PictureBook.h"
+#include "kit/PicturePen.h"
 #include "kit/Sprite.h"
 
 using eng::Color;
@@ -39,7 +41,7 @@ std::string Describe(const DrawList& l, const DrawCmd& c) {
 
 std::vector<std::string> Stream(int picture, Color tint, const eng::Affine2& place = eng::Affine2::TRS({0, 0}, 0, {100, 100})) {
   DrawList l;
-  ringsip::DrawGamePicture(l, picture, eng::DrawSpace::Interface, 0, place, tint);
+  kit::DrawPicture(l, picture, eng::DrawSpace::Interface, 0, place, tint);
   std::vector<std::string> out;
   for (const DrawCmd& c : l.cmds()) out.push_back(Describe(l, c));
   return out;
@@ -66,7 +68,8 @@ std::vector<std::string> ExpectedNames() {
        {"collect_locked", "letter_J", "letter_A", "letter_C", "letter_K", "letter_P", "letter_O", "letter_T",
         "item_speed", "item_power", "item_stop", "item_bomb", "coin", "gem", "star", "gift", "reward_box", "pause",
         "menu", "lock", "pickup_enemy", "deco_fork1", "deco_cake", "deco_milk", "deco_icecream", "deco_waffle",
-        "deco_fork2", "deco_hambuger", "ground0", "ground1", "ground2", "special", "marker"})
+        "deco_fork2", "deco_hambuger", "ground0", "ground1", "ground2", "special", "marker", "ui_play", "ui_retry",
+        "ui_home", "ui_broken_ring", "ui_sparkle", "ui_star_slot", "ui_gear", "ui_trophy", "ui_podium"})
     n.push_back(s);
   return n;
 }
@@ -78,36 +81,63 @@ bool Same(Color a, Color b) {
 
 }  // namespace
 
-TEST(PicturesTest, EveryNameIsRegisteredWithTheKitAndDrawsSomething) {
-  ringsip::RegisterGamePictures();
+// The book filled as the game fills it.
+struct PicturesTest : ::testing::Test {
+  void SetUp() override {
+    kit::ClearPictures();
+    ringsip::RegisterGamePictures();
+  }
+  void TearDown() override { kit::ClearPictures(); }
+  static int Pic(std::string_view name) { return kit::FindPicture(name); }
+};
+
+TEST_F(PicturesTest, EveryNameIsInTheBookAndDrawsSomething) {
   const std::vector<std::string> expected = ExpectedNames();
   const auto& names = ringsip::GamePictureNames();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), std::set<std::string>(expected.begin(), expected.end()));
   EXPECT_EQ(names.size(), expected.size()) << "a name appears twice";
+  EXPECT_EQ(kit::PictureCount(), static_cast<int>(expected.size()));
 
   for (const std::string& n : expected) {
-    const kit::PictureFn* fn = kit::FindPicture(n);
-    ASSERT_NE(fn, nullptr) << n;
+    const int pic = Pic(n);
+    ASSERT_GE(pic, 0) << n;
+    EXPECT_EQ(kit::PictureName(pic), n);
     DrawList l;
-    (*fn)(l, eng::Affine2::TRS({360, 640}, 0, {96, 96}), Color::White());
+    kit::DrawPicture(l, pic, eng::DrawSpace::Interface, 0, eng::Affine2::TRS({360, 640}, 0, {96, 96}), Color::White());
     EXPECT_GE(l.cmds().size(), 1u) << n << " draws nothing";
     for (const DrawCmd& c : l.cmds()) EXPECT_NE(c.kind, DrawCmd::Kind::Text) << n << " needs a font";
-    EXPECT_GE(ringsip::FindGamePicture(n), 0) << n;
   }
-  // A sprite takes them by name.
+  // A sprite takes them by name, into its own space and layer.
   kit::Sprite sprite;
+  sprite.layer = 7;
   EXPECT_TRUE(sprite.SetPictureName("collect042"));
   EXPECT_EQ(sprite.shape, kit::Sprite::Shape::Picture);
+  EXPECT_EQ(sprite.pictureName(), "collect042");
 
-  EXPECT_EQ(ringsip::FindGamePicture("collect000"), -1);
-  EXPECT_EQ(ringsip::FindGamePicture(""), -1);
+  // Names and handles not in the book.
+  EXPECT_EQ(Pic("collect000"), -1);
+  EXPECT_EQ(Pic(""), -1);
+  EXPECT_EQ(Pic("ui_menu"), -1) << "the header's menu button shows \"menu\"";
+  EXPECT_EQ(kit::PictureName(-1), "");
+  EXPECT_EQ(kit::PictureName(kit::PictureCount()), "");
   DrawList none;
-  ringsip::DrawWorldPicture(none, -1, 0, {0, 0}, 1, Color::White());
-  ringsip::DrawWorldPicture(none, 100000, 0, {0, 0}, 1, Color::White());
+  kit::DrawWorldPicture(none, -1, 0, {0, 0}, 1, Color::White());
+  kit::DrawWorldPicture(none, kit::PictureCount(), 0, {0, 0}, 1, Color::White());
+  kit::DrawWorldPicture(none, Pic("coin"), 0, {0, 0}, 1, Color::Clear());
   EXPECT_TRUE(none.cmds().empty());
 }
 
-TEST(PicturesTest, NameHelpersCoverTheirRangesAndNothingElse) {
+TEST_F(PicturesTest, RegisteringAgainKeepsEveryHandle) {
+  std::vector<int> before;
+  for (const std::string& n : ringsip::GamePictureNames()) before.push_back(Pic(n));
+  ringsip::RegisterGamePictures();
+  std::vector<int> after;
+  for (const std::string& n : ringsip::GamePictureNames()) after.push_back(Pic(n));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(kit::PictureCount(), static_cast<int>(before.size()));
+}
+
+TEST_F(PicturesTest, NameHelpersCoverTheirRangesAndNothingElse) {
   struct Case {
     std::string got, want;
   } cases[] = {
@@ -124,18 +154,18 @@ TEST(PicturesTest, NameHelpersCoverTheirRangesAndNothingElse) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
   // Every helper name is a picture.
-  for (int i = 0; i < 12; ++i) EXPECT_GE(ringsip::FindGamePicture(ringsip::AvatarPictureName(i)), 0);
-  for (int i = 0; i < 7; ++i) EXPECT_GE(ringsip::FindGamePicture(ringsip::LetterPictureName(i)), 0);
-  for (int i = 0; i < 4; ++i) EXPECT_GE(ringsip::FindGamePicture(ringsip::ItemPictureName(i)), 0);
-  for (int i = 0; i < 7; ++i) EXPECT_GE(ringsip::FindGamePicture(ringsip::DecorationPictureName(i)), 0);
-  for (int i = 0; i < 3; ++i) EXPECT_GE(ringsip::FindGamePicture(ringsip::GroundPictureName(i)), 0);
+  for (int i = 0; i < 12; ++i) EXPECT_GE(Pic(ringsip::AvatarPictureName(i)), 0);
+  for (int i = 0; i < 7; ++i) EXPECT_GE(Pic(ringsip::LetterPictureName(i)), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_GE(Pic(ringsip::ItemPictureName(i)), 0);
+  for (int i = 0; i < 7; ++i) EXPECT_GE(Pic(ringsip::DecorationPictureName(i)), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_GE(Pic(ringsip::GroundPictureName(i)), 0);
 }
 
-TEST(PicturesTest, TheHundredCollectiblesArePairwiseDistinct) {
+TEST_F(PicturesTest, TheHundredCollectiblesArePairwiseDistinct) {
   std::set<std::string> seen;
-  const std::string locked = Joined(Stream(ringsip::FindGamePicture("collect_locked"), Color::White()));
+  const std::string locked = Joined(Stream(Pic("collect_locked"), Color::White()));
   for (int id = 1; id <= 100; ++id) {
-    const std::string s = Joined(Stream(ringsip::FindGamePicture(ringsip::CollectPictureName(id)), Color::White()));
+    const std::string s = Joined(Stream(Pic(ringsip::CollectPictureName(id)), Color::White()));
     ASSERT_FALSE(s.empty()) << id;
     EXPECT_TRUE(seen.insert(s).second) << "collect" << id << " looks like an earlier one";
     EXPECT_NE(s, locked) << id;
@@ -143,15 +173,14 @@ TEST(PicturesTest, TheHundredCollectiblesArePairwiseDistinct) {
   EXPECT_EQ(seen.size(), 100u);
 }
 
-TEST(PicturesTest, AnAvatarsOneFillRegionAloneFollowsTheTint) {
+TEST_F(PicturesTest, AnAvatarsOneFillRegionAloneFollowsTheTint) {
   const Color a{1, 0, 0, 1}, b{0, 0.5f, 1, 1};
   for (int id = 0; id < ringsip::kAvatarPictureCount; ++id) {
-    const int pic = ringsip::FindGamePicture(ringsip::AvatarPictureName(id));
-    ASSERT_TRUE(ringsip::IsAvatarPicture(pic));
+    const int pic = Pic(ringsip::AvatarPictureName(id));
     DrawList la, lb;
     const eng::Affine2 place = eng::Affine2::TRS({0, 0}, 0, {100, 100});
-    ringsip::DrawGamePicture(la, pic, eng::DrawSpace::Interface, 0, place, a);
-    ringsip::DrawGamePicture(lb, pic, eng::DrawSpace::Interface, 0, place, b);
+    kit::DrawPicture(la, pic, eng::DrawSpace::Interface, 0, place, a);
+    kit::DrawPicture(lb, pic, eng::DrawSpace::Interface, 0, place, b);
     ASSERT_EQ(la.cmds().size(), lb.cmds().size()) << id;
     int changed = 0;
     for (size_t i = 0; i < la.cmds().size(); ++i) {
@@ -172,21 +201,20 @@ TEST(PicturesTest, AnAvatarsOneFillRegionAloneFollowsTheTint) {
 
     // The tint's alpha fades the fixed parts too.
     DrawList half;
-    ringsip::DrawGamePicture(half, pic, eng::DrawSpace::Interface, 0, place, {b.r, b.g, b.b, 0.5f});
+    kit::DrawPicture(half, pic, eng::DrawSpace::Interface, 0, place, {b.r, b.g, b.b, 0.5f});
     ASSERT_EQ(half.cmds().size(), lb.cmds().size());
     for (size_t i = 0; i < half.cmds().size(); ++i)
       EXPECT_NEAR(half.cmds()[i].color.a, lb.cmds()[i].color.a * 0.5f, 1e-5f) << "avatar " << id << " command " << i;
   }
 }
 
-TEST(PicturesTest, OtherPicturesMultiplyTheirColoursByTheTint) {
+TEST_F(PicturesTest, OtherPicturesMultiplyTheirColoursByTheTint) {
   for (const char* name : {"coin", "letter_K", "collect017", "item_bomb"}) {
     DrawList white, grey;
-    const int pic = ringsip::FindGamePicture(name);
-    EXPECT_FALSE(ringsip::IsAvatarPicture(pic));
+    const int pic = Pic(name);
     const eng::Affine2 place = eng::Affine2::TRS({0, 0}, 0, {64, 64});
-    ringsip::DrawGamePicture(white, pic, eng::DrawSpace::Interface, 0, place, Color::White());
-    ringsip::DrawGamePicture(grey, pic, eng::DrawSpace::Interface, 0, place, {0.5f, 0.5f, 0.5f, 0.8f});
+    kit::DrawPicture(white, pic, eng::DrawSpace::Interface, 0, place, Color::White());
+    kit::DrawPicture(grey, pic, eng::DrawSpace::Interface, 0, place, {0.5f, 0.5f, 0.5f, 0.8f});
     ASSERT_EQ(white.cmds().size(), grey.cmds().size()) << name;
     for (size_t i = 0; i < white.cmds().size(); ++i) {
       const Color w = white.cmds()[i].color, g = grey.cmds()[i].color;
@@ -214,7 +242,7 @@ struct PenFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(PenFixture, APlainPlacementKeepsShapesAndScalesThem) {
-  ringsip::PicturePen pen(l, eng::Affine2::TRS({100, 200}, 0, {80, 80}), eng::DrawSpace::Interface, 3,
+  kit::PicturePen pen(l, eng::Affine2::TRS({100, 200}, 0, {80, 80}), eng::DrawSpace::Interface, 3,
                           Color::White());
   pen.Circle({0.25f, 0}, 0.1f, Color::Hex(0x3DDCFF));
   const DrawCmd& c = Only();
@@ -229,7 +257,7 @@ TEST_F(PenFixture, TheWorldsMirrorTurnsAnglesTheOtherWay) {
   // On the play plane the picture's "down" is the world's -y: a quarter ring from the picture's
   // right to its bottom is the world's quarter from -90 to 0 degrees, and a box turned 30 degrees
   // clockwise as seen stays turned clockwise as seen, which is -30 in the world.
-  ringsip::PicturePen pen(l, ringsip::WorldPicturePlace({5, 5}, {2, 2}, 0), eng::DrawSpace::World, 0, Color::White());
+  kit::PicturePen pen(l, kit::WorldPicturePlace({5, 5}, {2, 2}, 0), eng::DrawSpace::World, 0, Color::White());
   pen.Ring({0, 0}, 0.2f, 0.4f, 0, 90, Color::White());
   pen.Rect({0, 0.25f}, {0.2f, 0.1f}, 0.02f, Color::White(), Color::Clear(), 0, 30);
   ASSERT_EQ(l.cmds().size(), 2u);
@@ -245,7 +273,7 @@ TEST_F(PenFixture, TheWorldsMirrorTurnsAnglesTheOtherWay) {
 }
 
 TEST_F(PenFixture, AStretchedPlacementTurnsRoundShapesIntoPolygonsThatShowTheStretch) {
-  ringsip::PicturePen pen(l, eng::Affine2::TRS({0, 0}, 0, {210, 100}), eng::DrawSpace::Interface, 0, Color::White());
+  kit::PicturePen pen(l, eng::Affine2::TRS({0, 0}, 0, {210, 100}), eng::DrawSpace::Interface, 0, Color::White());
   pen.Circle({0, 0}, 0.5f, Color::White());
   const DrawCmd& c = Only();
   ASSERT_EQ(c.kind, DrawCmd::Kind::Polygon);
@@ -266,17 +294,17 @@ TEST_F(PenFixture, AStretchedPlacementTurnsRoundShapesIntoPolygonsThatShowTheStr
 
 TEST_F(PenFixture, TintModesAndTheFillColour) {
   const Color tint{0.2f, 0.4f, 0.6f, 0.5f};
-  ringsip::PicturePen pen(l, eng::Affine2::TRS({0, 0}, 0, {10, 10}), eng::DrawSpace::Interface, 0, tint);
+  kit::PicturePen pen(l, eng::Affine2::TRS({0, 0}, 0, {10, 10}), eng::DrawSpace::Interface, 0, tint);
   const Color own{1, 0.5f, 0.25f, 0.8f};
   EXPECT_TRUE(Same(pen.Resolve(own), {0.2f, 0.2f, 0.15f, 0.4f}));
-  EXPECT_TRUE(Same(pen.Resolve(ringsip::PicturePen::kFill), tint));
-  pen.SetTintMode(ringsip::PicturePen::TintMode::FillRegion);
+  EXPECT_TRUE(Same(pen.Resolve(kit::PicturePen::kFill), tint));
+  pen.SetTintMode(kit::PicturePen::TintMode::FillRegion);
   EXPECT_TRUE(Same(pen.Resolve(own), {1, 0.5f, 0.25f, 0.4f}));
-  EXPECT_TRUE(Same(pen.Resolve(ringsip::PicturePen::kFill), tint));
+  EXPECT_TRUE(Same(pen.Resolve(kit::PicturePen::kFill), tint));
 }
 
 TEST_F(PenFixture, StarsAreConvexPiecesAndLongInputIsCut) {
-  ringsip::PicturePen pen(l, eng::Affine2::TRS({0, 0}, 0, {10, 10}), eng::DrawSpace::Interface, 0, Color::White());
+  kit::PicturePen pen(l, eng::Affine2::TRS({0, 0}, 0, {10, 10}), eng::DrawSpace::Interface, 0, Color::White());
   pen.Star({0, 0}, 0.5f, 0.2f, 5, -90, Color::White());
   ASSERT_EQ(l.cmds().size(), 6u);  // the centre and five tips
   for (const DrawCmd& c : l.cmds()) EXPECT_EQ(c.kind, DrawCmd::Kind::Polygon);
@@ -287,5 +315,5 @@ TEST_F(PenFixture, StarsAreConvexPiecesAndLongInputIsCut) {
   pen.Poly(many.data(), static_cast<int>(many.size()), Color::White());
   pen.Line(many.data(), static_cast<int>(many.size()), 0.01f, Color::White());
   ASSERT_EQ(l.cmds().size(), 2u);
-  for (const DrawCmd& c : l.cmds()) EXPECT_LE(c.count, static_cast<uint32_t>(ringsip::PicturePen::kMaxPoints));
+  for (const DrawCmd& c : l.cmds()) EXPECT_LE(c.count, static_cast<uint32_t>(kit::PicturePen::kMaxPoints));
 }

@@ -12,6 +12,7 @@
 
 #include "look/PlayFieldLook.h"
 #include "art/Pictures.h"
+#include "kit/PictureBook.h"
 #include "rig_test_support.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
@@ -49,7 +50,7 @@ bool StandInShown(const eng::GameObject& o) {
   return d && d->visible;
 }
 
-int Pic(std::string_view name) { return ringsip::FindGamePicture(name); }
+int Pic(std::string_view name) { return kit::FindPicture(name); }
 
 size_t ComponentCount(const eng::Scene& s) {
   size_t n = 0;

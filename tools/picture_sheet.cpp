@@ -12,6 +12,7 @@
 
 #include "harness/AutoPlay.h"
 #include "art/Pictures.h"
+#include "kit/PictureBook.h"
 #include "app/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "look/PlayFieldLook.h"
@@ -45,7 +46,7 @@ void Caption(DrawList& l, Vec2 at, const std::string& text, float size = 16) {
 }
 
 void Picture(DrawList& l, const std::string& name, Vec2 at, float size, Color tint = Color::White()) {
-  ringsip::DrawInterfacePicture(l, ringsip::FindGamePicture(name), 1, at, size, tint);
+  kit::DrawInterfacePicture(l, kit::FindPicture(name), 1, at, size, tint);
 }
 
 bool Shoot(ringsip::sdl::SdlPlatform& platform, const std::string& path, const std::function<void(DrawList&)>& draw) {

@@ -16,7 +16,7 @@
 #include "engine/Draw.h"
 #include "engine/Math.h"
 
-namespace ringsip {
+namespace kit {
 
 class PicturePen {
  public:
@@ -75,4 +75,4 @@ class PicturePen {
   std::array<eng::Vec2, kMaxPoints + 1> buf_{};
 };
 
-}  // namespace ringsip
+}  // namespace kit

@@ -1,9 +1,9 @@
-#include "art/PicturePen.h"
+#include "kit/PicturePen.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace ringsip {
+namespace kit {
 
 using eng::Color;
 using eng::Vec2;
@@ -190,4 +190,4 @@ void PicturePen::Star(Vec2 c, float outerR, float innerR, int points, float rota
   }
 }
 
-}  // namespace ringsip
+}  // namespace kit

@@ -1,0 +1,18 @@
+#pragma once
+// The painters of the interface's own pictures (buttons, cards, the header's menu), for the
+// picture table of Pictures.cpp. Each draws in its tint: a white tint shows it white.
+#include "kit/PicturePen.h"
+
+namespace ringsip::interfacepictures {
+
+void PaintPlay(kit::PicturePen& p, int);        // a rounded triangle
+void PaintRetry(kit::PicturePen& p, int);       // a circular arrow
+void PaintHome(kit::PicturePen& p, int);        // a house
+void PaintBrokenRing(kit::PicturePen& p, int);  // a ring with a bite taken out (the fail card)
+void PaintSparkle(kit::PicturePen& p, int);     // a four-pointed sparkle
+void PaintStarSlot(kit::PicturePen& p, int);    // a flat star, the place of a star not earned
+void PaintGear(kit::PicturePen& p, int);        // a cog (the options)
+void PaintTrophy(kit::PicturePen& p, int);      // a cup with two handles on a foot (achievements)
+void PaintPodium(kit::PicturePen& p, int);      // three steps, the winner's in the middle (leaderboard)
+
+}  // namespace ringsip::interfacepictures

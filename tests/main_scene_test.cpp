@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,12 @@
 #include "engine_temp_dir.h"
 #include "flow/PanelGame.h"
 #include "flow/SceneMain.h"
+#include "look/PlayFieldLook.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/PictureBook.h"
 #include "kit/ProgressBar.h"
+#include "kit/Sprite.h"
 #include "kit/UIInput.h"
 #include "stage/Player.h"
 #include "ui/PanelFail.h"
@@ -61,12 +65,12 @@ class MainSceneTest : public ::testing::Test {
     eng::Resources::SetRoot(savedRoot_);
   }
 
-  ringsip::MainScene& Open(int speedItems = 0) {
+  ringsip::MainScene& Open(int speedItems = 0, int collectibles = 5) {
     scene_ = std::make_unique<eng::Scene>();
     ringsip::MainSceneConfig config;
     config.field.soundSampleRate = 8000;
     config.field.markerCount = 3;
-    config.field.collectibles = 5;
+    config.field.collectibles = collectibles;
     game_.emplace(ringsip::BuildMainScene(*scene_, config));
     EXPECT_TRUE(game_->wired) << "the builder left a reference of the conductor unset";
     UserInfo::Manager->ItemArray[0] = speedItems;
@@ -266,3 +270,23 @@ TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {
 }
 
 }  // namespace
+
+// Every picture in the book is shown by something the main scene builds (a sprite of the
+// interface or a look of the play field), but for the locked album entry and the lock of an avatar
+// not owned, whose panels are not built yet.
+TEST_F(MainSceneTest, EveryPictureInTheBookIsShownBySomething) {
+  Open(0, 100);
+  std::set<int> shown;
+  for (const auto& o : scene_->objects())
+    for (const auto& c : o->components()) {
+      if (auto* sprite = dynamic_cast<const kit::Sprite*>(c.get())) shown.insert(sprite->picture);
+      if (auto* look = dynamic_cast<const ringsip::PictureLook*>(c.get())) shown.insert(look->picture);
+      if (auto* look = dynamic_cast<const ringsip::AvatarLook*>(c.get())) shown.insert(look->picture);
+    }
+  const std::set<std::string> notYet = {"collect_locked", "lock"};
+  std::vector<std::string> unseen;
+  for (int pic = 0; pic < kit::PictureCount(); ++pic)
+    if (!shown.count(pic) && !notYet.count(kit::PictureName(pic))) unseen.push_back(kit::PictureName(pic));
+  EXPECT_TRUE(unseen.empty()) << "in the book, never shown: " << ::testing::PrintToString(unseen);
+  for (const std::string& name : notYet) EXPECT_GE(kit::FindPicture(name), 0) << name;
+}

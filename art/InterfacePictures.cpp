@@ -1,5 +1,6 @@
 #include "art/InterfacePictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ringsip::interfacepictures {
@@ -12,6 +13,22 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr Color kWhite = Color::White();
 constexpr Color kDanger = Color::Hex(0xFF3B5C);
+
+// A star as one fan round its centre: `tips` tips at `outer`, the notches between them at `inner`,
+// the first tip straight up, the whole moved down by `dy`.
+void FanStar(kit::PicturePen& p, int tips, float outer, float inner, float dy) {
+  constexpr int kMostTips = 8;
+  Vec2 local[2 * kMostTips + 2];
+  const int n = 2 * std::min(tips, kMostTips);
+  local[0] = {0, dy};
+  for (int i = 0; i < n; ++i) {
+    const float a = static_cast<float>(i) * (360.0f / static_cast<float>(n)) * eng::kDeg2Rad - kPi / 2;
+    const float r = (i % 2 == 0) ? outer : inner;
+    local[i + 1] = {std::cos(a) * r, std::sin(a) * r + dy};
+  }
+  local[n + 1] = local[1];
+  p.Poly(local, n + 2, kWhite);
+}
 
 }  // namespace
 
@@ -67,29 +84,9 @@ void PaintBrokenRing(kit::PicturePen& p, int) {
   for (const auto& seg : crack) p.Line(seg, 2, 0.045f, Color::Hex(0xFF8FA3));
 }
 
-void PaintSparkle(kit::PicturePen& p, int) {
-  Vec2 local[10];
-  local[0] = {0, 0};
-  for (int i = 0; i < 8; ++i) {
-    const float a = static_cast<float>(i) * 45.0f * eng::kDeg2Rad - kPi / 2;
-    const float r = (i % 2 == 0) ? 0.5f : 0.14f;
-    local[i + 1] = {std::cos(a) * r, std::sin(a) * r};
-  }
-  local[9] = local[1];
-  p.Poly(local, 10, kWhite);
-}
+void PaintSparkle(kit::PicturePen& p, int) { FanStar(p, 4, 0.5f, 0.14f, 0); }
 
-void PaintStarSlot(kit::PicturePen& p, int) {
-  Vec2 local[12];
-  local[0] = {0, 0.06f};
-  for (int i = 0; i < 10; ++i) {
-    const float a = static_cast<float>(i) * 36.0f * eng::kDeg2Rad - kPi / 2;
-    const float r = (i % 2 == 0) ? 0.5f : 0.22f;
-    local[i + 1] = {std::cos(a) * r, std::sin(a) * r + 0.06f};
-  }
-  local[11] = local[1];
-  p.Poly(local, 12, kWhite);
-}
+void PaintStarSlot(kit::PicturePen& p, int) { FanStar(p, 5, 0.5f, 0.22f, 0.06f); }
 
 void PaintGear(kit::PicturePen& p, int) {
   // A thick ring with eight teeth.

@@ -71,9 +71,9 @@ void AddCameras(eng::Scene& scene, MainScene& m) {
   m.interfaceCamera->pixelsPerUnit = 1;
   // The reward-object camera: the result card shows what it sees (RewardShowcase) while it is on.
   // It frames the field like the field camera and comes after it, so it never becomes the main one.
-  m.collectCamera = scene.CreateObject("CollectCamera")->AddComponent<eng::Camera>();
-  m.collectCamera->center = m.worldCamera->center;
-  m.collectCamera->pixelsPerUnit = m.worldCamera->pixelsPerUnit;
+  m.refs.CollectCamera = scene.CreateObject("CollectCamera")->AddComponent<eng::Camera>();
+  m.refs.CollectCamera->center = m.worldCamera->center;
+  m.refs.CollectCamera->pixelsPerUnit = m.worldCamera->pixelsPerUnit;
 
   m.input = scene.CreateObject("UIInput")->AddComponent<kit::UIInput>();
 }
@@ -199,12 +199,12 @@ void AddItems(Ui& ui, PanelGame* hud, GameObject* root, MainScene& m) {
 
 void AddHud(Ui& ui, eng::Scene& scene, MainScene& m) {
   GameObject* root = scene.CreateObject("PanelGame");
-  m.hud = root->AddComponent<PanelGame>();
+  m.refs.GamePanel = root->AddComponent<PanelGame>();
   AddHoldArea(ui, m, root);
   ui.layer = layer::kHud;
-  AddStageBadge(ui, m.hud, root, m);
-  AddCountDown(ui, m.hud, root, m);
-  AddItems(ui, m.hud, root, m);
+  AddStageBadge(ui, m.refs.GamePanel, root, m);
+  AddCountDown(ui, m.refs.GamePanel, root, m);
+  AddItems(ui, m.refs.GamePanel, root, m);
 }
 
 // ---------------- title ----------------
@@ -212,7 +212,7 @@ void AddHud(Ui& ui, eng::Scene& scene, MainScene& m) {
 void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kTitle;
   GameObject* root = scene.CreateObject("PanelTitle");
-  m.title = root->AddComponent<PanelTitle>();
+  m.refs.TitlePanel = root->AddComponent<PanelTitle>();
 
   // The name, with a soft drop under it.
   ui.Number("LogoShadow", root, {360, 206}, ui::kTitleSize, Color::Hex(0x0B0820, 0.45f), kGameName);
@@ -240,13 +240,13 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.titlePlay->outlineWidth = 6;
   ui.Picture("Icon", &m.titlePlay->gameObject(), {6, 0}, 72, "ui_play", ui::kPrimaryText);
   ui.GemPrice("Ticket", root, {360 + kDisc * 0.5f + 82, kPlayY}, PanelTitle::TicketPrice, {108, 50});
-  m.title->BtnPlay = m.titlePlay;
+  m.refs.TitlePanel->BtnPlay = m.titlePlay;
 
   // The options, on the other side of the play disc.
   m.titleOption = ui.Button("Option", "title.option", root, {360 - kDisc * 0.5f - 82, kPlayY}, {96, 96}, ui::kCard,
                             true);
   ui.Picture("Icon", &m.titleOption->gameObject(), {0, 0}, 56, "ui_gear", ui::kSecondary);
-  m.title->BtnSetting = m.titleOption;
+  m.refs.TitlePanel->BtnSetting = m.titleOption;
 }
 
 // ---------------- panels ----------------
@@ -255,7 +255,7 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
 void AddFail(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPanel;
   GameObject* root = scene.CreateObject("PanelFail");
-  m.fail = root->AddComponent<PanelFail>();
+  m.refs.FailPanel = root->AddComponent<PanelFail>();
   GameObject* card = ModalCard(ui, root, {560, 600});
 
   ui.Picture("Icon", card, {0, -196}, 132, "ui_broken_ring");
@@ -276,9 +276,9 @@ void AddFail(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.Picture("Icon", &m.failHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
   ui.Text("Label", &m.failHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);
 
-  m.fail->BtnContinue = m.failContinue;
-  m.fail->BtnRetry = m.failRetry;
-  m.fail->BtnHome = m.failHome;
+  m.refs.FailPanel->BtnContinue = m.failContinue;
+  m.refs.FailPanel->BtnRetry = m.failRetry;
+  m.refs.FailPanel->BtnHome = m.failHome;
 }
 
 void AddStars(Ui& ui, GameObject* card, PanelResult* result) {
@@ -322,14 +322,14 @@ void AddStars(Ui& ui, GameObject* card, PanelResult* result) {
 void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPanel;
   GameObject* root = scene.CreateObject("PanelResult");
-  m.result = root->AddComponent<PanelResult>();
+  m.refs.ResultPanel = root->AddComponent<PanelResult>();
   GameObject* card = ModalCard(ui, root, {600, 800}, {360, 668});
 
-  AddStars(ui, card, m.result);
+  AddStars(ui, card, m.refs.ResultPanel);
 
   auto* show = ui.Node("Reward", card, {0, -156})->AddComponent<RewardShowcase>();
   show->layer = ui.layer;
-  show->camera = m.collectCamera;
+  show->camera = m.refs.CollectCamera;
   show->rewards = m.field.collection;
 
   ui.Text("ScoreCaption", card, {0, -24}, eStringIndex::Score, ui::kBodySize, ui::kInkSoft, 400);
@@ -356,19 +356,19 @@ void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.Text("Label", &m.resultNext->gameObject(), {-44, 0}, eStringIndex::Go, ui::kButtonSize, ui::kPrimaryText, 150);
   ui.GemPrice("Price", &m.resultNext->gameObject(), {80, 0}, PanelResult::NextStagePrice);
 
-  m.result->CollectCamera = m.collectCamera;
-  m.result->NowScoreNum = m.resultScore;
-  m.result->BestScoreNum = m.resultBest;
-  m.result->BtnNext = m.resultNext;
-  m.result->BtnHome = m.resultHome;
-  m.result->ADView = video;
-  m.result->ADViewGems = m.resultVideoGems;
+  m.refs.ResultPanel->CollectCamera = m.refs.CollectCamera;
+  m.refs.ResultPanel->NowScoreNum = m.resultScore;
+  m.refs.ResultPanel->BestScoreNum = m.resultBest;
+  m.refs.ResultPanel->BtnNext = m.resultNext;
+  m.refs.ResultPanel->BtnHome = m.resultHome;
+  m.refs.ResultPanel->ADView = video;
+  m.refs.ResultPanel->ADViewGems = m.resultVideoGems;
 }
 
 void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPanel;
   GameObject* root = scene.CreateObject("PanelPause");
-  m.pause = root->AddComponent<PanelPause>();
+  m.refs.PausePanel = root->AddComponent<PanelPause>();
   auto* dim = root->AddComponent<kit::Blocker>();
   dim->layer = ui.layer;
   dim->color = ui::kDim;
@@ -377,7 +377,7 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.Text("Heading", card, {0, -176}, eStringIndex::Pause, ui::kHeadingSize, ui::kInk, 440);
   kit::Sprite* stage = ui.Pill("Stage", card, {0, -92}, {168, 60}, ui::kSecondary);
   ui.Picture("Marker", &stage->gameObject(), {-48, 0}, 38, "marker");
-  m.pause->lblLevelNum = ui.Number("LevelNum", &stage->gameObject(), {18, 1}, 34, Color::White(), "001");
+  m.refs.PausePanel->lblLevelNum = ui.Number("LevelNum", &stage->gameObject(), {18, 1}, 34, Color::White(), "001");
   m.pauseContinue = ui.Button("Continue", "pause.continue", card, {0, 30}, {400, 96}, ui::kPrimary);
   ui.Picture("Icon", &m.pauseContinue->gameObject(), {-140, 0}, 44, "ui_play", ui::kPrimaryText);
   ui.Text("Label", &m.pauseContinue->gameObject(), {16, 0}, eStringIndex::Continue, ui::kButtonSize,
@@ -385,8 +385,8 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.pauseHome = ui.Button("Home", "pause.home", card, {0, 150}, {240, 72}, ui::kGhost);
   ui.Picture("Icon", &m.pauseHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
   ui.Text("Label", &m.pauseHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);
-  m.pause->BtnContinue = m.pauseContinue;
-  m.pause->BtnHome = m.pauseHome;
+  m.refs.PausePanel->BtnContinue = m.pauseContinue;
+  m.refs.PausePanel->BtnHome = m.pauseHome;
 }
 
 // A counter pill of the header: the picture, then the count, which pops when it changes.
@@ -408,9 +408,9 @@ kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 po
 void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kHeader;
   GameObject* root = scene.CreateObject("PanelCommon");
-  m.header = root->AddComponent<PanelCommon>();
-  m.coins = m.header->Coin = Counter(ui, "Coins", root, {84, 60}, "coin", &m.header->CoinTween);
-  m.gems = m.header->Gem = Counter(ui, "Gems", root, {216, 60}, "gem", &m.header->GemTween);
+  m.refs.CommonPanel = root->AddComponent<PanelCommon>();
+  m.coins = m.refs.CommonPanel->Coin = Counter(ui, "Coins", root, {84, 60}, "coin", &m.refs.CommonPanel->CoinTween);
+  m.gems = m.refs.CommonPanel->Gem = Counter(ui, "Gems", root, {216, 60}, "gem", &m.refs.CommonPanel->GemTween);
 
   // J A C K P O T: a faint place for each, the letter itself once it is held.
   for (int i = 0; i < PanelCommon::LetterCount; ++i) {
@@ -426,14 +426,14 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
     pop->ease = kit::Ease::EaseOutBack;
     pop->SetEnabled(false);
     letter->gameObject().SetActive(false);
-    m.header->Jackpot[static_cast<size_t>(i)] = &letter->gameObject();
-    m.header->JackpotTween[static_cast<size_t>(i)] = pop;
+    m.refs.CommonPanel->Jackpot[static_cast<size_t>(i)] = &letter->gameObject();
+    m.refs.CommonPanel->JackpotTween[static_cast<size_t>(i)] = pop;
   }
 
   // The menu: its button, and the drop-down under it with the leaderboard and the achievements.
   m.headerMenu = ui.Button("Menu", "header.menu", root, {580, 60}, {60, 60}, ui::kCard, true);
   ui.Picture("Icon", &m.headerMenu->gameObject(), {0, 0}, 34, "menu", ui::kSecondary);
-  m.header->BtnMenu = m.headerMenu;
+  m.refs.CommonPanel->BtnMenu = m.headerMenu;
   GameObject* drop = ui.Node("DropMenu", root, {580, 98});
   CardLook* tray = ui.Card("Tray", drop, {0, 86}, {76, 164}, 38);
   tray->color = Color::Hex(0xFFFFFF, 0.94f);
@@ -447,14 +447,14 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   unfold->duration = 0.2f;
   unfold->ease = kit::Ease::EaseOutQuad;
   unfold->SetEnabled(false);
-  m.header->TwScale = unfold;
-  m.header->BtnRanking = m.headerRanking;
-  m.header->BtnAchieve = m.headerAchieve;
+  m.refs.CommonPanel->TwScale = unfold;
+  m.refs.CommonPanel->BtnRanking = m.headerRanking;
+  m.refs.CommonPanel->BtnAchieve = m.headerAchieve;
   m.headerDropMenu = drop;
 
   m.headerPause = ui.Button("Pause", "header.pause", root, {656, 60}, {64, 64}, ui::kCard, true);
   ui.Picture("Icon", &m.headerPause->gameObject(), {0, 0}, 36, "pause", ui::kSecondary);
-  m.header->PauseBtn = &m.headerPause->gameObject();
+  m.refs.CommonPanel->PauseBtn = &m.headerPause->gameObject();
 }
 
 // A switch of the options: a grey track with its knob on the left, covered by the on look (the
@@ -475,30 +475,30 @@ kit::Button* Switch(Ui& ui, const std::string& name, std::string_view id, GameOb
 void AddOptions(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kDialog;
   GameObject* root = scene.CreateObject("UIOption");
-  m.option = root->AddComponent<UIOption>();
+  m.refs.OptionPanel = root->AddComponent<UIOption>();
   GameObject* card = ModalCard(ui, root, {560, 600});
   ui.Picture("Icon", card, {0, -214}, 72, "ui_gear", ui::kSecondary);
   ui.Text("Heading", card, {0, -144}, eStringIndex::Setting, ui::kHeadingSize, ui::kInk, 480);
-  m.optionSwitches[0] = m.option->BtnSound =
-      Switch(ui, "Sound", "option.sound", card, -48, eStringIndex::Sound, &m.option->objBGMON);
-  m.optionSwitches[1] = m.option->BtnVibration =
-      Switch(ui, "Vibration", "option.vibration", card, 48, eStringIndex::Vibration, &m.option->objVibON);
-  m.optionSwitches[2] = m.option->BtnAutoUse =
-      Switch(ui, "AutoUse", "option.autouse", card, 144, eStringIndex::AutoUseItems, &m.option->objAutoON);
-  m.optionClose = m.option->BtnClose = ui.Button("Close", "option.close", card, {0, 240}, {240, 80}, ui::kPrimary);
+  m.optionSwitches[0] = m.refs.OptionPanel->BtnSound =
+      Switch(ui, "Sound", "option.sound", card, -48, eStringIndex::Sound, &m.refs.OptionPanel->objBGMON);
+  m.optionSwitches[1] = m.refs.OptionPanel->BtnVibration =
+      Switch(ui, "Vibration", "option.vibration", card, 48, eStringIndex::Vibration, &m.refs.OptionPanel->objVibON);
+  m.optionSwitches[2] = m.refs.OptionPanel->BtnAutoUse =
+      Switch(ui, "AutoUse", "option.autouse", card, 144, eStringIndex::AutoUseItems, &m.refs.OptionPanel->objAutoON);
+  m.optionClose = m.refs.OptionPanel->BtnClose = ui.Button("Close", "option.close", card, {0, 240}, {240, 80}, ui::kPrimary);
   ui.Text("Label", &m.optionClose->gameObject(), {0, 0}, eStringIndex::Close, 30, ui::kPrimaryText, 200);
 }
 
 void AddExit(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kDialog;
   GameObject* root = scene.CreateObject("UIExitGame");
-  m.exit = root->AddComponent<UIExitGame>();
+  m.refs.ExitPanel = root->AddComponent<UIExitGame>();
   GameObject* card = ModalCard(ui, root, {540, 340});
   kit::Label* question = ui.Text("Question", card, {0, -66}, eStringIndex::MsgQuit, ui::kHeadingSize * 0.8f, ui::kInk);
   question->size = {460, 120};
-  m.exitCancel = m.exit->BtnCancel = ui.Button("Cancel", "exit.cancel", card, {-124, 80}, {220, 84}, ui::kGhost);
+  m.exitCancel = m.refs.ExitPanel->BtnCancel = ui.Button("Cancel", "exit.cancel", card, {-124, 80}, {220, 84}, ui::kGhost);
   ui.Text("Label", &m.exitCancel->gameObject(), {0, 0}, eStringIndex::Cancel, 30, ui::kInk, 190);
-  m.exitOk = m.exit->BtnExit = ui.Button("Ok", "exit.ok", card, {124, 80}, {220, 84}, ui::kDanger);
+  m.exitOk = m.refs.ExitPanel->BtnExit = ui.Button("Ok", "exit.ok", card, {124, 80}, {220, 84}, ui::kDanger);
   ui.Text("Label", &m.exitOk->gameObject(), {0, 0}, eStringIndex::Ok, 30, Color::White(), 190);
 }
 
@@ -516,23 +516,6 @@ void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
   root->SetActive(false);
 }
 
-// ---------------- the conductor's references ----------------
-
-SceneRefs ConductorRefs(const MainScene& m) {
-  SceneRefs r;
-  static_cast<StageRefs&>(r) = StageRefsOf(m.field);
-  r.CollectCamera = m.collectCamera;
-  r.TitlePanel = m.title;
-  r.GamePanel = m.hud;
-  r.FailPanel = m.fail;
-  r.ResultPanel = m.result;
-  r.PausePanel = m.pause;
-  r.CommonPanel = m.header;
-  r.OptionPanel = m.option;
-  r.ExitPanel = m.exit;
-  return r;
-}
-
 }  // namespace
 
 MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
@@ -544,6 +527,7 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   m.main = scene.CreateObject("SceneMain")->AddComponent<SceneMain>();
   // The play field and its looks (the world camera comes with them).
   m.field = BuildPlayField(scene, config.field);
+  static_cast<StageRefs&>(m.refs) = StageRefsOf(m.field);
   if (config.dress) DressPlayField(scene, m.field);
   AddCameras(scene, m);
   // The interface, back to front.
@@ -557,7 +541,8 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   AddOptions(ui, scene, m);
   AddExit(ui, scene, m);
   AddPopup(ui, scene, m);
-  m.wired = m.main->Wire(ConductorRefs(m));
+  // Every reference the conductor needs is in the record by now; it takes it in this one call.
+  m.wired = m.main->Wire(m.refs);
   return m;
 }
 

@@ -33,6 +33,7 @@
 #include <optional>
 
 #include "app/PlayFieldBuilder.h"
+#include "flow/SceneRefs.h"
 
 namespace eng {
 class Camera;
@@ -43,16 +44,8 @@ class Label;
 class ProgressBar;
 class UIInput;
 }  // namespace kit
-class PanelCommon;
-class PanelFail;
-class PanelGame;
-class PanelPause;
-class PanelResult;
-class PanelTitle;
 class Popup;
 class SceneMain;
-class UIExitGame;
-class UIOption;
 
 namespace ringsip {
 
@@ -68,14 +61,15 @@ struct MainScene {
   eng::Scene* scene = nullptr;
   PlayField field;
   SceneMain* main = nullptr;
+  // The conductor's references, filled as the scene is built (the panels, the reward camera and
+  // the play field's gameplay objects) and handed over in one call; a new panel is a field there.
+  SceneRefs refs;
   bool wired = false;  // the conductor took every reference it needs (else the scene never starts)
 
   eng::Camera* worldCamera = nullptr;
   eng::Camera* interfaceCamera = nullptr;
-  eng::Camera* collectCamera = nullptr;  // on while a result shows its reward
   kit::UIInput* input = nullptr;
 
-  PanelGame* hud = nullptr;
   kit::Button* holdArea = nullptr;  // "play": the lower half of the screen
   PlayKeys* playKeys = nullptr;     // Space and Enter
   kit::Label* levelNumber = nullptr;
@@ -84,16 +78,13 @@ struct MainScene {
   std::array<kit::Label*, 4> itemCounts{};
   std::array<kit::ProgressBar*, 3> itemBars{};
 
-  PanelTitle* title = nullptr;
   kit::Button* titlePlay = nullptr;
   kit::Button* titleOption = nullptr;
 
-  PanelFail* fail = nullptr;
   kit::Button* failContinue = nullptr;
   kit::Button* failRetry = nullptr;
   kit::Button* failHome = nullptr;
 
-  PanelResult* result = nullptr;
   kit::Button* resultNext = nullptr;
   kit::Button* resultHome = nullptr;
   kit::Label* resultScore = nullptr;
@@ -101,11 +92,9 @@ struct MainScene {
   kit::Button* resultVideo = nullptr;    // on the result's ADView
   kit::Label* resultVideoGems = nullptr;
 
-  PanelPause* pause = nullptr;
   kit::Button* pauseContinue = nullptr;
   kit::Button* pauseHome = nullptr;
 
-  PanelCommon* header = nullptr;
   kit::Button* headerPause = nullptr;
   kit::Button* headerMenu = nullptr;
   eng::GameObject* headerDropMenu = nullptr;  // on only while the menu is open or closing
@@ -114,11 +103,9 @@ struct MainScene {
   kit::Label* coins = nullptr;
   kit::Label* gems = nullptr;
 
-  UIOption* option = nullptr;
   std::array<kit::Button*, 3> optionSwitches{};  // sound, vibration, auto-use
   kit::Button* optionClose = nullptr;
 
-  UIExitGame* exit = nullptr;
   kit::Button* exitCancel = nullptr;
   kit::Button* exitOk = nullptr;
 

@@ -120,7 +120,7 @@ void BM_MainSceneFrame(benchmark::State& state) {
     }
     allocs += made;
     ++steady;
-    if (!game.m->hud->gameObject().activeInHierarchy() || !game.m->headerPause->gameObject().activeInHierarchy())
+    if (!game.m->refs.GamePanel->gameObject().activeInHierarchy() || !game.m->headerPause->gameObject().activeInHierarchy())
       ++withoutHudOrHeader;
     times.push_back(std::chrono::duration<double, std::micro>(b - a).count());
   }

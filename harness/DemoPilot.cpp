@@ -77,13 +77,13 @@ std::string_view DemoPilot::TapWhenDue(float dt) {
   if (const int card = AdCard(&adClosable); card >= 0) {
     // An ad covers everything; its timer starts once it can be closed.
     waiting = adClosable ? card : -1, due = m_timing.ad, button = "ad.close";
-  } else if (phase == S::title && m.title && m.title->gameObject().activeInHierarchy()) {
+  } else if (phase == S::title && m.refs.TitlePanel->gameObject().activeInHierarchy()) {
     waiting = 0, due = m_timing.title, button = "title.play";
-  } else if (phase == S::clear && m.result && m.result->gameObject().activeInHierarchy() && !m.result->enabled() &&
-             m.result->deltaTime >= 1) {
+  } else if (phase == S::clear && m.refs.ResultPanel->gameObject().activeInHierarchy() && !m.refs.ResultPanel->enabled() &&
+             m.refs.ResultPanel->deltaTime >= 1) {
     // The count-up has finished.
     waiting = 1, due = m_timing.result, button = "result.next";
-  } else if (phase == S::fail && m.fail && m.fail->gameObject().activeInHierarchy()) {
+  } else if (phase == S::fail && m.refs.FailPanel->gameObject().activeInHierarchy()) {
     waiting = 2, due = m_timing.fail, button = "fail.retry";
   }
   if (waiting != m_waitingFor) {

@@ -134,15 +134,15 @@ std::string LabelText(const kit::Label* l) { return l ? l->text() : std::string(
 std::array<bool, kPanels> PanelsShown(const MainScene& g, const LocalAdService* ads, const LocalGameService* games) {
   const LocalAdService::Card card = ads ? ads->showing() : LocalAdService::Card::None;
   const LocalGameService::Screen screen = games ? games->showing() : LocalGameService::Screen::None;
-  return {Shown(g.title),
-          Shown(g.hud),
-          Shown(g.fail),
-          Shown(g.result),
-          Shown(g.pause),
+  return {Shown(g.refs.TitlePanel),
+          Shown(g.refs.GamePanel),
+          Shown(g.refs.FailPanel),
+          Shown(g.refs.ResultPanel),
+          Shown(g.refs.PausePanel),
           Shown(g.popup),
-          Shown(g.option),
-          Shown(g.exit),
-          g.header && g.header->bview,
+          Shown(g.refs.OptionPanel),
+          Shown(g.refs.ExitPanel),
+          g.refs.CommonPanel && g.refs.CommonPanel->bview,
           card == LocalAdService::Card::Interstitial,
           card == LocalAdService::Card::Rewarded,
           screen == LocalGameService::Screen::Achievements,
@@ -501,7 +501,7 @@ json ScenarioRunner::Snapshot() const {
                  {"powerUp", p->AngleSpeedGrade()}};
   }
 
-  if (const PanelGame* h = g.hud) {
+  if (const PanelGame* h = g.refs.GamePanel) {
     json items = json::array();
     for (int i = 0; i < PanelGame::ItemKinds; ++i) {
       const size_t k = static_cast<size_t>(i);
@@ -542,12 +542,12 @@ json ScenarioRunner::Snapshot() const {
   j["header"] = {{"coins", LabelText(g.coins)},
                  {"gems", LabelText(g.gems)},
                  {"pauseButton", g.headerPause && g.headerPause->gameObject().activeSelf()},
-                 {"menu", g.header && g.header->bview}};
-  if (Shown(g.result))
+                 {"menu", g.refs.CommonPanel && g.refs.CommonPanel->bview}};
+  if (Shown(g.refs.ResultPanel))
     j["result"] = {{"score", LabelText(g.resultScore)},
                    {"best", LabelText(g.resultBest)},
-                   {"stars", g.result->m_starCount},
-                   {"video", g.result->ADView && g.result->ADView->activeSelf()},
+                   {"stars", g.refs.ResultPanel->m_starCount},
+                   {"video", g.refs.ResultPanel->ADView && g.refs.ResultPanel->ADView->activeSelf()},
                    {"videoGems", LabelText(g.resultVideoGems)}};
   if (const LocalAdService* ads = m_watched->ads) {
     json a = {{"mode", eng::Settings::GetString("ads.local_mode", "normal")},

@@ -49,7 +49,7 @@ TEST_P(ClearReportsTest, AClearReportsTheFinderStepsItsStarAwardAndTheTimeTravel
   Run(1);  // signed in, achievements loaded
   ASSERT_TRUE(games().IsAuthenticated());
   PlayAndClear(c.contacts);
-  const int stars = game_->result->m_starCount;
+  const int stars = game_->refs.ResultPanel->m_starCount;
   Run(0.5);  // the service's answers
 
   // The records are in the service's file in the data directory.
@@ -213,7 +213,7 @@ TEST_F(AchievementReportsTest, WithTheSignInFailingNothingIsReportedAndPlayGoesO
   Run(3);
   // The clear was credited as usual, without the award; nothing reached the service.
   EXPECT_EQ(user().GemCount, 5 - 1 + 2);
-  EXPECT_TRUE(game_->result->gameObject().activeSelf());
+  EXPECT_TRUE(game_->refs.ResultPanel->gameObject().activeSelf());
   for (const AchievementRecord& r : games().Records()) EXPECT_EQ(r.percentCompleted, 0.0) << r.id;
   EXPECT_TRUE(games().TopScores(GPGSIds::leaderboard_high_level, 10).empty());
   // The header's leaderboard asks for the sign-in again and shows nothing.

@@ -58,7 +58,7 @@ class GemTicketAdsTest : public wiretest::WiredSceneTest, public ::testing::With
     return false;
   }
   int& Paid(Ticket t) {
-    PanelFail& f = *game_->fail;
+    PanelFail& f = *game_->refs.FailPanel;
     return t == Ticket::Continue ? f.ContinueCount : f.ReTryContinueCount;
   }
 };

@@ -30,12 +30,12 @@ TEST_F(HeaderServiceMenuTest, TheEntriesAreThereOnlyWhileTheMenuIsOpen) {
   EXPECT_FALSE(CanTap("header.achieve"));
   ASSERT_TRUE(Tap("header.menu"));
   Run(0.3);
-  EXPECT_TRUE(game_->header->bview);
+  EXPECT_TRUE(game_->refs.CommonPanel->bview);
   EXPECT_TRUE(CanTap("header.ranking"));
   EXPECT_TRUE(CanTap("header.achieve"));
   ASSERT_TRUE(Tap("header.menu"));
   Run(0.3);
-  EXPECT_FALSE(game_->header->bview);
+  EXPECT_FALSE(game_->refs.CommonPanel->bview);
   EXPECT_FALSE(CanTap("header.ranking"));
   EXPECT_FALSE(CanTap("header.achieve"));
 }
@@ -62,7 +62,7 @@ TEST_F(HeaderServiceMenuTest, EachEntryClosesTheMenuAndOpensItsScreen) {
     ASSERT_TRUE(Tap("header.menu"));
     Run(0.3);
     ASSERT_TRUE(Tap(c.entry));
-    EXPECT_FALSE(game_->header->bview);
+    EXPECT_FALSE(game_->refs.CommonPanel->bview);
     EXPECT_EQ(games().showing(), c.screen);
     // The game stands still under the screen.
     const double gameTime = eng::Time::time;

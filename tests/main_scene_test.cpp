@@ -202,7 +202,7 @@ TEST_F(MainSceneTest, AnItemButtonUsesItsItemAndItsBarRunsDown) {
   EXPECT_FALSE(m.itemBars[0]->gameObject().activeInHierarchy());
 
   Touch(m.itemButtons[0]->transform().WorldMatrix().Translation());
-  EXPECT_TRUE(m.hud->bUseSpeedItem);
+  EXPECT_TRUE(m.refs.GamePanel->bUseSpeedItem);
   EXPECT_EQ(m.itemCounts[0]->text(), "0");
   EXPECT_TRUE(m.itemBars[0]->gameObject().activeInHierarchy());
   Run(11);
@@ -222,10 +222,10 @@ TEST_F(MainSceneTest, TheStarsOfAResultComeOneAfterAnother) {
   for (int i = 0; i < 600 && phase() == SceneMain::eStage::game; ++i) Frame();
   eng::Input::KeyUp(eng::KeyCode::Space);
   ASSERT_EQ(phase(), SceneMain::eStage::clear);
-  ASSERT_EQ(m.result->m_starCount, 3);
+  ASSERT_EQ(m.refs.ResultPanel->m_starCount, 3);
   auto starsOn = [&] {
     int n = 0;
-    for (eng::GameObject* s : m.result->StarList) n += s->activeSelf();
+    for (eng::GameObject* s : m.refs.ResultPanel->StarList) n += s->activeSelf();
     return n;
   };
   // Growing in (0.5 s): no star yet; then one star, the next once it has landed, and so on.
@@ -247,7 +247,7 @@ TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {
   ringsip::MainScene& m = Open();
   // Every panel on screen at once, so that each label has been filled.
   for (eng::Component* panel :
-       std::initializer_list<eng::Component*>{m.hud, m.fail, m.result, m.pause, m.option, m.exit, m.popup})
+       std::initializer_list<eng::Component*>{m.refs.GamePanel, m.refs.FailPanel, m.refs.ResultPanel, m.refs.PausePanel, m.refs.OptionPanel, m.refs.ExitPanel, m.popup})
     panel->gameObject().SetActive(true);
   Frame();
   std::vector<kit::Label*> labels;

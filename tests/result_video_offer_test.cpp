@@ -30,9 +30,9 @@ class ResultVideoOfferScene : public wiretest::WiredSceneTest {
     Run(2);  // the placements have loaded
     PlayAndClear(/*contacts=*/1);
     Run(3);
-    ASSERT_EQ(game_->result->m_starCount, 2);
+    ASSERT_EQ(game_->refs.ResultPanel->m_starCount, 2);
   }
-  bool OfferShown() const { return game_->result->ADView->activeSelf(); }
+  bool OfferShown() const { return game_->refs.ResultPanel->ADView->activeSelf(); }
   bool OfferTappable() const {
     const std::vector<std::string> t = Tappable();
     return std::find(t.begin(), t.end(), "result.video") != t.end();
@@ -67,7 +67,7 @@ TEST_P(ResultVideoOfferTest, OnlyAVideoWatchedToItsEndPaysAndOnlyOnce) {
   EXPECT_EQ(static_cast<bool>(AdsMgr::Manager->RewardedVideoFinished), c.stillPending);
   // The result stays as it was, without its offer.
   EXPECT_EQ(phase(), SceneMain::eStage::clear);
-  EXPECT_TRUE(game_->result->gameObject().activeSelf());
+  EXPECT_TRUE(game_->refs.ResultPanel->gameObject().activeSelf());
   EXPECT_FALSE(OfferTappable());
 
   // A later word from the service: a callback already answered is not called again; one still

@@ -4,7 +4,7 @@
 
 #include "engine/Line.h"
 #include "engine/Time.h"
-#include "stage/RollObjectPie.h"
+#include "kit/RollObjectPie.h"
 
 namespace {
 // The renderer's own copy of its material, so scrolling it moves no other renderer.

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
-#include "stage/RollObjectPie.h"
+#include "kit/RollObjectPie.h"
 
 namespace {
 // Stages below these indices hold the random turns and speed changes back (the first one comes

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/Time.h"
+#include "kit/RollObjectPie.h"
 #include "stage/PlayField.h"
-#include "stage/RollObjectPie.h"
 
 void RollObject::Awake() {
   if (!PieObject) PieObject = gameObject().GetComponent<RollObjectPie>();

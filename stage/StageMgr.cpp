@@ -8,10 +8,10 @@
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
+#include "kit/RollObjectPie.h"
 #include "stage/Enemy.h"
 #include "stage/EnemyMgr.h"
 #include "stage/RollObject.h"
-#include "stage/RollObjectPie.h"
 #include "stage/StageItemMgr.h"
 #include "stage/StageLoader.h"
 

@@ -8,11 +8,11 @@
 
 #include "engine/Random.h"
 #include "rig_test_support.h"
+#include "kit/RollObjectPie.h"
 #include "stage/AutoPlayer.h"
 #include "stage/Enemy.h"
 #include "stage/PlayField.h"
 #include "stage/PlayerColGroup.h"
-#include "stage/RollObjectPie.h"
 #include "stage/StageItem.h"
 #include "stage/StageItemMgr.h"
 

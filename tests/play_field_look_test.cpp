@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "kit/RollObjectPie.h"
 #include "look/PlayFieldLook.h"
 #include "art/Pictures.h"
 #include "kit/PictureBook.h"
@@ -23,7 +24,6 @@
 #include "stage/PlayerCol.h"
 #include "stage/PlayerColGroup.h"
 #include "stage/RollObject.h"
-#include "stage/RollObjectPie.h"
 #include "stage/StageItem.h"
 #include "stage/World.h"
 

@@ -1,4 +1,4 @@
-#include "stage/RollObjectPie.h"
+#include "kit/RollObjectPie.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/PlayFieldBuilder.h"
 #include "art/Pictures.h"
 #include "engine/Time.h"
 #include "kit/PictureBook.h"
 #include "kit/RollObjectPie.h"
+#include "look/DiscLook.h"
 #include "stage/Animator.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
@@ -16,6 +16,7 @@
 #include "stage/OutdoorWorld.h"
 #include "stage/Player.h"
 #include "stage/PlayField.h"
+#include "stage/PlayFieldObjects.h"
 #include "stage/PlayerCol.h"
 #include "stage/PlayerColGroup.h"
 #include "stage/RollObject.h"

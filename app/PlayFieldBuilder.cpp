@@ -260,7 +260,6 @@ void BuildPlayer(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   // The play button: presses and releases go to the player line.
   eng::GameObject* bo = scene.CreateObject("PlayButton");
   f.button = bo->AddComponent<PlayerButton>();
-  f.button->KeyPlayer = p;
   f.button->PressHelpBtn = scene.CreateObject("PressHint", bo);
   f.button->PressHelpBtn->SetActive(false);
 }

@@ -131,8 +131,8 @@ void PanelGame::Show() {
 
   // The time display, unless a count-down is running.
   if (!bStartTime) {
-    TimeCount = StageManager ? StageManager->nowPlayTime() : 0;
-    if (StageManager && StageManager->IsTimeMode()) {
+    TimeCount = StageManager->nowPlayTime();
+    if (StageManager->IsTimeMode()) {
       SetActive(objTime, true);
       Restart(twScTime);
       if (twScLimit) {
@@ -209,7 +209,7 @@ void PanelGame::SetTweenAlpha() { Restart(twApLevel); }
 void PanelGame::UpdateTimeLimit() {
   if (delta <= 0) {
     bStartTime = false;
-    if (KeyPlayer) KeyPlayer->StageFailed();
+    KeyPlayer->StageFailed();
     NotifyTimeOver.Raise();
     return;
   }
@@ -231,12 +231,10 @@ void PanelGame::RunRenewableItem(int kind, bool& inForce, float& left, float dur
     } else {
       left = 0;
       inForce = false;
-      if (KeyPlayer) {
-        if (kind == kSpeed)
-          KeyPlayer->SetLineSpeed(false);
-        else
-          KeyPlayer->SetAngleSpeed(false);
-      }
+      if (kind == kSpeed)
+        KeyPlayer->SetLineSpeed(false);
+      else
+        KeyPlayer->SetAngleSpeed(false);
       SetViewShown(kind, false);
       ItemCnt[static_cast<size_t>(kind)] = ProfileCount(kind);
       if (ItemCnt[static_cast<size_t>(kind)] <= 0) SetButtonShown(kind, false);
@@ -277,7 +275,7 @@ void PanelGame::Update() {
       // Never renewed by itself.
       StopItemTime = 0;
       bUseStopItem = false;
-      if (StageManager) StageManager->UseItemTime(false);
+      StageManager->UseItemTime(false);
       SetViewShown(kStop, false);
       if (ItemCnt[kStop] <= 0) SetButtonShown(kStop, false);
     }
@@ -286,7 +284,7 @@ void PanelGame::Update() {
 }
 
 void PanelGame::UseItemSpeed() {
-  if (bUseSpeedItem || !KeyPlayer || !KeyPlayer->UseItem(eItem::SpeedUp)) return;
+  if (bUseSpeedItem || !KeyPlayer->UseItem(eItem::SpeedUp)) return;
   PlayUiSound(eSound::use_item_1);
   TakeProfileCount(kSpeed);
   SpeedItemTime = ProgramDefine::DefUseSpeedItemTime;
@@ -297,7 +295,7 @@ void PanelGame::UseItemSpeed() {
 }
 
 void PanelGame::UseItemPower() {
-  if (bUsePowerItem || !KeyPlayer || !KeyPlayer->UseItem(eItem::PowerUp)) return;
+  if (bUsePowerItem || !KeyPlayer->UseItem(eItem::PowerUp)) return;
   PlayUiSound(eSound::use_item_2);
   TakeProfileCount(kPower);
   PowerItemTime = ProgramDefine::DefUsePowerItemTime;
@@ -308,10 +306,10 @@ void PanelGame::UseItemPower() {
 }
 
 void PanelGame::UseItemTime() {
-  if (bUseStopItem || !KeyPlayer || !KeyPlayer->UseItem(eItem::StopTime)) return;
+  if (bUseStopItem || !KeyPlayer->UseItem(eItem::StopTime)) return;
   PlayUiSound(eSound::use_item_3);
   TakeProfileCount(kStop);
-  if (StageManager) StageManager->UseItemTime(true);
+  StageManager->UseItemTime(true);
   StopItemTime = ProgramDefine::DefUseStopItemTime;
   SetProgress(kStop, 1);
   bUseStopItem = true;
@@ -320,10 +318,10 @@ void PanelGame::UseItemTime() {
 }
 
 void PanelGame::UseItemBomb() {
-  if (!KeyPlayer || !KeyPlayer->UseItem(eItem::Bomb)) return;
+  if (!KeyPlayer->UseItem(eItem::Bomb)) return;
   PlayUiSound(eSound::use_bomb);
   TakeProfileCount(kBomb);
   if (ItemCnt[kBomb] <= 0) SetButtonShown(kBomb, false);
-  if (StageManager) StageManager->UseBomb();
+  StageManager->UseBomb();
   CountItemUse(kBomb);
 }

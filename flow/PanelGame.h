@@ -32,8 +32,9 @@ class PanelGame : public eng::Component {
   static constexpr int TimedItems = 3;
   static constexpr int AllJackpotLetters = 127;  // J A C K P O T, one bit each
 
-  StageMgr* StageManager = nullptr;  // set by the main scene controller
-  Player* KeyPlayer = nullptr;       // set by the main scene controller
+  // Handed over by the main scene controller from its record when the scene starts.
+  StageMgr* StageManager = nullptr;
+  Player* KeyPlayer = nullptr;
   // Raised when the count-down of a timed stage runs out.
   static inline Notification NotifyTimeOver;
   eng::GameObject* objTime = nullptr;  // the time display, on only in timed stages

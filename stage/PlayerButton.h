@@ -8,7 +8,7 @@ class Player;
 
 class PlayerButton : public eng::Component {
  public:
-  Player* KeyPlayer = nullptr;            // assigned by the HUD on each Show
+  Player* KeyPlayer = nullptr;            // assigned by the stage session when the scene starts
   eng::GameObject* PressHelpBtn = nullptr;  // the press hint
   bool bShowPressMe = true;
   bool bFirstTime = true;

@@ -111,7 +111,7 @@ void PanelCommon::ShowDropMenu() {
 
 void PanelCommon::OnBtnShowPause() {
   PlayClickSound();
-  if (PauseBtn && PauseBtn->activeSelf() && pause) pause->Show();
+  if (PauseBtn && PauseBtn->activeSelf()) pause->Show();
 }
 
 void PanelCommon::OnBtnShowRanking() {

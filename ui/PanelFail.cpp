@@ -61,28 +61,24 @@ void PanelFail::Pay(int price, int noGemReward, int& count, int& stage) {
 void PanelFail::GameContinue() {
   PlayClickSound();
   Pay(ContinuePrice, ContinueAdGems, ContinueCount, ContinueStage);
-  if (SM) {
-    SM->UpdateUserCoinGem();
-    SM->GameContinue();
-  }
+  SM->UpdateUserCoinGem();
+  SM->GameContinue();
 }
 
 void PanelFail::OnBtnGameRestart() {
   PlayClickSound();
   Pay(RestartPrice, RestartAdGems, ReTryContinueCount, ReTryStage);
-  if (SM) {
-    SM->UpdateUserCoinGem();
-    SM->GameRestart();
-  }
+  SM->UpdateUserCoinGem();
+  SM->GameRestart();
 }
 
 void PanelFail::OnBtnGoHome() {
   PlayClickSound();
-  if (SM) SM->GoHome();
+  SM->GoHome();
 }
 
 void PanelFail::RewardedVideoFinished(bool isOK) {
-  if (!gameObject().activeSelf() || !SM) return;
+  if (!gameObject().activeSelf()) return;
   if (isOK)
     SM->GameContinue();
   else

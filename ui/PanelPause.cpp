@@ -37,12 +37,12 @@ void PanelPause::Hide() {
 
 void PanelPause::OnBtnGameContinue() {
   PlayClickSound();
-  if (SM) SM->GameContinue();
+  SM->GameContinue();
 }
 
 void PanelPause::OnBtnGoHome() {
   PlayClickSound();
-  if (SM) SM->GoHome();
+  SM->GoHome();
 }
 
 void PanelPause::OnBtnShowAvatar() {

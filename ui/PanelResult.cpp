@@ -105,7 +105,7 @@ void PanelResult::Hide(bool bTweenPlay) {
 
 void PanelResult::OnBtnGoHome() {
   PlayClickSound();
-  if (SM) SM->GoHome();
+  SM->GoHome();
 }
 
 void PanelResult::OnBtnNextStage() {
@@ -114,10 +114,8 @@ void PanelResult::OnBtnNextStage() {
   // refuses one, the player moves on free of charge.
   if (UserInfo* user = UserInfo::Manager)
     user->PayGemTicket(NextStagePrice, InterstitialGems, false, SaveMode::WithNextSave);
-  if (SM) {
-    SM->UpdateUserCoinGem();
-    SM->NextStage();
-  }
+  SM->UpdateUserCoinGem();
+  SM->NextStage();
 }
 
 void PanelResult::OnADView() {
@@ -132,7 +130,7 @@ void PanelResult::OnADView() {
 void PanelResult::RewardedVideoFinished(bool isOK) {
   if (!isOK || !UserInfo::Manager) return;
   UserInfo::Manager->CreditGems(m_starCount * VideoGemsPerStar, SaveMode::Now);
-  if (SM) SM->UpdateUserCoinGem();
+  SM->UpdateUserCoinGem();
 }
 
 void PanelResult::fnNotifyHidePanel() { SetCamera(true); }

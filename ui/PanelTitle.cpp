@@ -19,13 +19,11 @@ void PanelTitle::OnBtnPlay() {
   // manager's cool-down refuses one, play starts free of charge.
   if (UserInfo* user = UserInfo::Manager)
     user->PayGemTicket(TicketPrice, InterstitialGems, false, SaveMode::WithNextSave);
-  if (SM) {
-    SM->UpdateUserCoinGem();
-    SM->GameStart();
-  }
+  SM->UpdateUserCoinGem();
+  SM->GameStart();
 }
 
 void PanelTitle::OnBtnSetting() {
   PlayClickSound();
-  if (SM) SM->ShowOption();
+  SM->ShowOption();
 }

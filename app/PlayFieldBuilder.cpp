@@ -25,6 +25,7 @@
 #include "engine/Time.h"
 #include "kit/RollObjectPie.h"
 #include "kit/Tween.h"
+#include "look/FieldLooks.h"
 #include "stage/Animator.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
@@ -51,23 +52,18 @@ namespace {
 using playfield::kPickupRadius;
 using playfield::kReachRadius;
 
-// Drawing layers, back to front.
+// Drawing layers of what the builder draws itself, back to front (the stand-ins take theirs from
+// their looks).
 enum Layer : int {
-  kGround = -30,
-  kScenery = -20,
   kRing = 0,
   kArc = 1,
-  kPickup = 2,
   kStraw = 3,
-  kAvatar = 4,
-  kReward = 5,
   kEffect = 6,
 };
 
 const eng::Color kArcFill = eng::Color::Hex(0x20202A);
 const eng::Color kArcEdge = eng::Color::Hex(0xFF3B5C);
 const eng::Color kGemColor = eng::Color::Hex(0x3DDCFF);
-const eng::Color kCoinColor = eng::Color::Hex(0xFFD23F);
 
 eng::Vec3 Polar(float radius, float degrees) {
   return {std::cos(degrees * eng::kDeg2Rad) * radius, std::sin(degrees * eng::kDeg2Rad) * radius, 0};
@@ -96,14 +92,6 @@ eng::GameObject* OneShot(eng::Scene& scene, const std::string& name, eng::GameOb
   o->AddComponent<EffAutoDestruct>();
   o->SetActive(false);
   return o;
-}
-
-DiscLook* Disc(eng::GameObject* o, float radius, eng::Color color, int layer) {
-  auto* d = o->AddComponent<DiscLook>();
-  d->radius = radius;
-  d->color = color;
-  d->layer = layer;
-  return d;
 }
 
 // ---- sound ----
@@ -229,7 +217,7 @@ void BuildPlayer(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
     m->AngleSpeed = s.angleSpeed;
     m->TargetMat = eng::MakeMaterial(eng::Color::Hex(s.color), s.name);
     m->Ani = ani;
-    Disc(a, 1.1f, eng::Color::White(), kAvatar)->material = m->TargetMat;
+    WearLook(*a, FieldThing::Avatar, static_cast<int>(i));
     a->SetActive(false);
     p->MineList.push_back(m);
     f.avatars.push_back(m);
@@ -284,15 +272,6 @@ const std::vector<PickupSpec> kGroups[5] = {
     {{T::coin, 4.5f, 0}, {T::enemy, 6.5f, 72}, {T::gem, 5.5f, 144}, {T::enemy, 4.0f, 216}, {T::coin, 6.5f, 288}},
 };
 
-eng::Color PickupColor(T t) {
-  switch (t) {
-    case T::gem: return kGemColor;
-    case T::coin: return kCoinColor;
-    case T::item: return eng::Color::Hex(0x5EDC8A);
-    default: return kArcEdge;
-  }
-}
-
 void BuildPickups(eng::Scene& scene, PlayField& f) {
   eng::GameObject* im = scene.CreateObject("StageItemMgr");
   f.items = im->AddComponent<StageItemMgr>();
@@ -305,7 +284,7 @@ void BuildPickups(eng::Scene& scene, PlayField& f) {
       o->AddComponent<eng::CircleCollider>()->radius = kPickupRadius;
       auto* item = o->AddComponent<StageItem>();
       item->ItemType = s.type;
-      Disc(o, kPickupRadius, PickupColor(s.type), kPickup);
+      WearLook(*o, FieldThing::Pickup, static_cast<int>(f.pickups.size()));
       f.pickups.push_back(item);
     }
     group->SetActive(false);
@@ -323,13 +302,10 @@ void BuildRewards(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   co->transform.localPosition = {0, -(kReachRadius + 5.6f), 0};
   CollectionMgr* c = co->AddComponent<CollectionMgr>();
   f.collection = c;
-  auto* halo = co->AddComponent<Halo>();
-  halo->radius = 1.4f;
-  halo->color = eng::Color(1.0f, 0.85f, 0.4f, 0.35f);
-  halo->layer = kReward;
+  WearLook(*co, FieldThing::RewardHalo);
 
   f.itemBox = scene.CreateObject("ItemBox", co);
-  Disc(f.itemBox, 0.9f, eng::Color::Hex(0xFFB627), kReward)->outline = eng::Color::White();
+  WearLook(*f.itemBox, FieldThing::RewardBox);
   c->ItemBox = f.itemBox;
 
   // The reveal lifts the reward out of the box and makes it grow.
@@ -350,32 +326,26 @@ void BuildRewards(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   c->TwScl = ts;
   c->Path = &path->transform;
 
-  auto reward = [&](const std::string& name, CollectionObj::eCollType type, int id, int index, eng::Color col) {
+  auto reward = [&](const std::string& name, CollectionObj::eCollType type, int id, int index) {
     eng::GameObject* o = scene.CreateObject(name, path);
     auto* r = o->AddComponent<CollectionObj>();
     r->CollType = type;
     r->ColID = id;
     r->ObjIndex = index;
-    Disc(o, 0.6f, col, kReward);
+    WearLook(*o, FieldThing::Reward);
     o->SetActive(false);
     return r;
   };
-  c->Coin = reward("RewardCoin", CollectionObj::eCollType::coin, 0, 0, kCoinColor);
-  c->Star = reward("RewardStar", CollectionObj::eCollType::star, 0, 0, eng::Color::Hex(0xFFE27A));
+  c->Coin = reward("RewardCoin", CollectionObj::eCollType::coin, 0, 0);
+  c->Star = reward("RewardStar", CollectionObj::eCollType::star, 0, 0);
   for (int i = 0; i < static_cast<int>(eItem::Max); ++i)
-    c->Item.push_back(reward("RewardItem" + std::to_string(i), CollectionObj::eCollType::item, 0, i,
-                             eng::Color::Hex(0x6C63FF)));
+    c->Item.push_back(reward("RewardItem" + std::to_string(i), CollectionObj::eCollType::item, 0, i));
   static const char kLetters[] = "JACKPOT";
   for (int i = 0; i < 7; ++i)
-    c->JackPotList.push_back(reward(std::string("RewardLetter") + kLetters[i], CollectionObj::eCollType::jackpot, 0,
-                                    i, eng::Color::Hex(0xFFD23F)));
-  for (int id = 1; id <= cfg.collectibles; ++id) {
-    // A colour per id, round the wheel, so neighbouring collectibles differ.
-    const float hue = std::fmod(static_cast<float>(id) * 0.618034f, 1.0f);
-    const eng::Color col(0.55f + 0.45f * std::cos(6.2832f * hue), 0.55f + 0.45f * std::cos(6.2832f * (hue - 0.33f)),
-                         0.55f + 0.45f * std::cos(6.2832f * (hue - 0.67f)), 1);
-    c->CollectionList.push_back(reward("Collection" + std::to_string(id), CollectionObj::eCollType::def, id, 0, col));
-  }
+    c->JackPotList.push_back(
+        reward(std::string("RewardLetter") + kLetters[i], CollectionObj::eCollType::jackpot, 0, i));
+  for (int id = 1; id <= cfg.collectibles; ++id)
+    c->CollectionList.push_back(reward("Collection" + std::to_string(id), CollectionObj::eCollType::def, id, 0));
 }
 
 // ---- scenery ----
@@ -390,30 +360,29 @@ void BuildScenery(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
     // A winding path upward, one marker per stage.
     eng::GameObject* m = scene.CreateObject("StageMarker" + std::to_string(i), wo);
     m->transform.localPosition = {5.0f * std::sin(static_cast<float>(i) * 0.9f), 7.0f * static_cast<float>(i), 0};
-    Disc(m, 0.5f, eng::Color(1, 1, 1, 0.25f), kScenery);
+    WearLook(*m, FieldThing::Marker, i);
     m->SetActive(false);
     f.world->PosObj.push_back(m);
   }
 
   eng::GameObject* oo = scene.CreateObject("OutdoorWorld");
   f.outdoor = oo->AddComponent<OutdoorWorld>();
-  const unsigned grounds[3] = {0x241D4F, 0x2B2158, 0x322663};
   for (int i = 0; i < 3; ++i) {
     eng::GameObject* g = scene.CreateObject("Ground" + std::to_string(i), oo);
-    Disc(g, 16.0f, eng::Color::Hex(grounds[i]), kGround);
+    WearLook(*g, FieldThing::Ground, i);
     g->SetActive(false);
     f.outdoor->BottomList.push_back(g);
   }
   f.outdoor->SpecialObj = scene.CreateObject("SpecialDecoration", oo);
   f.outdoor->SpecialObj->transform.localPosition = {0, 14.5f, 0};
-  Disc(f.outdoor->SpecialObj, 1.2f, eng::Color::Hex(0xFFD23F), kScenery);
+  WearLook(*f.outdoor->SpecialObj, FieldThing::Special);
   f.outdoor->SpecialObj->SetActive(false);
   for (int i = 0; i < OutdoorWorld::ObjCount; ++i) {
     const std::string n(OutdoorWorld::ObjKeys[static_cast<size_t>(i)]);
     eng::GameObject* d = scene.CreateObject("Deco_" + n, oo);
     // Round the lower half of the field, outside the rings and inside the screen's edges.
     d->transform.localPosition = Polar(13.3f, 215.0f + 18.33f * static_cast<float>(i));
-    Disc(d, 0.8f, eng::Color::Hex(0xF4D6A0), kScenery);
+    WearLook(*d, FieldThing::Decoration, i);
     d->SetActive(false);
     f.outdoor->ObjList.push_back(d);
     eng::GameObject* fx = OneShot(scene, "DecoEffect_" + n, oo, eng::Color::Hex(0xFFE27A), 24, 0.7f, 4);

@@ -1,8 +1,9 @@
 #pragma once
 // Every gameplay object of the main scene, built in code and wired as the scene would wire it:
 // the rings and their arcs, the player line with its straw, avatars and effects, the pickups, the
-// stage rewards, the scenery, the sound effects and the trigger contacts. The interface and the
-// final looks are added on top by the main scene's builder; what is here draws only simple shapes.
+// stage rewards, the scenery, the sound effects and the trigger contacts. Each object that shows
+// something wears the stand-in of what it is (look/FieldLooks.h), a plain disc, until the main
+// scene's builder dresses the field with the finished looks.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,6 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "flow/SceneRefs.h"
-#include "look/DiscLook.h"
 #include "stage/PlayFieldObjects.h"
 
 namespace ringsip {

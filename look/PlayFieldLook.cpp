@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art/Pictures.h"
 #include "engine/Time.h"
 #include "kit/PictureBook.h"
 #include "kit/RollObjectPie.h"
-#include "look/DiscLook.h"
+#include "look/FieldLooks.h"
 #include "stage/Animator.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
@@ -68,11 +67,6 @@ bool ShapeOf(const RollObjectPie& pie, PieShape& s) {
 }
 
 bool Shown(const eng::Component* c) { return c && c->gameObject().activeInHierarchy(); }
-
-// Hides the builder's stand-in disc on `o`, if it has one.
-void HideStandIn(eng::GameObject& o) {
-  if (auto* d = o.GetComponent<DiscLook>()) d->visible = false;
-}
 
 template <class L>
 L* LookOn(eng::GameObject& o) {
@@ -242,117 +236,9 @@ void MarkerLook::Emit(eng::DrawList& out) const {
   PictureLook::Emit(out);
 }
 
-// ---------------------------------------------------------------- choosing pictures
-
-int RewardPicture(const CollectionObj& reward) {
-  switch (reward.CollType) {
-    case CollectionObj::eCollType::def: return kit::FindPicture(CollectPictureName(reward.ColID));
-    case CollectionObj::eCollType::coin: return kit::FindPicture("coin");
-    case CollectionObj::eCollType::star: return kit::FindPicture("star");
-    case CollectionObj::eCollType::jackpot: return kit::FindPicture(LetterPictureName(reward.ObjIndex));
-    case CollectionObj::eCollType::item: return kit::FindPicture(ItemPictureName(reward.ObjIndex));
-  }
-  return -1;
-}
-
-int PickupPicture(const StageItem& pickup) {
-  switch (pickup.ItemType) {
-    case StageItem::stageItemType::gem: return kit::FindPicture("gem");
-    case StageItem::stageItemType::coin: return kit::FindPicture("coin");
-    case StageItem::stageItemType::item: return kit::FindPicture("gift");
-    case StageItem::stageItemType::enemy: return kit::FindPicture("pickup_enemy");
-  }
-  return -1;
-}
-
 // ---------------------------------------------------------------- dressing
 
-namespace {
-
-PictureLook* Picture(eng::GameObject& o, int picture, float size, int layer, Color tint = Color::White()) {
-  HideStandIn(o);
-  auto* l = LookOn<PictureLook>(o);
-  l->picture = picture;
-  l->size = size;
-  l->layer = layer;
-  l->tint = tint;
-  return l;
-}
-
-void DressRewards(CollectionMgr& c) {
-  eng::GameObject& mgr = c.gameObject();
-  if (auto* halo = mgr.GetComponent<Halo>()) {
-    halo->visible = false;
-    auto* glow = LookOn<GlowLook>(mgr);
-    glow->source = halo;
-  }
-  if (c.ItemBox) {
-    PictureLook* box = Picture(*c.ItemBox, kit::FindPicture("reward_box"), 2.6f, looklayer::kReward);
-    box->bob = 0.12f;
-    box->bobSpeed = 2.6f;
-  }
-  auto dress = [](CollectionObj* r) {
-    if (!r) return;
-    // A glow behind the reward once it is revealed (the reward's object is on only then).
-    auto* glow = LookOn<GlowLook>(r->gameObject());
-    glow->radius = 1.5f;
-    glow->color = Color::Hex(0xFFE27A, 0.035f);
-    PictureLook* l = Picture(r->gameObject(), RewardPicture(*r), 1.7f, looklayer::kReward);
-    l->pulse = 0.04f;
-    l->bobSpeed = 3.0f;
-  };
-  dress(c.Coin);
-  dress(c.Star);
-  for (CollectionObj* r : c.Item) dress(r);
-  for (CollectionObj* r : c.JackPotList) dress(r);
-  for (CollectionObj* r : c.CollectionList) dress(r);
-}
-
-void DressScenery(PlayField& f) {
-  if (f.world) {
-    const int marker = kit::FindPicture("marker");
-    const eng::GameObject* prev = nullptr;
-    for (eng::GameObject* m : f.world->PosObj) {
-      if (!m) continue;
-      HideStandIn(*m);
-      if (m->GetComponent<MarkerLook>()) continue;  // the list repeats markers once extended
-      auto* l = m->AddComponent<MarkerLook>();
-      l->picture = marker;
-      l->size = 1.2f;
-      l->layer = looklayer::kScenery;
-      l->tint = Color(1, 1, 1, 0.6f);
-      l->previous = prev;
-      prev = m;
-    }
-  }
-  if (OutdoorWorld* o = f.outdoor) {
-    // The grounds lie faintly under everything; the checked one is the busiest, so the faintest.
-    constexpr float kGroundAlpha[3] = {0.2f, 0.1f, 0.3f};
-    for (size_t i = 0; i < o->BottomList.size(); ++i)
-      if (o->BottomList[i])
-        Picture(*o->BottomList[i], kit::FindPicture(GroundPictureName(static_cast<int>(i) % 3)), 34.0f,
-                looklayer::kGround, Color(0.8f, 0.75f, 1.0f, kGroundAlpha[i % 3]));
-    if (o->SpecialObj) {
-      PictureLook* l = Picture(*o->SpecialObj, kit::FindPicture("special"), 3.0f, looklayer::kScenery,
-                               Color(1, 1, 1, 0.9f));
-      l->bob = 0.1f;
-      l->bobSpeed = 1.6f;
-    }
-    for (size_t i = 0; i < o->ObjList.size(); ++i)
-      if (o->ObjList[i]) {
-        PictureLook* l = Picture(*o->ObjList[i], kit::FindPicture(DecorationPictureName(static_cast<int>(i))), 2.4f,
-                                 looklayer::kScenery, Color(1, 1, 1, 0.7f));
-        l->bob = 0.06f;
-        l->bobSpeed = 1.2f;
-        l->phase = 0.9f * static_cast<float>(i);
-      }
-  }
-}
-
-}  // namespace
-
 void DressPlayField(eng::Scene& scene, PlayField& f) {
-  RegisterGamePictures();
   // The camera and the backdrop.
   if (!eng::Camera::Find(scene, eng::DrawSpace::World)) {
     auto* cam = scene.CreateObject("FieldCamera")->AddComponent<eng::Camera>();
@@ -384,48 +270,16 @@ void DressPlayField(eng::Scene& scene, PlayField& f) {
       l->pie = e->myChart ? e->myChart : e->gameObject().GetComponent<RollObjectPie>();
     }
 
-  // The straw and the avatars.
+  // The straw.
   if (f.player) {
     PlayerColGroup* straw = f.player->ColGroup;
     if (!straw) straw = f.player->gameObject().GetComponentInChildren<PlayerColGroup>(true);
     if (straw && straw->Spoid) LookOn<StrawLook>(straw->Spoid->gameObject())->straw = straw;
   }
-  for (size_t i = 0; i < f.avatars.size(); ++i) {
-    MineObject* m = f.avatars[i];
-    if (!m) continue;
-    HideStandIn(m->gameObject());
-    auto* l = LookOn<AvatarLook>(m->gameObject());
-    l->avatar = m;
-    l->picture = kit::FindPicture(AvatarPictureName(static_cast<int>(i) % kAvatarPictureCount));
-  }
 
-  // Pickups, each a little out of step with its neighbours.
-  for (size_t i = 0; i < f.pickups.size(); ++i) {
-    StageItem* p = f.pickups[i];
-    if (!p) continue;
-    if (p->ItemType == StageItem::stageItemType::enemy) {
-      // A red glow under the mine, so it reads on the dark field.
-      auto* glow = LookOn<GlowLook>(p->gameObject());
-      glow->layer = looklayer::kPickup;
-      glow->color = Color::Hex(0xFF3B5C, 0.05f);
-      glow->radius = 1.2f;
-      glow->steps = 10;
-    }
-    PictureLook* l = Picture(p->gameObject(), PickupPicture(*p), 1.6f, looklayer::kPickup);
-    l->phase = 1.7f * static_cast<float>(i);
-    l->bobSpeed = 3.0f;
-    if (p->ItemType == StageItem::stageItemType::coin) {
-      l->spinSpeed = 2.2f;
-    } else if (p->ItemType == StageItem::stageItemType::enemy) {
-      l->pulse = 0.08f;
-      l->bobSpeed = 5.0f;
-    } else {
-      l->bob = 0.08f;
-    }
-  }
-
-  if (f.collection) DressRewards(*f.collection);
-  DressScenery(f);
+  // Every gameplay object that wears a stand-in: avatars, pickups, the reward box and rewards,
+  // markers, grounds and decorations.
+  DressStandIns(scene);
 }
 
 }  // namespace ringsip

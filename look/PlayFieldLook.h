@@ -1,6 +1,6 @@
 #pragma once
-// The play field's finished look: renderers added to the objects BuildPlayField made, replacing
-// their stand-in discs. Everything draws in world space (the play plane, y up) on these layers,
+// The play field's finished look: renderers added to the objects BuildPlayField made, in place of
+// their stand-in discs (look/FieldLooks.h says which look each object gets). Everything draws in world space (the play plane, y up) on these layers,
 // back to front:
 //   backdrop -100 (gradient and glow) | ground -30 | scenery -20 (markers, decorations)
 //   ring shadows -2 | rings 0 (arc shadows over them) | arcs 1 | pickups 2 | straw 3 | avatar 4
@@ -9,6 +9,7 @@
 #include "engine/Draw.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "look/FieldLooks.h"
 
 class CollectionObj;
 class MineObject;
@@ -145,12 +146,6 @@ class MarkerLook : public PictureLook {
   eng::Color trail = eng::Color(1, 1, 1, 0.16f);
   void Emit(eng::DrawList& out) const override;
 };
-
-// The picture of a stage reward by what it gives: a collectible's own picture, the coin, the star,
-// an item or a jackpot letter.
-int RewardPicture(const CollectionObj& reward);
-// The picture of a pickup by its type: gem, coin, gift (the item pickup), spiked mine (enemy).
-int PickupPicture(const StageItem& pickup);
 
 // Adds the looks to every object of `field` (rings, arcs, straw, avatars, pickups, reward box and
 // rewards, markers, grounds, special decoration, decorations) and hides their stand-in discs; adds

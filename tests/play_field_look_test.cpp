@@ -46,7 +46,7 @@ L* Look(const eng::Component* c) {
 }
 
 bool StandInShown(const eng::GameObject& o) {
-  const auto* d = o.GetComponent<ringsip::DiscLook>();
+  const auto* d = o.GetComponent<ringsip::StandInLook>();
   return d && d->visible;
 }
 

@@ -1,5 +1,6 @@
-// The dressed play field: every ring, arc, avatar, pickup, reward and piece of scenery gets its
-// look (once, however often it is dressed), the stand-in discs go, the avatar draws in its
+// The play field's looks: undressed, every object that shows something wears the stand-in of its
+// thing; dressed, every ring, arc, avatar, pickup, reward and piece of scenery gets its look (once,
+// however often it is dressed), the stand-in discs go, the avatar draws in its
 // material's colour and shows its press, rings still to come are veiled, and what is hidden draws
 // nothing.
 #include <gtest/gtest.h>
@@ -157,6 +158,50 @@ TEST(PlayFieldLookTest, EveryGameplayObjectGetsItsLookInsteadOfItsStandIn) {
   EXPECT_NEAR(cam->WorldToScreen({0, 0}).x, 360, 1e-3f);
   EXPECT_NEAR(cam->WorldToScreen({0, 0}).y, 600, 1e-3f);
   EXPECT_NEAR(cam->WorldToScreen({0, playfield::kReachRadius}).y, 600 - 243, 1e-3f);
+}
+
+// Undressed (as the headless game leaves it), every object that shows something wears the
+// stand-in of its thing, and the stand-ins tell the kinds apart.
+TEST(PlayFieldLookTest, AnUndressedFieldShowsTheStandInOfEachThing) {
+  Rig rig(1, false);
+  ringsip::PlayField& f = rig.f;
+  using ringsip::FieldThing;
+  auto standIn = [](const eng::GameObject* o, FieldThing thing) -> const ringsip::StandInLook* {
+    const auto* s = o ? o->GetComponent<ringsip::StandInLook>() : nullptr;
+    EXPECT_NE(s, nullptr) << (o ? o->name : "a missing object");
+    if (!s) return nullptr;
+    EXPECT_EQ(s->thing, thing) << o->name;
+    EXPECT_TRUE(s->visible) << o->name;
+    return s;
+  };
+  for (MineObject* m : f.avatars) {
+    if (const auto* s = standIn(&m->gameObject(), FieldThing::Avatar)) {
+      EXPECT_EQ(s->material, m->TargetMat) << "the fill follows the ring being drawn in";
+    }
+  }
+  std::map<StageItem::stageItemType, std::set<uint32_t>> colours;
+  for (StageItem* p : f.pickups) {
+    if (const auto* s = standIn(&p->gameObject(), FieldThing::Pickup)) {
+      colours[p->ItemType].insert(static_cast<uint32_t>(s->color.r * 255) << 16 |
+                                  static_cast<uint32_t>(s->color.g * 255) << 8 | static_cast<uint32_t>(s->color.b * 255));
+    }
+  }
+  std::set<uint32_t> all;
+  for (const auto& [type, set] : colours) {
+    EXPECT_EQ(set.size(), 1u) << "pickups of one kind share a colour";
+    all.insert(set.begin(), set.end());
+  }
+  EXPECT_EQ(all.size(), 4u) << "the four kinds of pickup look different";
+  CollectionMgr& c = *f.collection;
+  const auto* halo = standIn(&c.gameObject(), FieldThing::RewardHalo);
+  EXPECT_EQ(static_cast<const eng::Component*>(halo), c.NowHalo) << "the collectible manager finds the halo";
+  standIn(c.ItemBox, FieldThing::RewardBox);
+  for (CollectionObj* r : c.CollectionList) standIn(&r->gameObject(), FieldThing::Reward);
+  for (CollectionObj* r : c.JackPotList) standIn(&r->gameObject(), FieldThing::Reward);
+  for (eng::GameObject* m : f.world->PosObj) standIn(m, FieldThing::Marker);
+  for (eng::GameObject* g : f.outdoor->BottomList) standIn(g, FieldThing::Ground);
+  standIn(f.outdoor->SpecialObj, FieldThing::Special);
+  for (eng::GameObject* d : f.outdoor->ObjList) standIn(d, FieldThing::Decoration);
 }
 
 TEST(PlayFieldLookTest, DressingAgainAddsNothing) {

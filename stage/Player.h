@@ -5,6 +5,7 @@
 // straw reports, and raises "enemy hit" and "stage clear" for the main scene controller.
 #include <vector>
 
+#include "core/IAvatarChange.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "stage/Notification.h"
@@ -22,7 +23,7 @@ class OutdoorWorld;
 class PlayerColGroup;
 class StageMgr;
 
-class Player : public eng::Component {
+class Player : public eng::Component, public IAvatarChange {
  public:
   enum class eStatus : int { init = 0, play = 1, clear = 2, fail = 3 };
 
@@ -74,7 +75,7 @@ class Player : public eng::Component {
   bool UseItemPower();
   void SetLineSpeed(bool bUpgrade);
   void SetAngleSpeed(bool bUpgrade);
-  void AvataChange();
+  void AvataChange() override;
 
   eStatus Status() const { return m_Status; }
   bool LineSpeedGrade() const { return m_bLineSpeedGrade; }

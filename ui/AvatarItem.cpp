@@ -1,0 +1,69 @@
+#include "ui/AvatarItem.h"
+
+#include <string>
+
+#include "core/LangManager.h"
+#include "core/UserInfo.h"
+#include "kit/Label.h"
+#include "ui/MetaReports.h"
+
+namespace {
+bool OnProfile(int id) { return id >= 0 && id < UserInfo::AvatarMax; }
+}  // namespace
+
+void AvatarItem::ShowOwned(bool owned) {
+  if (objHasItem) objHasItem->SetActive(owned);
+  if (objNonhasItem) objNonhasItem->SetActive(!owned);
+}
+
+void AvatarItem::SetUseText(bool inUse) {
+  if (lblUse) lblUse->SetText(LangManager::GetString(inUse ? eStringIndex::Using : eStringIndex::Use));
+}
+
+void AvatarItem::Setting() {
+  switch (m_MyStatus) {
+    case eStatus::Lock:
+      if (lblPrice) lblPrice->SetText(std::to_string(Price));
+      ShowOwned(false);
+      break;
+    case eStatus::UnUse:
+    case eStatus::Use:
+      SetUseText(m_MyStatus == eStatus::Use);
+      ShowOwned(true);
+      break;
+  }
+}
+
+bool AvatarItem::BuyOrUseAvatar() {
+  UserInfo* user = UserInfo::Manager;
+  const int money = !user ? 0 : m_eMoney == eMoneyType::Gem ? user->GemCount : user->CashCount;
+  if (m_MyStatus == eStatus::Lock && (money < Price || !user || !OnProfile(ID))) return false;
+  switch (m_MyStatus) {
+    case eStatus::Use:
+      // Another avatar has been chosen: this one is let go.
+      m_MyStatus = eStatus::UnUse;
+      SetUseText(false);
+      break;
+    case eStatus::UnUse:
+      m_MyStatus = eStatus::Use;
+      if (user) user->MineObjectID = ID;
+      SetUseText(true);
+      ReportAvatarUse(ID);
+      break;
+    case eStatus::Lock:
+      // A purchase: the price is paid, the avatar is owned and chosen. The caller saves the three
+      // together.
+      if (m_eMoney == eMoneyType::Gem)
+        user->AddGem(-Price);
+      else
+        user->AddCoin(-Price);
+      m_MyStatus = eStatus::Use;
+      user->MineObjectID = ID;
+      user->AvatarArray[static_cast<size_t>(ID)] = 1;
+      SetUseText(true);
+      ReportAvatarUse(ID);
+      break;
+  }
+  ShowOwned(true);
+  return true;
+}

@@ -1,0 +1,85 @@
+#include "ui/PanelCollection.h"
+
+#include <cstdio>
+
+#include "core/BackKeyScript.h"
+#include "kit/Label.h"
+#include "ui/CollectItem.h"
+#include "ui/UiHelpers.h"
+
+std::string PanelCollection::PictureName(int id) {
+  char buf[24];
+  const int n = std::snprintf(buf, sizeof buf, "collect%03d", id);
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+void PanelCollection::Awake() {
+  PanelInterface::Awake();
+  BindButton(BtnClose, [this] { OnBtnHide(); });
+}
+
+CollectItem* PanelCollection::Entry(int colId) const {
+  if (colId < 1 || static_cast<size_t>(colId) > CollectList.size()) return nullptr;
+  CollectItem* e = CollectList[static_cast<size_t>(colId - 1)];
+  return e && e->ID == colId ? e : nullptr;
+}
+
+void PanelCollection::Show(bool bTweenPlay) {
+  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
+  Init();
+  checkCount();
+  PanelInterface::Show(bTweenPlay);
+}
+
+void PanelCollection::Init() {
+  if (bStartUp) return;
+  bStartUp = true;
+  for (size_t i = 0; i < CollectList.size(); ++i) {
+    CollectItem* e = CollectList[i];
+    if (!e) continue;
+    e->Init();
+    e->ID = static_cast<int>(i) + 1;
+    e->spName = PictureName(e->ID);
+  }
+  // A saved id that matches no entry is ignored.
+  if (SaveResList)
+    for (int id : *SaveResList)
+      if (CollectItem* e = Entry(id)) e->UnlockCollect();
+  checkCount();
+}
+
+void PanelCollection::checkCount() {
+  if (!lblCount) return;
+  // The open entries: a saved id that matches no collectible, or one saved twice, is not counted,
+  // so the counter always agrees with the pictures and never passes the total.
+  size_t have = 0;
+  for (const CollectItem* e : CollectList)
+    if (e && e->bOpen) ++have;
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "%zu/%zu", have, CollectList.size());
+  lblCount->SetText(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+void PanelCollection::UpdateItem(int ColID) {
+  if (CollectItem* e = Entry(ColID)) e->UnlockCollect();
+}
+
+void PanelCollection::Hide(bool bTweenPlay) {
+  if (auto* back = BackKeyScript::GetManager()) back->Remove(&gameObject());
+  PanelInterface::Hide(bTweenPlay);
+}
+
+void PanelCollection::OnBtnHide() {
+  PlayClickSound();
+  if (!fnNotifyHidePanel) {
+    Hide(true);
+    return;
+  }
+  Hide(false);
+  // Taken out first: the callback may set a new one.
+  std::function<void()> notify = std::move(fnNotifyHidePanel);
+  fnNotifyHidePanel = nullptr;
+  notify();
+}
+
+void PanelCollection::OnEscFunc() { OnBtnHide(); }

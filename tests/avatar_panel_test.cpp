@@ -36,10 +36,10 @@ TEST(AvatarPrices, TheFirstIsFreeTheRestCostBothCurrenciesAndGrowDearer) {
   for (size_t i = 1; i < AvatarItem::Prices.size(); ++i) {
     const auto& p = AvatarItem::Prices[i];
     EXPECT_GT(p.amount, 0) << i;
-    int& last = p.money == AvatarItem::eMoneyType::Gem ? lastGem : lastCoin;
+    int& last = p.money == eMoneyType::Gem ? lastGem : lastCoin;
     EXPECT_GT(p.amount, last) << i;
     last = p.amount;
-    ++(p.money == AvatarItem::eMoneyType::Gem ? gems : coins);
+    ++(p.money == eMoneyType::Gem ? gems : coins);
   }
   EXPECT_GT(gems, 0);
   EXPECT_GT(coins, 0);

@@ -36,8 +36,7 @@ void AvatarItem::Setting() {
 
 bool AvatarItem::BuyOrUseAvatar() {
   UserInfo* user = UserInfo::Manager;
-  const int money = !user ? 0 : m_eMoney == eMoneyType::Gem ? user->GemCount : user->CashCount;
-  if (m_MyStatus == eStatus::Lock && (money < Price || !user || !OnProfile(ID))) return false;
+  if (m_MyStatus == eStatus::Lock && (!user || !OnProfile(ID) || !user->CanAfford(m_eMoney, Price))) return false;
   switch (m_MyStatus) {
     case eStatus::Use:
       // Another avatar has been chosen: this one is let go.
@@ -51,15 +50,9 @@ bool AvatarItem::BuyOrUseAvatar() {
       ReportAvatarUse(ID);
       break;
     case eStatus::Lock:
-      // A purchase: the price is paid, the avatar is owned and chosen. The caller saves the three
-      // together.
-      if (m_eMoney == eMoneyType::Gem)
-        user->AddGem(-Price);
-      else
-        user->AddCoin(-Price);
+      // A purchase: the price is paid and the avatar owned and chosen, saved together.
+      if (!user->BuyAvatar(ID, m_eMoney, Price)) return false;
       m_MyStatus = eStatus::Use;
-      user->MineObjectID = ID;
-      user->AvatarArray[static_cast<size_t>(ID)] = 1;
       SetUseText(true);
       ReportAvatarUse(ID);
       break;

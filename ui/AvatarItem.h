@@ -4,6 +4,7 @@
 // a choice, or letting go when another avatar is chosen).
 #include <array>
 
+#include "core/UserInfo.h"
 #include "engine/Object.h"
 
 namespace kit {
@@ -32,7 +33,6 @@ enum class eAvatar : int {
 class AvatarItem : public eng::Component {
  public:
   enum class eStatus : int { Lock = 0, UnUse = 1, Use = 2 };
-  enum class eMoneyType : int { Cash = 0, Gem = 1 };
 
   // The price of each avatar, by id. The first is free and owned from the start; after it they
   // alternate between gems and coins and grow dearer, so that a player can afford one every few

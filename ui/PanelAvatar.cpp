@@ -5,7 +5,6 @@
 #include "core/BackKeyScript.h"
 #include "core/IAvatarChange.h"
 #include "core/UserInfo.h"
-#include "engine/Prefs.h"
 #include "ui/AvatarItem.h"
 #include "ui/PanelCommon.h"
 #include "ui/Popup.h"
@@ -53,13 +52,9 @@ void PanelAvatar::UpdateItem(int _ID) {
   const int prev = user ? user->MineObjectID : 0;
   if (!entry || _ID == prev) return;
   const AvatarItem::eStatus before = entry->m_MyStatus;
-  // A purchase pays, owns and chooses in one batch with the save below, so that a program ended
-  // half-way never keeps the price without the avatar.
-  eng::PrefBatch batch;
   if (!entry->BuyOrUseAvatar()) {
     if (popup)
-      popup->ShowPopup(entry->m_eMoney == AvatarItem::eMoneyType::Gem ? Popup::eStrType::NoGem
-                                                                       : Popup::eStrType::NoCoin);
+      popup->ShowPopup(entry->m_eMoney == eMoneyType::Gem ? Popup::eStrType::NoGem : Popup::eStrType::NoCoin);
     return;
   }
   if (before == AvatarItem::eStatus::Lock) {
@@ -71,7 +66,6 @@ void PanelAvatar::UpdateItem(int _ID) {
   if (AvatarItem* old = Entry(prev); old && old->m_MyStatus == AvatarItem::eStatus::Use) old->BuyOrUseAvatar();
   if (KeyPlayer) KeyPlayer->AvataChange();
   if (CommonPanel) CommonPanel->UpdateInfo();
-  if (before == AvatarItem::eStatus::Lock && user) user->Save();
 }
 
 void PanelAvatar::Hide(bool bTweenPlay) {

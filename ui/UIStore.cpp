@@ -162,44 +162,35 @@ void UIStore::AfterPurchase(bool items) {
   if (popup) popup->ShowPopup(Popup::eStrType::BuySucess);
 }
 
-void UIStore::CheckAndSetGemItem(int _gem, int _itemindex, int _itemCount) {
+bool UIStore::BuyItemFor(eMoneyType money, int price, int _itemindex, int _itemCount) {
   UserInfo* user = UserInfo::Manager;
-  if (!user || user->GemCount < _gem) {
-    if (popup) popup->ShowPopup(Popup::eStrType::NoGem);
-    return;
+  if (!user || !user->CanAfford(money, price)) {
+    if (popup) popup->ShowPopup(money == eMoneyType::Gem ? Popup::eStrType::NoGem : Popup::eStrType::NoCoin);
+    return false;
   }
   PlayUiSound(eSound::item_buy);
-  user->GemCount -= _gem;
-  if (_itemindex >= 0 && _itemindex < UserInfo::ItemMax) user->ItemArray[static_cast<size_t>(_itemindex)] += _itemCount;
-  user->Save();
+  user->BuyItem(money, price, _itemindex, _itemCount);
   AfterPurchase(true);
   ReportItemBuy(_itemindex);
+  return true;
+}
+
+void UIStore::CheckAndSetGemItem(int _gem, int _itemindex, int _itemCount) {
+  BuyItemFor(eMoneyType::Gem, _gem, _itemindex, _itemCount);
 }
 
 void UIStore::CheckAndSetCoinItem(int _coin, int _itemindex, int _itemCount) {
-  UserInfo* user = UserInfo::Manager;
-  if (!user || user->CashCount < _coin) {
-    if (popup) popup->ShowPopup(Popup::eStrType::NoCoin);
-    return;
-  }
-  PlayUiSound(eSound::item_buy);
-  user->CashCount -= _coin;
-  if (_itemindex >= 0 && _itemindex < UserInfo::ItemMax) user->ItemArray[static_cast<size_t>(_itemindex)] += _itemCount;
-  user->Save();
-  AfterPurchase(true);
-  ReportItemBuy(_itemindex);
+  BuyItemFor(eMoneyType::Cash, _coin, _itemindex, _itemCount);
 }
 
 void UIStore::BuyExchange() {
   UserInfo* user = UserInfo::Manager;
-  if (!user || user->CashCount < ExchangeCoins) {
+  if (!user || !user->CanAfford(eMoneyType::Cash, ExchangeCoins)) {
     if (popup) popup->ShowPopup(Popup::eStrType::NoCoin);
     return;
   }
   PlayUiSound(eSound::gem_get);
-  user->CashCount -= ExchangeCoins;
-  user->GemCount += ExchangeGems;
-  user->Save();
+  user->Buy(eMoneyType::Cash, ExchangeCoins, [user] { user->CreditGems(ExchangeGems, SaveMode::WithNextSave); });
   AfterPurchase(false);
 }
 
@@ -218,14 +209,15 @@ void UIStore::BuyVideo() {
 
 void UIStore::BuyItemSet() {
   UserInfo* user = UserInfo::Manager;
-  if (!user || user->GemCount < ItemSetGems) {
+  if (!user || !user->CanAfford(eMoneyType::Gem, ItemSetGems)) {
     if (popup) popup->ShowPopup(Popup::eStrType::NoGem);
     return;
   }
   PlayUiSound(eSound::item_buy);
-  user->GemCount -= ItemSetGems;
-  for (size_t i = 0; i < ItemSetCounts.size(); ++i) user->ItemArray[i] += ItemSetCounts[i];
-  user->Save();
+  user->Buy(eMoneyType::Gem, ItemSetGems, [user] {
+    for (size_t i = 0; i < ItemSetCounts.size(); ++i)
+      user->CreditItem(static_cast<int>(i), ItemSetCounts[i], SaveMode::WithNextSave);
+  });
   AfterPurchase(true);
   ReportItemBuy(ItemSetIndex);
 }
@@ -271,7 +263,7 @@ void UIStore::OnBtnBuyItem4() {
 void UIStore::OnSuccessVideoFinished(bool isOK) {
   // Only a video watched to its end while the store is still open pays.
   if (!isOK || !gameObject().activeSelf()) return;
-  if (UserInfo::Manager) UserInfo::Manager->AddGem(VideoGems);
+  if (UserInfo::Manager) UserInfo::Manager->CreditGems(VideoGems, SaveMode::Now);
   if (SM) SM->UpdateUserCoinGem();
 }
 

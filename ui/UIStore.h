@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/IEscHandler.h"
+#include "core/UserInfo.h"
 #include "ui/PanelInterface.h"
 
 namespace kit {
@@ -36,16 +37,16 @@ class UIStore : public PanelInterface, public IEscHandler {
 
   // What the Item tab's buttons sell, in button order.
   struct ItemOffer {
-    bool gems;      // paid in gems, else in coins
+    eMoneyType money;
     int price;
     int item;       // eItem
     int count;
   };
   static constexpr std::array<ItemOffer, 4> ItemOffers = {{
-      {true, 10, 0, 2},
-      {true, 20, 1, 2},
-      {false, 5, 2, 1},
-      {false, 7, 3, 1},
+      {eMoneyType::Gem, 10, 0, 2},
+      {eMoneyType::Gem, 20, 1, 2},
+      {eMoneyType::Cash, 5, 2, 1},
+      {eMoneyType::Cash, 7, 3, 1},
   }};
   // The Bonus tab: coins for gems, the video's gems, the item set.
   static constexpr int ExchangeCoins = 5;
@@ -104,6 +105,8 @@ class UIStore : public PanelInterface, public IEscHandler {
   void ShowTabPages();
   void RestoreCountdown();
   void AfterPurchase(bool items);
+  // The pop-up of the missing currency, or the purchase of `_itemCount` items of `_itemindex`.
+  bool BuyItemFor(eMoneyType money, int price, int _itemindex, int _itemCount);
   void LogPress(int button) const;
   void BuyExchange();
   void BuyVideo();

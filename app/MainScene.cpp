@@ -1,4 +1,6 @@
 #include "app/MainScene.h"
+
+#include "app/MetaPanels.h"
 #include "app/SceneUi.h"
 
 #include <fmt/format.h>
@@ -23,9 +25,12 @@
 #include "kit/Sprite.h"
 #include "kit/Tween.h"
 #include "kit/UIInput.h"
+#include "stage/CollectionMgr.h"
 #include "stage/PlayField.h"
 #include "stage/PlayerButton.h"
 #include "ui/GrowShrinkTween.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelCollection.h"
 #include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
@@ -34,6 +39,7 @@
 #include "ui/Popup.h"
 #include "ui/UIExitGame.h"
 #include "ui/UIOption.h"
+#include "ui/UIStore.h"
 
 namespace ringsip {
 
@@ -239,14 +245,35 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.titlePlay->outline = Color::White();
   m.titlePlay->outlineWidth = 6;
   ui.Picture("Icon", &m.titlePlay->gameObject(), {6, 0}, 72, "ui_play", ui::kPrimaryText);
-  ui.GemPrice("Ticket", root, {360 + kDisc * 0.5f + 82, kPlayY}, PanelTitle::TicketPrice, {108, 50});
+  // The gem ticket sits on the disc's shoulder, so that both sides of the disc keep two doors.
+  ui.GemPrice("Ticket", root, {360 + 86, kPlayY - 74}, PanelTitle::TicketPrice, {96, 46});
   m.refs.TitlePanel->BtnPlay = m.titlePlay;
 
-  // The options, on the other side of the play disc.
-  m.titleOption = ui.Button("Option", "title.option", root, {360 - kDisc * 0.5f - 82, kPlayY}, {96, 96}, ui::kCard,
-                            true);
-  ui.Picture("Icon", &m.titleOption->gameObject(), {0, 0}, 56, "ui_gear", ui::kSecondary);
+  // Two round doors on either side of the play disc: the options and the avatars on the left, the
+  // album and the store on the right.
+  struct Door {
+    const char* name;
+    const char* id;
+    float x;
+    const char* picture;
+    Color tint;
+    kit::Button** button;
+  };
+  const Door doors[] = {
+      {"Option", "title.option", 76, "ui_gear", ui::kSecondary, &m.titleOption},
+      {"Avatar", "title.avatar", 180, "avatar00", Color::Hex(0xC58CFF), &m.titleAvatar},
+      {"Collection", "title.collection", 540, "ui_album", ui::kSecondary, &m.titleCollection},
+      {"Store", "title.store", 644, "ui_store", ui::kSecondary, &m.titleStore},
+  };
+  for (const Door& d : doors) {
+    kit::Button* b = ui.Button(d.name, d.id, root, {d.x, kPlayY}, {88, 88}, ui::kCard, true);
+    ui.Picture("Icon", &b->gameObject(), {0, 0}, 52, d.picture, d.tint);
+    *d.button = b;
+  }
   m.refs.TitlePanel->BtnSetting = m.titleOption;
+  m.refs.TitlePanel->BtnAvatar = m.titleAvatar;
+  m.refs.TitlePanel->BtnCollection = m.titleCollection;
+  m.refs.TitlePanel->BtnStore = m.titleStore;
 }
 
 // ---------------- panels ----------------
@@ -332,6 +359,11 @@ void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
   show->camera = m.refs.CollectCamera;
   show->rewards = m.field.collection;
 
+  // The album, beside the reward it may just have gained.
+  m.resultCollection = ui.Button("Collection", "result.collection", card, {218, -156}, {80, 80}, ui::kGhost, true);
+  ui.Picture("Icon", &m.resultCollection->gameObject(), {0, 0}, 48, "ui_album", ui::kSecondary);
+  m.refs.ResultPanel->BtnCollect = m.resultCollection;
+
   ui.Text("ScoreCaption", card, {0, -24}, eStringIndex::Score, ui::kBodySize, ui::kInkSoft, 400);
   m.resultScore = ui.Number("Score", card, {0, 34}, 64, ui::kInk, "0");
   kit::Sprite* best = ui.Pill("Best", card, {0, 118}, {380, 60}, Color::Hex(0x6C63FF, 0.1f));
@@ -373,32 +405,41 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
   dim->layer = ui.layer;
   dim->color = ui::kDim;
   // It opens and closes at once, as play stops and goes on.
-  GameObject* card = &ui.Card("Card", root, kScreenCentre, {520, 500})->gameObject();
-  ui.Text("Heading", card, {0, -176}, eStringIndex::Pause, ui::kHeadingSize, ui::kInk, 440);
-  kit::Sprite* stage = ui.Pill("Stage", card, {0, -92}, {168, 60}, ui::kSecondary);
+  GameObject* card = &ui.Card("Card", root, kScreenCentre, {540, 620})->gameObject();
+  ui.Text("Heading", card, {0, -236}, eStringIndex::Pause, ui::kHeadingSize, ui::kInk, 440);
+  kit::Sprite* stage = ui.Pill("Stage", card, {0, -152}, {168, 60}, ui::kSecondary);
   ui.Picture("Marker", &stage->gameObject(), {-48, 0}, 38, "marker");
   m.refs.PausePanel->lblLevelNum = ui.Number("LevelNum", &stage->gameObject(), {18, 1}, 34, Color::White(), "001");
-  m.pauseContinue = ui.Button("Continue", "pause.continue", card, {0, 30}, {400, 96}, ui::kPrimary);
-  ui.Picture("Icon", &m.pauseContinue->gameObject(), {-140, 0}, 44, "ui_play", ui::kPrimaryText);
+  m.pauseContinue = ui.Button("Continue", "pause.continue", card, {0, -30}, {420, 96}, ui::kPrimary);
+  ui.Picture("Icon", &m.pauseContinue->gameObject(), {-150, 0}, 44, "ui_play", ui::kPrimaryText);
   ui.Text("Label", &m.pauseContinue->gameObject(), {16, 0}, eStringIndex::Continue, ui::kButtonSize,
-          ui::kPrimaryText, 260);
-  m.pauseHome = ui.Button("Home", "pause.home", card, {0, 150}, {240, 72}, ui::kGhost);
+          ui::kPrimaryText, 270);
+  // The avatars and the album, side by side.
+  m.pauseAvatar = ui.Button("Avatar", "pause.avatar", card, {-106, 90}, {204, 84}, ui::kSecondary);
+  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-66, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
+  ui.Text("Label", &m.pauseAvatar->gameObject(), {22, 0}, eStringIndex::Avatar, 26, Color::White(), 124);
+  m.pauseCollection = ui.Button("Collection", "pause.collection", card, {106, 90}, {204, 84}, ui::kSecondary);
+  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-66, 0}, 44, "ui_album", Color::White());
+  ui.Text("Label", &m.pauseCollection->gameObject(), {22, 0}, eStringIndex::Collection, 26, Color::White(), 124);
+  m.pauseHome = ui.Button("Home", "pause.home", card, {0, 210}, {240, 72}, ui::kGhost);
   ui.Picture("Icon", &m.pauseHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
   ui.Text("Label", &m.pauseHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);
   m.refs.PausePanel->BtnContinue = m.pauseContinue;
   m.refs.PausePanel->BtnHome = m.pauseHome;
+  m.refs.PausePanel->BtnAvatar = m.pauseAvatar;
+  m.refs.PausePanel->BtnCollect = m.pauseCollection;
 }
 
 // A counter pill of the header: the picture, then the count, which pops when it changes.
 kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 pos, std::string_view picture,
                     kit::Tweener** tween) {
-  kit::Sprite* pill = ui.Pill(name, parent, pos, {124, 52}, Color::Hex(0x0B0820, 0.55f));
+  kit::Sprite* pill = ui.Pill(name, parent, pos, {116, 52}, Color::Hex(0x0B0820, 0.55f));
   pill->outline = Color(1, 1, 1, 0.18f);
   pill->outlineWidth = 2;
   GameObject* o = &pill->gameObject();
-  ui.Picture("Icon", o, {-40, 0}, 42, picture);
+  ui.Picture("Icon", o, {-36, 0}, 42, picture);
   kit::Label* count = ui.Number("Count", o, {14, 1}, 30, Color::White(), "0");
-  count->size = {76, 0};
+  count->size = {68, 0};
   auto* punch = count->gameObject().AddComponent<PunchScale>();
   punch->SetEnabled(false);
   *tween = punch;
@@ -409,16 +450,20 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kHeader;
   GameObject* root = scene.CreateObject("PanelCommon");
   m.refs.CommonPanel = root->AddComponent<PanelCommon>();
-  m.coins = m.refs.CommonPanel->Coin = Counter(ui, "Coins", root, {84, 60}, "coin", &m.refs.CommonPanel->CoinTween);
-  m.gems = m.refs.CommonPanel->Gem = Counter(ui, "Gems", root, {216, 60}, "gem", &m.refs.CommonPanel->GemTween);
+  m.coins = m.refs.CommonPanel->Coin = Counter(ui, "Coins", root, {76, 60}, "coin", &m.refs.CommonPanel->CoinTween);
+  m.gems = m.refs.CommonPanel->Gem = Counter(ui, "Gems", root, {200, 60}, "gem", &m.refs.CommonPanel->GemTween);
+  // The store, right after the wallet it fills.
+  m.headerStore = ui.Button("Store", "header.store", root, {288, 60}, {52, 52}, ui::kPrimary, true);
+  ui.Picture("Icon", &m.headerStore->gameObject(), {0, 0}, 32, "ui_store", ui::kPrimaryText);
+  m.refs.CommonPanel->BtnStore = m.headerStore;
 
   // J A C K P O T: a faint place for each, the letter itself once it is held.
   for (int i = 0; i < PanelCommon::LetterCount; ++i) {
-    const Vec2 at{307.0f + 34.0f * static_cast<float>(i), 60};
+    const Vec2 at{336.0f + 30.0f * static_cast<float>(i), 60};
     const std::string n = "Letter" + std::to_string(i);
-    kit::Sprite* slot = ui.Pill(n + "Slot", root, at, {31, 31}, Color(1, 1, 1, 0.1f));
-    ui.Picture("Ghost", &slot->gameObject(), {0, 0}, 27, LetterPictureName(i), Color(1, 1, 1, 0.18f));
-    kit::Sprite* letter = ui.Picture(n, root, at, 33, LetterPictureName(i));
+    kit::Sprite* slot = ui.Pill(n + "Slot", root, at, {28, 28}, Color(1, 1, 1, 0.1f));
+    ui.Picture("Ghost", &slot->gameObject(), {0, 0}, 24, LetterPictureName(i), Color(1, 1, 1, 0.18f));
+    kit::Sprite* letter = ui.Picture(n, root, at, 29, LetterPictureName(i));
     auto* pop = letter->gameObject().AddComponent<kit::TweenScale>();
     pop->from = {0, 0, 1};
     pop->to = {1, 1, 1};
@@ -431,10 +476,10 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   }
 
   // The menu: its button, and the drop-down under it with the leaderboard and the achievements.
-  m.headerMenu = ui.Button("Menu", "header.menu", root, {580, 60}, {60, 60}, ui::kCard, true);
+  m.headerMenu = ui.Button("Menu", "header.menu", root, {586, 60}, {60, 60}, ui::kCard, true);
   ui.Picture("Icon", &m.headerMenu->gameObject(), {0, 0}, 34, "menu", ui::kSecondary);
   m.refs.CommonPanel->BtnMenu = m.headerMenu;
-  GameObject* drop = ui.Node("DropMenu", root, {580, 98});
+  GameObject* drop = ui.Node("DropMenu", root, {586, 98});
   CardLook* tray = ui.Card("Tray", drop, {0, 86}, {76, 164}, 38);
   tray->color = Color::Hex(0xFFFFFF, 0.94f);
   m.headerRanking = ui.Button("Ranking", "header.ranking", drop, {0, 46}, {60, 60}, ui::kSecondary, true);
@@ -540,7 +585,13 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   AddHeader(ui, scene, m);
   AddOptions(ui, scene, m);
   AddExit(ui, scene, m);
+  m.meta = BuildMetaPanels(ui, scene, &m.field.collection->SaveResList);
   AddPopup(ui, scene, m);
+  m.meta.SetPopup(m.popup);
+  m.refs.StorePanel = m.meta.store;
+  m.refs.CollectPanel = m.meta.collection;
+  m.refs.AvatarPanel = m.meta.avatar;
+  m.refs.AvatarUseMsgPanel = m.meta.avatarMsg;
   // Every reference the conductor needs is in the record by now; it takes it in this one call.
   m.wired = m.main->Wire(m.refs);
   return m;

@@ -32,6 +32,7 @@
 #include <array>
 #include <optional>
 
+#include "app/MetaPanels.h"
 #include "app/PlayFieldBuilder.h"
 #include "flow/SceneRefs.h"
 
@@ -80,6 +81,9 @@ struct MainScene {
 
   kit::Button* titlePlay = nullptr;
   kit::Button* titleOption = nullptr;
+  kit::Button* titleAvatar = nullptr;
+  kit::Button* titleCollection = nullptr;
+  kit::Button* titleStore = nullptr;
 
   kit::Button* failContinue = nullptr;
   kit::Button* failRetry = nullptr;
@@ -89,13 +93,17 @@ struct MainScene {
   kit::Button* resultHome = nullptr;
   kit::Label* resultScore = nullptr;
   kit::Label* resultBest = nullptr;
+  kit::Button* resultCollection = nullptr;
   kit::Button* resultVideo = nullptr;    // on the result's ADView
   kit::Label* resultVideoGems = nullptr;
 
   kit::Button* pauseContinue = nullptr;
   kit::Button* pauseHome = nullptr;
+  kit::Button* pauseAvatar = nullptr;
+  kit::Button* pauseCollection = nullptr;
 
   kit::Button* headerPause = nullptr;
+  kit::Button* headerStore = nullptr;
   kit::Button* headerMenu = nullptr;
   eng::GameObject* headerDropMenu = nullptr;  // on only while the menu is open or closing
   kit::Button* headerRanking = nullptr;
@@ -111,6 +119,8 @@ struct MainScene {
 
   Popup* popup = nullptr;
   kit::Button* popupClose = nullptr;
+
+  MetaPanels meta;  // the store, the avatars, the suggestion and the album
 };
 
 // Builds the whole main scene into `scene` inside one build scope: nothing wakes until it is all

@@ -14,17 +14,17 @@ constexpr float kPi = 3.14159265f;
 constexpr Color kWhite = Color::White();
 constexpr Color kDanger = Color::Hex(0xFF3B5C);
 
-// A star as one fan round its centre: `tips` tips at `outer`, the notches between them at `inner`,
-// the first tip straight up, the whole moved down by `dy`.
-void FanStar(kit::PicturePen& p, int tips, float outer, float inner, float dy) {
+// A star as one fan round its centre `at`: `tips` tips at `outer`, the notches between them at
+// `inner`, the first tip straight up.
+void FanStar(kit::PicturePen& p, int tips, float outer, float inner, Vec2 at) {
   constexpr int kMostTips = 8;
   Vec2 local[2 * kMostTips + 2];
   const int n = 2 * std::min(tips, kMostTips);
-  local[0] = {0, dy};
+  local[0] = at;
   for (int i = 0; i < n; ++i) {
     const float a = static_cast<float>(i) * (360.0f / static_cast<float>(n)) * eng::kDeg2Rad - kPi / 2;
     const float r = (i % 2 == 0) ? outer : inner;
-    local[i + 1] = {std::cos(a) * r, std::sin(a) * r + dy};
+    local[i + 1] = {at.x + std::cos(a) * r, at.y + std::sin(a) * r};
   }
   local[n + 1] = local[1];
   p.Poly(local, n + 2, kWhite);
@@ -84,9 +84,9 @@ void PaintBrokenRing(kit::PicturePen& p, int) {
   for (const auto& seg : crack) p.Line(seg, 2, 0.045f, Color::Hex(0xFF8FA3));
 }
 
-void PaintSparkle(kit::PicturePen& p, int) { FanStar(p, 4, 0.5f, 0.14f, 0); }
+void PaintSparkle(kit::PicturePen& p, int) { FanStar(p, 4, 0.5f, 0.14f, {0, 0}); }
 
-void PaintStarSlot(kit::PicturePen& p, int) { FanStar(p, 5, 0.5f, 0.22f, 0.06f); }
+void PaintStarSlot(kit::PicturePen& p, int) { FanStar(p, 5, 0.5f, 0.22f, {0, 0.06f}); }
 
 void PaintGear(kit::PicturePen& p, int) {
   // A thick ring with eight teeth.
@@ -111,6 +111,18 @@ void PaintPodium(kit::PicturePen& p, int) {
   p.Rect({0, 0.08f}, {0.26f, 0.6f}, 0.04f, kWhite);
   p.Rect({0.28f, 0.27f}, {0.26f, 0.22f}, 0.04f, kWhite);
   p.Circle({0, -0.36f}, 0.1f, kWhite);
+}
+
+void PaintStore(kit::PicturePen& p, int) {
+  p.Ring({-0.12f, -0.14f}, 0.08f, 0.14f, 180, 180, kWhite);
+  p.Ring({0.12f, -0.14f}, 0.08f, 0.14f, 180, 180, kWhite);
+  p.Poly({{-0.4f, -0.16f}, {0.4f, -0.16f}, {0.34f, 0.42f}, {-0.34f, 0.42f}}, kWhite);
+}
+
+void PaintAlbum(kit::PicturePen& p, int) {
+  p.Rect({-0.22f, 0}, {0.4f, 0.7f}, 0.06f, kWhite);
+  p.Rect({0.22f, 0}, {0.4f, 0.7f}, 0.06f, Color(1, 1, 1, 0.55f));
+  FanStar(p, 5, 0.15f, 0.065f, {0.22f, 0});
 }
 
 }  // namespace ringsip::interfacepictures

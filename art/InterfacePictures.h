@@ -14,5 +14,7 @@ void PaintStarSlot(kit::PicturePen& p, int);    // a flat star, the place of a s
 void PaintGear(kit::PicturePen& p, int);        // a cog (the options)
 void PaintTrophy(kit::PicturePen& p, int);      // a cup with two handles on a foot (achievements)
 void PaintPodium(kit::PicturePen& p, int);      // three steps, the winner's in the middle (leaderboard)
+void PaintStore(kit::PicturePen& p, int);       // a shopping bag with two handles (the store)
+void PaintAlbum(kit::PicturePen& p, int);       // an open book, a star on its right page (the album)
 
 }  // namespace ringsip::interfacepictures

@@ -913,6 +913,8 @@ const std::vector<Entry>& Entries() {
     e.push_back({"ui_gear", &ip::PaintGear, 0});
     e.push_back({"ui_trophy", &ip::PaintTrophy, 0});
     e.push_back({"ui_podium", &ip::PaintPodium, 0});
+    e.push_back({"ui_store", &ip::PaintStore, 0});
+    e.push_back({"ui_album", &ip::PaintAlbum, 0});
     return e;
   }();
   return entries;

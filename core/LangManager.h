@@ -82,6 +82,8 @@ enum class eStringIndex : int {
   ST_CoinPieces,
   ST_GemPieces,
   ST_Day,
+  StoreItems,  // the store's Item tab
+  StoreBonus,  // the store's Bonus tab
   Max,  // the number of strings
 };
 

@@ -12,6 +12,11 @@
 #include "engine/Prefs.h"
 #include "flow/PanelGame.h"
 #include "stage/Player.h"
+#include "stage/CollectionMgr.h"
+#include "stage/CollectionObj.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
 #include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
@@ -19,6 +24,7 @@
 #include "ui/PanelTitle.h"
 #include "ui/UIExitGame.h"
 #include "ui/UIOption.h"
+#include "ui/UIStore.h"
 
 SceneMain::~SceneMain() {
   if (Manager == this) Manager = nullptr;
@@ -77,6 +83,21 @@ void SceneMain::Start() {
   m_Refs.GamePanel->StageManager = m_Refs.StageManager;
   m_Refs.GamePanel->KeyPlayer = m_Refs.KeyPlayer;
   m_Refs.CommonPanel->pause = m_Refs.PausePanel;
+  // The meta-game: the store calls back for the wallet's displays, the avatar panel switches the
+  // player line's avatar; the title, the pause panel, the header, the result and the suggestion
+  // open them.
+  m_Refs.StorePanel->SM = this;
+  m_Refs.StorePanel->AvatarPanel = m_Refs.AvatarPanel;
+  m_Refs.AvatarPanel->KeyPlayer = m_Refs.KeyPlayer;
+  m_Refs.AvatarPanel->CommonPanel = m_Refs.CommonPanel;
+  m_Refs.AvatarUseMsgPanel->AvatarPanel = m_Refs.AvatarPanel;
+  m_Refs.CommonPanel->store = m_Refs.StorePanel;
+  m_Refs.TitlePanel->AvatarPanel = m_Refs.AvatarPanel;
+  m_Refs.TitlePanel->CollectPanel = m_Refs.CollectPanel;
+  m_Refs.TitlePanel->StorePanel = m_Refs.StorePanel;
+  m_Refs.PausePanel->AvatarPanel = m_Refs.AvatarPanel;
+  m_Refs.PausePanel->CollectPanel = m_Refs.CollectPanel;
+  m_Refs.ResultPanel->CollectPanel = m_Refs.CollectPanel;
   // Panels: the title over the stage, everything else hidden.
   m_Refs.TitlePanel->Show();
   m_Refs.GamePanel->Hide();
@@ -85,6 +106,10 @@ void SceneMain::Start() {
   m_Refs.ExitPanel->HideNormal();
   m_Refs.OptionPanel->HideNormal();
   m_Refs.PausePanel->Hide();
+  m_Refs.StorePanel->HideNormal();
+  m_Refs.CollectPanel->HideNormal();
+  m_Refs.AvatarPanel->HideNormal();
+  m_Refs.AvatarUseMsgPanel->HideNormal();
   // The header stays from here on; it shows the wallet as it is and no pause button yet.
   m_Refs.CommonPanel->Show();
   GameReports().SignIn();
@@ -175,6 +200,10 @@ void SceneMain::NotifyStageClear() {
   PlayStopped();
   // The star gems and the reward, saved.
   const int stars = m_Session.CreditClear();
+  // A collectible won opens its place in the album (a coin, star, letter or item has none).
+  if (const CollectionObj* won = m_Refs.CollectionManager->NowCollection;
+      won && won->CollType == CollectionObj::eCollType::def)
+    m_Refs.CollectPanel->UpdateItem(won->ColID);
   // The header shows the star gems and whatever the reward paid.
   m_Refs.CommonPanel->UpdateInfo();
   m_Refs.ResultPanel->SetBeforeShow(stars);
@@ -220,7 +249,9 @@ void SceneMain::NextStage() {
   ShowPauseButton(true);
   m_Refs.GamePanel->Show();
   m_Session.BeginPlay();
-  ShowAD();
+  // Without an interstitial for this move (and not on a timed stage), a player with plenty of gems
+  // who never changed the avatar is invited to, once in the profile's life.
+  if (!ShowAD() && UserInfo::Manager && UserInfo::Manager->IsAvatarMsg()) m_Refs.AvatarUseMsgPanel->Show(true);
 }
 
 void SceneMain::GoHome() {
@@ -238,6 +269,9 @@ void SceneMain::GoHome() {
   m_Refs.ResultPanel->Hide(true);
   m_Refs.ExitPanel->Hide(true);
   m_Refs.OptionPanel->Hide(true);
+  m_Refs.StorePanel->Hide(true);
+  m_Refs.CollectPanel->Hide(true);
+  m_Refs.AvatarPanel->Hide(true);
   m_Refs.PausePanel->Hide();
   ShowPauseButton(false);
 }

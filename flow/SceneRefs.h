@@ -15,6 +15,9 @@ class Camera;
 }
 class CollectionMgr;
 class OutdoorWorld;
+class PanelAvatar;
+class PanelAvatarUseMsg;
+class PanelCollection;
 class PanelCommon;
 class PanelFail;
 class PanelGame;
@@ -26,6 +29,7 @@ class PlayerButton;
 class StageMgr;
 class UIExitGame;
 class UIOption;
+class UIStore;
 class World;
 
 enum class RefNeed { Required, Optional };
@@ -63,6 +67,10 @@ struct SceneRefs : StageRefs {
   UIOption* OptionPanel = nullptr;
   PanelPause* PausePanel = nullptr;
   PanelCommon* CommonPanel = nullptr;
+  UIStore* StorePanel = nullptr;
+  PanelCollection* CollectPanel = nullptr;
+  PanelAvatar* AvatarPanel = nullptr;
+  PanelAvatarUseMsg* AvatarUseMsgPanel = nullptr;
 
   template <class F>
   constexpr void ForEach(F&& f) const {
@@ -76,6 +84,10 @@ struct SceneRefs : StageRefs {
     f("OptionPanel", OptionPanel, RefNeed::Required);
     f("PausePanel", PausePanel, RefNeed::Required);
     f("CommonPanel", CommonPanel, RefNeed::Required);
+    f("StorePanel", StorePanel, RefNeed::Required);
+    f("CollectPanel", CollectPanel, RefNeed::Required);
+    f("AvatarPanel", AvatarPanel, RefNeed::Required);
+    f("AvatarUseMsgPanel", AvatarUseMsgPanel, RefNeed::Required);
   }
 
   std::vector<std::string_view> Missing() const;

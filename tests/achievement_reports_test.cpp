@@ -109,6 +109,7 @@ TEST_F(AchievementReportsTest, TheHundredthCollectibleUnlocksTheMasterOfCollecti
 
 TEST_F(AchievementReportsTest, TheFifthFailureInARowUnlocksItsAwardOnce) {
   Open(0, /*gems=*/50);
+  user().AvatarChangeCount = 1;  // the avatar suggestion has been seen: it would cover the fail panel
   Run(1);
   ASSERT_TRUE(Tap("title.play"));
   Frame();

@@ -45,6 +45,10 @@
 #include "ui/PanelTitle.h"
 #include "ui/UIExitGame.h"
 #include "ui/UIOption.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
+#include "ui/UIStore.h"
 
 namespace flowtest {
 
@@ -144,6 +148,12 @@ struct MainScene {
   UIOption* option = nullptr;
   UIExitGame* exit = nullptr;
 
+  // The meta-game's panels, bare: no entries, tabs or buttons.
+  UIStore* store = nullptr;
+  PanelCollection* collection = nullptr;
+  PanelAvatar* avatar = nullptr;
+  PanelAvatarUseMsg* avatarMsg = nullptr;
+
   static ringsip::PlayFieldConfig Config() {
     ringsip::PlayFieldConfig c;
     c.soundSampleRate = 8000;
@@ -169,6 +179,7 @@ struct MainScene {
     BuildPause();
     BuildOption();
     BuildExit();
+    BuildMeta();
 
     SceneRefs refs = Refs();
     if (alter) alter(refs);
@@ -191,7 +202,19 @@ struct MainScene {
     r.OptionPanel = option;
     r.PausePanel = pause;
     r.CommonPanel = header;
+    r.StorePanel = store;
+    r.CollectPanel = collection;
+    r.AvatarPanel = avatar;
+    r.AvatarUseMsgPanel = avatarMsg;
     return r;
+  }
+
+  void BuildMeta() {
+    store = scene.CreateObject("UIStore")->AddComponent<UIStore>();
+    collection = scene.CreateObject("PanelCollection")->AddComponent<PanelCollection>();
+    collection->SaveResList = &field.collection->SaveResList;
+    avatar = scene.CreateObject("PanelAvatar")->AddComponent<PanelAvatar>();
+    avatarMsg = scene.CreateObject("PanelAvatarUseMsg")->AddComponent<PanelAvatarUseMsg>();
   }
 
   // The scene's start (its first frame).

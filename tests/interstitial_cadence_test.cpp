@@ -75,6 +75,7 @@ TEST_F(InterstitialCadenceTest, AStartFromTheTitleShowsOneOnlyWhenDue) {
 TEST_F(InterstitialCadenceTest, TheNextStageAsksTooAndThenWaitsFiveStages) {
   eng::Prefs::DeleteKey(SceneMain::ADStageKey);
   Open(5, /*gems=*/20);
+  user().AvatarChangeCount = 1;  // the avatar suggestion has been seen: it would cover the result
   ASSERT_TRUE(Tap("title.play"));
   EXPECT_FALSE(InterstitialShows()) << "stage index 5 is before the due stage";
   ClearStage();

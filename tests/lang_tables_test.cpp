@@ -1,4 +1,4 @@
-// The shipped string tables: every language must load to the full 46 strings, in valid
+// The shipped string tables: every language must load to the full set of strings, in valid
 // UTF-8, with the three number captions usable as format strings. The files are read
 // directly, line by line the way the game reads them, so a table that would lose strings
 // (an empty line in the middle, a stray carriage return) is caught here.
@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "core/LangManager.h"
+
 namespace {
 
-constexpr int kStringCount = 46;
+constexpr int kStringCount = static_cast<int>(eStringIndex::Max);
 
 // Ids of the strings the game formats with a number.
 constexpr int kCoinPieces = 43;
@@ -325,7 +327,7 @@ TEST(LangTables, CheckerJudgesWholeFiles) {
     bool ok;
   };
   const Case cases[] = {
-      {"46 lines ending in a line feed", good, true},
+      {"every line ending in a line feed", good, true},
       {"no line feed after the last line", good.substr(0, good.size() - 1), true},
       {"one trailing empty line", good + "\n", true},
       {"CRLF line ends", crlf, true},
@@ -333,8 +335,8 @@ TEST(LangTables, CheckerJudgesWholeFiles) {
       {"leading byte-order mark", "\xEF\xBB\xBF" + good, true},
       {"byte-order mark later on", good.substr(0, 4) + "\xEF\xBB\xBF" + good.substr(4), false},
       {"an empty line in the middle", gap, false},
-      {"45 lines", good.substr(0, good.rfind("x {0}\n")), false},
-      {"47 lines", good + "extra\n", false},
+      {"one line short", good.substr(0, good.rfind("x {0}\n")), false},
+      {"one line too many", good + "extra\n", false},
       {"bad UTF-8 byte", "\xFF" + good, false},
       {"overlong encoding", "\xC0\xAF" + good, false},
       {"encoded surrogate", "\xED\xA0\x80" + good, false},

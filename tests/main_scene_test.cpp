@@ -32,12 +32,16 @@
 #include "kit/Sprite.h"
 #include "kit/UIInput.h"
 #include "stage/Player.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/Popup.h"
 #include "ui/UIExitGame.h"
 #include "ui/UIOption.h"
+#include "ui/UIStore.h"
 
 namespace {
 
@@ -109,8 +113,9 @@ class MainSceneTest : public ::testing::Test {
 TEST_F(MainSceneTest, OnTheTitleOnlyThePlayDiscIsThereAndATouchOnItStartsTheStage) {
   ringsip::MainScene& m = Open();
   EXPECT_EQ(phase(), SceneMain::eStage::title);
-  // The header's menu is there too; its drop-down entries only once it is open.
-  EXPECT_EQ(Tappable(), (std::vector<std::string>{"title.play", "title.option", "header.menu"}));
+  // The header's store and menu are there too; the menu's drop-down entries only once it is open.
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"title.play", "title.option", "title.avatar", "title.collection",
+                                                  "title.store", "header.store", "header.menu"}));
   // The lower half does nothing on the title.
   Touch({360, 800});
   EXPECT_EQ(phase(), SceneMain::eStage::title);
@@ -118,7 +123,7 @@ TEST_F(MainSceneTest, OnTheTitleOnlyThePlayDiscIsThereAndATouchOnItStartsTheStag
 
   Touch(m.titlePlay->transform().WorldMatrix().Translation());
   EXPECT_EQ(phase(), SceneMain::eStage::game);
-  EXPECT_EQ(Tappable(), (std::vector<std::string>{"play", "header.menu", "header.pause"}));
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"play", "header.store", "header.menu", "header.pause"}));
 }
 
 TEST_F(MainSceneTest, DuringPlayTheLowerHalfHoldsTheLineButTheItemButtonsComeFirst) {
@@ -240,14 +245,16 @@ TEST_F(MainSceneTest, TheStarsOfAResultComeOneAfterAnother) {
   // The score has counted up to 30 two seconds after the panel opened.
   Run(1.5f);
   EXPECT_EQ(m.resultScore->text(), "30");
-  EXPECT_EQ(Tappable(), (std::vector<std::string>{"result.video", "result.home", "result.next", "header.menu"}));
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"result.collection", "result.video", "result.home", "result.next",
+                                                  "header.store", "header.menu"}));
 }
 
 TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {
   ringsip::MainScene& m = Open();
   // Every panel on screen at once, so that each label has been filled.
   for (eng::Component* panel :
-       std::initializer_list<eng::Component*>{m.refs.GamePanel, m.refs.FailPanel, m.refs.ResultPanel, m.refs.PausePanel, m.refs.OptionPanel, m.refs.ExitPanel, m.popup})
+       std::initializer_list<eng::Component*>{m.refs.GamePanel, m.refs.FailPanel, m.refs.ResultPanel, m.refs.PausePanel, m.refs.OptionPanel, m.refs.ExitPanel, m.popup,
+                                              m.meta.store, m.meta.avatar, m.meta.avatarMsg, m.meta.collection})
     panel->gameObject().SetActive(true);
   Frame();
   std::vector<kit::Label*> labels;
@@ -264,7 +271,10 @@ TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {
       continue;
     }
     if (name == "Logo" || name == "LogoShadow") continue;  // the game's name
-    for (char c : l->text()) EXPECT_TRUE((c >= '0' && c <= '9') || c == ':') << name << ": " << l->text();
+    // Digits, a time's colon, the album's "12/100", and the store's counts ("\xC3\x972", times two).
+    std::string text = l->text();
+    for (size_t at; (at = text.find("\xC3\x97")) != std::string::npos;) text.erase(at, 2);
+    for (char c : text) EXPECT_TRUE((c >= '0' && c <= '9') || c == ':' || c == '/' || c == ' ') << name << ": " << l->text();
   }
   EXPECT_GT(fromTable, 0);
 }

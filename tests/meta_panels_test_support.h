@@ -27,12 +27,11 @@
 #include "kit/Sprite.h"
 #include "kit/Toggle.h"
 #include "kit/UIInput.h"
-#include "services/CustomAnalytics.h"
+#include "core/GameReports.h"
 #include "ui/AvatarItem.h"
 #include "ui/CollectItem.h"
 #include "ui/GrowShrinkTween.h"
-#include "ui/IWalletView.h"
-#include "ui/MetaReports.h"
+#include "ui/IPanelHost.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelCollection.h"
@@ -56,10 +55,33 @@ struct PlayerStandIn : IAvatarChange {
   }
 };
 
-struct WalletStandIn : IWalletView {
+// The main scene controller as the store sees it: counts the refreshes of the wallet's displays.
+struct WalletStandIn : IPanelHost {
   int coinGem = 0, items = 0;
   void UpdateUserCoinGem() override { ++coinGem; }
   void UpdateUserItem() override { ++items; }
+  void GameStart() override {}
+  void GameRestart() override {}
+  void GameContinue() override {}
+  void NextStage() override {}
+  void GoHome() override {}
+  void ShowOption() override {}
+  eStage Phase() const override { return eStage::title; }
+};
+
+// The services as the panels see them: the purchase and avatar reports written down, and the
+// rewarded videos asked for kept, to be answered by the test.
+struct ReportsStandIn : IGameReports {
+  std::vector<std::string> events;
+  std::vector<std::function<void(bool)>> videos;
+  bool canShowVideos = true;
+  void ItemBuy(int index) override { events.push_back("buy_item index=" + std::to_string(index)); }
+  void AvatarUse(int index) override { events.push_back("use_avatar index=" + std::to_string(index)); }
+  bool ShowRewardedVideo(std::function<void(bool)> onFinished) override {
+    if (!canShowVideos) return false;
+    videos.push_back(std::move(onFinished));
+    return true;
+  }
 };
 
 class MetaPanelsTest : public ::testing::Test {
@@ -74,7 +96,7 @@ class MetaPanelsTest : public ::testing::Test {
     UserInfo::Init();
     LangManager::RunNationCode = eNATIONCODE::EN;
     LangManager::Init();
-    CustomAnalytics::UseService(nullptr);
+    previousReports_ = UseGameReports(&reports);
     sound = std::make_unique<gametest::SoundRig>(scene);
     {
       eng::Scene::BuildScope build(scene);
@@ -93,6 +115,7 @@ class MetaPanelsTest : public ::testing::Test {
     scene.Frame(kStep);
   }
   ~MetaPanelsTest() override {
+    UseGameReports(previousReports_);
     ProgramDefine::bGamePause = false;
     LangManager::RunNationCode.reset();
     LangManager::ResetForTests();
@@ -112,22 +135,15 @@ class MetaPanelsTest : public ::testing::Test {
   eng::GameObject* Top() const { return BackKeyScript::GetManager()->nowBackObject; }
   std::string PopupText() const { return Shown(popup) ? popup->Msg->text() : std::string(); }
   static std::string Text(eStringIndex id) { return std::string(LangManager::GetString(id)); }
-  // The analytics events sent so far, as "name index".
-  static std::vector<std::string> Events() {
-    std::vector<std::string> out;
-    for (const auto& e : CustomAnalytics::LocalSink()->Events()) {
-      std::string d = LocalAnalyticsSink::Describe(e);
-      if (d.rfind("Analytics ", 0) == 0) d.erase(0, 10);
-      out.push_back(d);
-    }
-    return out;
-  }
+  // The analytics events sent so far, as "name index=N".
+  const std::vector<std::string>& Events() const { return reports.events; }
 
   coretest::FoundationEnv env;
   std::shared_ptr<eng::ManualClock> clock;
   eng::Scene scene;
   std::unique_ptr<gametest::SoundRig> sound;
   flowtest::SoundCounter sounds;
+  ReportsStandIn reports;
   PlayerStandIn player;
   WalletStandIn wallet;
 
@@ -253,6 +269,7 @@ class MetaPanelsTest : public ::testing::Test {
  private:
 
   std::string savedRoot_;
+  IGameReports* previousReports_ = nullptr;
   int buttons_ = 0;
 };
 

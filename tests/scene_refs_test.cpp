@@ -20,7 +20,8 @@ TEST(SceneRefsTest, AnEmptyRecordNamesEveryRequiredReferenceInDeclarationOrder) 
   EXPECT_EQ(StageRefs{}.Missing(), stage);
   Names all = stage;
   for (std::string_view n : {"CollectCamera", "TitlePanel", "GamePanel", "FailPanel", "ResultPanel", "ExitPanel",
-                             "OptionPanel", "PausePanel", "CommonPanel"})
+                             "OptionPanel", "PausePanel", "CommonPanel", "StorePanel", "CollectPanel", "AvatarPanel",
+                             "AvatarUseMsgPanel"})
     all.push_back(n);
   EXPECT_EQ(SceneRefs{}.Missing(), all);
 }

@@ -16,10 +16,6 @@ namespace {
 
 class StorePanelTest : public metatest::MetaPanelsTest {
  protected:
-  StorePanelTest() {
-    RewardedVideoShower() = [this](std::function<void(bool)> done) { videos.push_back(std::move(done)); };
-  }
-  ~StorePanelTest() override { RewardedVideoShower() = nullptr; }
 
   void Open(UIStore* s = nullptr) {
     (s ? s : store)->Show(false);
@@ -29,7 +25,7 @@ class StorePanelTest : public metatest::MetaPanelsTest {
   std::array<int, 4> Items() const { return user().ItemArray; }
   static std::string Stored() { return eng::Prefs::GetString(UIStore::NextADShowTimeKey, "?"); }
 
-  std::vector<std::function<void(bool)>> videos;
+  std::vector<std::function<void(bool)>>& videos = reports.videos;
 };
 
 // Each button of both tabs: with exactly the price it pays and grants, saved at once; one short it

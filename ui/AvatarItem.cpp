@@ -5,7 +5,7 @@
 #include "core/LangManager.h"
 #include "core/UserInfo.h"
 #include "kit/Label.h"
-#include "ui/MetaReports.h"
+#include "core/GameReports.h"
 
 namespace {
 bool OnProfile(int id) { return id >= 0 && id < UserInfo::AvatarMax; }
@@ -47,14 +47,14 @@ bool AvatarItem::BuyOrUseAvatar() {
       m_MyStatus = eStatus::Use;
       if (user) user->MineObjectID = ID;
       SetUseText(true);
-      ReportAvatarUse(ID);
+      GameReports().AvatarUse(ID);
       break;
     case eStatus::Lock:
       // A purchase: the price is paid and the avatar owned and chosen, saved together.
       if (!user->BuyAvatar(ID, m_eMoney, Price)) return false;
       m_MyStatus = eStatus::Use;
       SetUseText(true);
-      ReportAvatarUse(ID);
+      GameReports().AvatarUse(ID);
       break;
   }
   ShowOwned(true);

@@ -1,7 +1,7 @@
 #pragma once
 // What the panels ask of the main scene controller: start, restart or continue play, move on to
-// the next stage, go home, refresh the header's coins and gems, open the options panel, and the
-// phase the scene is in. The controller implements it and sets itself as each panel's `SM`, so
+// the next stage, go home, refresh the header's coins and gems and the HUD's items, open the
+// options panel, and the phase the scene is in. The controller implements it and sets itself as each panel's `SM`, so
 // the panels never see the controller itself.
 class IPanelHost {
  public:
@@ -21,6 +21,8 @@ class IPanelHost {
   virtual void GoHome() = 0;
   // The header's coin and gem counters.
   virtual void UpdateUserCoinGem() = 0;
+  // The HUD's item counts (after a purchase in the store).
+  virtual void UpdateUserItem() = 0;
   // The options panel grows in.
   virtual void ShowOption() = 0;
   virtual eStage Phase() const = 0;

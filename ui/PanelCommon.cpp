@@ -44,6 +44,7 @@ void Track(int now, int& prev, kit::Tweener* tw) {
 void PanelCommon::Awake() {
   if (PauseBtn) BindButton(PauseBtn->GetComponent<kit::Button>(), [this] { OnBtnShowPause(); });
   BindButton(BtnMenu, [this] { ShowDropMenu(); });
+  BindButton(BtnStore, [this] { OnBtnShowStore(); });
   BindButton(BtnRanking, [this] { OnBtnShowRanking(); });
   BindButton(BtnAchieve, [this] { OnBtnShowAchieve(); });
   // The tweens rest until a change plays them; the menu starts closed.
@@ -108,6 +109,8 @@ void PanelCommon::ShowDropMenu() {
   if (bview) SetMenuActive(true);
   Restart(TwScale, bview);
 }
+
+void PanelCommon::OnBtnShowStore() { ClickAndShow(store); }
 
 void PanelCommon::OnBtnShowPause() {
   PlayClickSound();

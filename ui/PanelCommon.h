@@ -1,6 +1,7 @@
 #pragma once
 // The strip that stays on screen over the title, the play and every panel: the coin and gem
-// counts, the seven jackpot letters held so far, the pause button (shown only during play) and
+// counts, the seven jackpot letters held so far, the store button, the pause button (shown only
+// during play) and
 // the drop-down menu with the leaderboard and the achievements of the game service. Everything
 // that changes coins, gems or letters calls UpdateInfo (so does the game service when an
 // achievement pays a reward); a count that changed plays its attention tween, a letter collected
@@ -18,6 +19,7 @@ class Label;
 class Tweener;
 class TweenScale;
 }  // namespace kit
+class PanelInterface;
 class PanelPause;
 
 class PanelCommon : public eng::Component {
@@ -28,9 +30,11 @@ class PanelCommon : public eng::Component {
   static constexpr int AllLetters = 127;
 
   PanelPause* pause = nullptr;  // set by the main scene controller
+  PanelInterface* store = nullptr;  // set by the main scene controller
   // The letters J A C K P O T: element i shows bit 1 << i.
   std::array<eng::GameObject*, LetterCount> Jackpot{};
   eng::GameObject* PauseBtn = nullptr;  // a kit::Button on it is bound to OnBtnShowPause
+  kit::Button* BtnStore = nullptr;      // calls OnBtnShowStore
   kit::Button* BtnMenu = nullptr;       // the drop-down menu's toggle; calls ShowDropMenu
   kit::Button* BtnRanking = nullptr;    // the menu's leaderboard entry; calls OnBtnShowRanking
   kit::Button* BtnAchieve = nullptr;    // the menu's achievements entry; calls OnBtnShowAchieve
@@ -52,6 +56,8 @@ class PanelCommon : public eng::Component {
   void ShowDropMenu();
   // Opens the pause panel, but only while the pause button is shown.
   void OnBtnShowPause();
+  // The click, then the store grows in.
+  void OnBtnShowStore();
   // The menu closes, then the game service's leaderboard / achievements screen opens (after a
   // sign-in if the player is not signed in yet).
   void OnBtnShowRanking();

@@ -45,15 +45,9 @@ void PanelPause::OnBtnGoHome() {
   SM->GoHome();
 }
 
-void PanelPause::OnBtnShowAvatar() {
-  PlayClickSound();
-  if (AvatarPanel) AvatarPanel->Show(true);
-}
+void PanelPause::OnBtnShowAvatar() { ClickAndShow(AvatarPanel); }
 
-void PanelPause::OnBtnShowCollect() {
-  PlayClickSound();
-  if (CollectPanel) CollectPanel->Show(true);
-}
+void PanelPause::OnBtnShowCollect() { ClickAndShow(CollectPanel); }
 
 void PanelPause::OnEscFunc() {
   PlayClickSound();

@@ -15,6 +15,7 @@
 #include "kit/Label.h"
 #include "kit/Tween.h"
 #include "ui/IPanelHost.h"
+#include "ui/PanelCollection.h"
 #include "ui/UiHelpers.h"
 
 namespace {
@@ -32,6 +33,7 @@ void PanelResult::Awake() {
   PanelInterface::Awake();
   BindButton(BtnNext, [this] { OnBtnNextStage(); });
   BindButton(BtnHome, [this] { OnBtnGoHome(); });
+  BindButton(BtnCollect, [this] { OnBtnShowCollectPanel(); });
   if (ADView) BindButton(ADView->GetComponent<kit::Button>(), [this] { OnADView(); });
   // The count-up runs only once the panel is fully open.
   SetEnabled(false);
@@ -131,6 +133,19 @@ void PanelResult::RewardedVideoFinished(bool isOK) {
   if (!isOK || !UserInfo::Manager) return;
   UserInfo::Manager->CreditGems(m_starCount * VideoGemsPerStar, SaveMode::Now);
   SM->UpdateUserCoinGem();
+}
+
+void PanelResult::OnBtnShowCollectPanel() {
+  PlayClickSound();
+  SetCamera(false);
+  if (!CollectPanel) return;
+  // Added to whatever the album is to tell already, so nothing asked before is lost.
+  std::function<void()> before = std::move(CollectPanel->fnNotifyHidePanel);
+  CollectPanel->fnNotifyHidePanel = [this, before = std::move(before)] {
+    if (before) before();
+    fnNotifyHidePanel();
+  };
+  CollectPanel->Show(true);
 }
 
 void PanelResult::fnNotifyHidePanel() { SetCamera(true); }

@@ -2,7 +2,7 @@
 // Shown when a stage is cleared: one to three stars one after another, the score counted up from
 // 1 to the new running total in 2 s, the best score (reported to the leaderboard when the count
 // ends), the offer of a rewarded video for five gems per star (once per result), and the ways on:
-// next stage (one gem; without gems an interstitial pays four) or home. The reward object of the
+// next stage (one gem; without gems an interstitial pays four), home, or the album. The reward object of the
 // stage is shown through CollectCamera while the panel is open.
 #include <memory>
 #include <vector>
@@ -18,6 +18,7 @@ class Label;
 class TweenScale;
 }  // namespace kit
 class IPanelHost;
+class PanelCollection;
 
 class PanelResult : public PanelInterface {
  public:
@@ -36,6 +37,8 @@ class PanelResult : public PanelInterface {
   std::vector<kit::TweenScale*> TwStarList;  // one scale tween per star
   kit::Button* BtnNext = nullptr;  // calls OnBtnNextStage
   kit::Button* BtnHome = nullptr;  // calls OnBtnGoHome
+  kit::Button* BtnCollect = nullptr;  // calls OnBtnShowCollectPanel
+  PanelCollection* CollectPanel = nullptr;  // the album it opens
   // The rewarded-video offer; a kit::Button on it is bound to OnADView.
   eng::GameObject* ADView = nullptr;
   kit::Label* ADViewGems = nullptr;  // the gems the offer pays, written when the result opens
@@ -58,6 +61,8 @@ class PanelResult : public PanelInterface {
   void OnADView();
   // The answer of a rewarded video offered on the result: m_starCount x 5 gems when watched.
   void RewardedVideoFinished(bool isOK);
+  // The album opens over the result; the reward object's camera rests until it closes.
+  void OnBtnShowCollectPanel();
   // The collection panel was closed: the reward object shows again.
   void fnNotifyHidePanel();
 

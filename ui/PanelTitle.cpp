@@ -2,11 +2,15 @@
 
 #include "core/UserInfo.h"
 #include "ui/IPanelHost.h"
+#include "ui/PanelInterface.h"
 #include "ui/UiHelpers.h"
 
 void PanelTitle::Awake() {
   BindButton(BtnPlay, [this] { OnBtnPlay(); });
   BindButton(BtnSetting, [this] { OnBtnSetting(); });
+  BindButton(BtnAvatar, [this] { OnBtnShowAvatar(); });
+  BindButton(BtnCollection, [this] { OnBtnShowCollection(); });
+  BindButton(BtnStore, [this] { OnBtnStore(); });
 }
 
 void PanelTitle::Show() { gameObject().SetActive(true); }
@@ -27,3 +31,9 @@ void PanelTitle::OnBtnSetting() {
   PlayClickSound();
   SM->ShowOption();
 }
+
+void PanelTitle::OnBtnShowAvatar() { ClickAndShow(AvatarPanel); }
+
+void PanelTitle::OnBtnShowCollection() { ClickAndShow(CollectPanel); }
+
+void PanelTitle::OnBtnStore() { ClickAndShow(StorePanel); }

@@ -1,5 +1,6 @@
 #pragma once
-// The home screen with the play button and the settings button. Starting a stage costs one gem; a
+// The home screen with the play button, the settings button and the doors to the avatars, the
+// album and the store. Starting a stage costs one gem; a
 // player without gems is shown an interstitial and given four gems for it, or starts free of
 // charge while the ad manager's cool-down refuses one. The settings button opens the main scene
 // controller's options panel.
@@ -9,6 +10,7 @@ namespace kit {
 class Button;
 }
 class IPanelHost;
+class PanelInterface;
 
 class PanelTitle : public eng::Component {
  public:
@@ -18,12 +20,22 @@ class PanelTitle : public eng::Component {
   IPanelHost* SM = nullptr;              // set by the main scene controller
   kit::Button* BtnPlay = nullptr;       // calls OnBtnPlay
   kit::Button* BtnSetting = nullptr;    // calls OnBtnSetting
+  kit::Button* BtnAvatar = nullptr;     // calls OnBtnShowAvatar
+  kit::Button* BtnCollection = nullptr; // calls OnBtnShowCollection
+  kit::Button* BtnStore = nullptr;      // calls OnBtnStore
+  PanelInterface* AvatarPanel = nullptr;   // the panels those three open
+  PanelInterface* CollectPanel = nullptr;
+  PanelInterface* StorePanel = nullptr;
 
   void Show();
   void Hide();
   void OnBtnPlay();
   // The click, then the options panel grows in.
   void OnBtnSetting();
+  // The click, then the avatar panel, the album or the store grows in.
+  void OnBtnShowAvatar();
+  void OnBtnShowCollection();
+  void OnBtnStore();
 
  protected:
   void Awake() override;

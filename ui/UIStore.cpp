@@ -14,8 +14,8 @@
 #include "engine/Time.h"
 #include "kit/Label.h"
 #include "kit/Toggle.h"
-#include "ui/IWalletView.h"
-#include "ui/MetaReports.h"
+#include "ui/IPanelHost.h"
+#include "core/GameReports.h"
 #include "ui/Popup.h"
 #include "ui/UiHelpers.h"
 
@@ -171,7 +171,7 @@ bool UIStore::BuyItemFor(eMoneyType money, int price, int _itemindex, int _itemC
   PlayUiSound(eSound::item_buy);
   user->BuyItem(money, price, _itemindex, _itemCount);
   AfterPurchase(true);
-  ReportItemBuy(_itemindex);
+  GameReports().ItemBuy(_itemindex);
   return true;
 }
 
@@ -196,10 +196,7 @@ void UIStore::BuyExchange() {
 
 void UIStore::BuyVideo() {
   if (NextADShowTime > 0) return;  // a wait is running
-  std::weak_ptr<char> alive = m_Alive;
-  ShowRewardedVideo([this, alive](bool isOK) {
-    if (!alive.expired()) OnSuccessVideoFinished(isOK);
-  });
+  AskRewardedVideo(m_Alive, [this](bool isOK) { OnSuccessVideoFinished(isOK); });
   // The wait starts at once, whatever the video's outcome.
   NextADShowTime = DefLimitADShowTime;
   StoreEnd(LocalNowMs() + static_cast<int64_t>(DefLimitADShowTimeMin) * 60 * 1000);
@@ -219,7 +216,7 @@ void UIStore::BuyItemSet() {
       user->CreditItem(static_cast<int>(i), ItemSetCounts[i], SaveMode::WithNextSave);
   });
   AfterPurchase(true);
-  ReportItemBuy(ItemSetIndex);
+  GameReports().ItemBuy(ItemSetIndex);
 }
 
 void UIStore::LogPress(int button) const {
@@ -267,10 +264,7 @@ void UIStore::OnSuccessVideoFinished(bool isOK) {
   if (SM) SM->UpdateUserCoinGem();
 }
 
-void UIStore::OnBtnShowAvatar() {
-  PlayClickSound();
-  if (AvatarPanel) AvatarPanel->Show(true);
-}
+void UIStore::OnBtnShowAvatar() { ClickAndShow(AvatarPanel); }
 
 void UIStore::OnBtnSoundPlay(bool _value) {
   if (_value) PlayClickSound();

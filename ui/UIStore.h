@@ -24,7 +24,7 @@ class Button;
 class Label;
 class Toggle;
 }  // namespace kit
-class IWalletView;
+class IPanelHost;
 class Popup;
 
 class UIStore : public PanelInterface, public IEscHandler {
@@ -61,7 +61,7 @@ class UIStore : public PanelInterface, public IEscHandler {
   std::array<eng::GameObject*, 2> TabPages{};   // each tab's buttons, shown while its toggle is on
   std::array<kit::Label*, 2> BonusLabels{};     // what the Bonus tab's first two buttons pay
   kit::Label* lblTimeLimit = nullptr;           // the video's wait, "MM:SS"
-  IWalletView* SM = nullptr;                    // set by the main scene controller
+  IPanelHost* SM = nullptr;                    // set by the main scene controller
   PanelInterface* AvatarPanel = nullptr;        // opened by OnBtnShowAvatar
   Popup* popup = nullptr;
   // Buttons; each tab has its own, all calling the same four handlers.

@@ -8,6 +8,7 @@
 #include "core/GameReports.h"
 #include "core/SoundManager.h"
 #include "kit/Button.h"
+#include "ui/PanelInterface.h"
 
 // Makes `fn` the button's click handler; a missing button is skipped.
 inline void BindButton(kit::Button* button, std::function<void()> fn) {
@@ -16,6 +17,12 @@ inline void BindButton(kit::Button* button, std::function<void()> fn) {
 
 inline void PlayClickSound() {
   if (SoundManager::Manager) SoundManager::Manager->ClickSound();
+}
+
+// The click, then `panel` grows in (when there is one): the buttons that open another panel.
+inline void ClickAndShow(PanelInterface* panel) {
+  PlayClickSound();
+  if (panel) panel->Show(true);
 }
 
 inline void PlayUiSound(eSound s) {

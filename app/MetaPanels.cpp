@@ -1,0 +1,280 @@
+#include "app/MetaPanels.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/SceneUi.h"
+#include "art/Pictures.h"
+#include "kit/Toggle.h"
+#include "ui/AvatarItem.h"
+#include "ui/CollectItem.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
+#include "ui/Popup.h"
+#include "ui/UIStore.h"
+
+namespace ringsip {
+
+namespace {
+
+// Over the header (whose wallet they dim but keep in view), under the options, exit and pop-up.
+constexpr int kMetaLayer = 160;
+// Every card leaves the header strip and the banner clear.
+constexpr float kCardTop = 128;
+constexpr float kCardBottom = kBannerTop - 16;
+constexpr float kCardHeight = kCardBottom - kCardTop;
+constexpr Vec2 kCardCentre{360, (kCardTop + kCardBottom) * 0.5f};
+
+std::string Num(int n) { return fmt::format("{}", n); }
+
+std::string_view MoneyPicture(eMoneyType m) { return m == eMoneyType::Gem ? "gem" : "coin"; }
+
+// ---------------- shared pieces ----------------
+
+// A modal card in the meta layer; its object carries the grow tween.
+GameObject* MetaCard(Ui& ui, GameObject* root, float width) {
+  return ModalCard(ui, root, {width, kCardHeight}, kCardCentre);
+}
+
+// A white pill with the coin or gem and an amount.
+kit::Label* PricePill(Ui& ui, const std::string& name, GameObject* parent, Vec2 pos, eMoneyType money, int amount,
+                      Vec2 size) {
+  kit::Sprite* pill = ui.Pill(name, parent, pos, size, Color::Hex(0xFFFFFF, 0.95f));
+  pill->outline = Color::Hex(0x2A2350, 0.12f);
+  pill->outlineWidth = 2;
+  GameObject* o = &pill->gameObject();
+  ui.Picture("Money", o, {-size.x * 0.5f + size.y * 0.5f + 2, 0}, size.y * 0.72f, MoneyPicture(money));
+  kit::Label* n = ui.Number("Amount", o, {size.y * 0.3f, 1}, size.y * 0.56f, ui::kInk, Num(amount));
+  n->size = {size.x - size.y - 8, 0};
+  return n;
+}
+
+kit::Button* CloseButton(Ui& ui, std::string_view id, GameObject* card, float y) {
+  kit::Button* b = ui.Button("Close", id, card, {0, y}, {240, 80}, ui::kPrimary);
+  ui.Text("Label", &b->gameObject(), {0, 0}, eStringIndex::Close, 30, ui::kPrimaryText, 200);
+  return b;
+}
+
+// ---------------- store ----------------
+
+kit::Toggle* Tab(Ui& ui, const std::string& name, std::string_view id, GameObject* card, Vec2 pos, eStringIndex text,
+                 bool first) {
+  GameObject* o = ui.Node(name, card, pos);
+  auto* t = o->AddComponent<kit::Toggle>();
+  t->layer = ui.layer;
+  t->name = std::string(id);
+  t->size = {250, 72};
+  t->cornerRadius = 36;
+  t->group = 1;
+  t->startsActive = first;
+  t->onColor = ui::kSecondary;
+  t->offColor = ui::kGhost;
+  t->knobColor = Color::Clear();
+  t->pressedScale = 0.97f;
+  ui.Text("Label", o, {0, 0}, text, 30, ui::kInk, 220);
+  return t;
+}
+
+// A row of the store: a wide button with a picture on the left.
+kit::Button* Row(Ui& ui, const std::string& name, std::string_view id, GameObject* page, float y) {
+  kit::Button* b = ui.Button(name, id, page, {0, y}, {560, 116}, ui::kGhost);
+  b->cornerRadius = 28;
+  b->pressedScale = 0.97f;
+  return b;
+}
+
+void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
+  GameObject* root = scene.CreateObject("UIStore");
+  m.store = root->AddComponent<UIStore>();
+  GameObject* card = MetaCard(ui, root, 640);
+  const float top = -kCardHeight * 0.5f;
+  ui.Picture("Icon", card, {-150, top + 64}, 60, "ui_store", ui::kSecondary);
+  ui.Text("Heading", card, {30, top + 64}, eStringIndex::Store, ui::kHeadingSize, ui::kInk, 300);
+
+  kit::Toggle* items = Tab(ui, "TabItem", "store.tab_item", card, {-134, top + 160}, eStringIndex::StoreItems, true);
+  kit::Toggle* bonus = Tab(ui, "TabBonus", "store.tab_bonus", card, {134, top + 160}, eStringIndex::StoreBonus, false);
+  m.storeTabItem = items;
+  m.storeTabBonus = bonus;
+  m.store->ToggleGroup = {items, bonus};
+
+  // The Item tab: each item with the count it comes in and its price.
+  GameObject* itemPage = ui.Node("ItemPage", card, {0, 0});
+  constexpr eStringIndex kItemNames[4] = {eStringIndex::ItemSpeedUp, eStringIndex::ItemPowerUp,
+                                          eStringIndex::ItemStopTime, eStringIndex::ItemBomb};
+  for (size_t i = 0; i < UIStore::ItemOffers.size(); ++i) {
+    const UIStore::ItemOffer& offer = UIStore::ItemOffers[i];
+    const float y = top + 288 + 136.0f * static_cast<float>(i);
+    kit::Button* b = Row(ui, "Buy" + Num(static_cast<int>(i)), "store.buy" + Num(static_cast<int>(i)), itemPage, y);
+    GameObject* o = &b->gameObject();
+    ui.Picture("Icon", o, {-218, 0}, 76, ItemPictureName(offer.item));
+    ui.Text("Name", o, {-56, -16}, kItemNames[i], 28, ui::kInk, 220)->align = kit::Label::Align::Left;
+    ui.Number("Count", o, {-130, 24}, 24, ui::kInkSoft, "\xC3\x97" + Num(offer.count))->align = kit::Label::Align::Left;
+    PricePill(ui, "Price", o, {180, 0}, offer.money, offer.price, {140, 56});
+    m.storeBuy[i] = b;
+    m.store->BtnItem[i] = b;
+  }
+
+  // The Bonus tab: coins for gems, the video with its wait, the item set.
+  GameObject* bonusPage = ui.Node("BonusPage", card, {0, 0});
+  m.storeGems = Row(ui, "Exchange", "store.gems", bonusPage, top + 288);
+  {
+    GameObject* o = &m.storeGems->gameObject();
+    ui.Picture("Gem", o, {-218, 0}, 76, "gem");
+    kit::Label* gems = ui.Number("Gems", o, {-56, 0}, 30, ui::kInk);
+    gems->size = {220, 0};
+    gems->align = kit::Label::Align::Left;
+    m.store->BonusLabels[0] = gems;
+    PricePill(ui, "Price", o, {180, 0}, eMoneyType::Cash, UIStore::ExchangeCoins, {140, 56});
+  }
+  m.storeVideo = Row(ui, "Video", "store.video", bonusPage, top + 424);
+  {
+    GameObject* o = &m.storeVideo->gameObject();
+    m.storeVideo->color = Color::Hex(0x3DDCFF, 0.35f);
+    kit::Sprite* dot = ui.Pill("Play", o, {-218, 0}, {72, 72}, Color::White());
+    ui.Picture("Icon", &dot->gameObject(), {4, 0}, 40, "ui_play", ui::kInk);
+    ui.Text("Label", o, {-56, -18}, eStringIndex::View, 28, ui::kInk, 220)->align = kit::Label::Align::Left;
+    kit::Label* gems = ui.Number("Gems", o, {-56, 22}, 24, ui::kInkSoft);
+    gems->size = {220, 0};
+    gems->align = kit::Label::Align::Left;
+    m.store->BonusLabels[1] = gems;
+    kit::Sprite* wait = ui.Pill("Wait", o, {180, 0}, {140, 56}, Color::Hex(0x0B0820, 0.7f));
+    m.storeWait = ui.Number("Time", &wait->gameObject(), {0, 1}, 30, Color::White(), "10:00");
+    m.store->lblTimeLimit = m.storeWait;
+  }
+  m.storeSet = Row(ui, "ItemSet", "store.set", bonusPage, top + 560);
+  {
+    GameObject* o = &m.storeSet->gameObject();
+    for (int i = 0; i < 4; ++i)
+      ui.Picture("Icon" + Num(i), o, {-236.0f + 26.0f * static_cast<float>(i % 2), -18.0f + 36.0f * (i / 2)}, 44,
+                 ItemPictureName(i));
+    ui.Text("Name", o, {-56, -16}, eStringIndex::ItemSet, 28, ui::kInk, 220)->align = kit::Label::Align::Left;
+    ui.Number("Counts", o, {-56, 24}, 22, ui::kInkSoft,
+              fmt::format("\xC3\x97{} \xC3\x97{} \xC3\x97{} \xC3\x97{}", UIStore::ItemSetCounts[0],
+                          UIStore::ItemSetCounts[1], UIStore::ItemSetCounts[2], UIStore::ItemSetCounts[3]))
+        ->align = kit::Label::Align::Left;
+    PricePill(ui, "Price", o, {180, 0}, eMoneyType::Gem, UIStore::ItemSetGems, {140, 56});
+  }
+  m.store->BtnBonus = {m.storeGems, m.storeVideo, m.storeSet};
+  m.store->TabPages = {itemPage, bonusPage};
+  bonusPage->SetActive(false);
+
+  // The avatars, and the way out.
+  const float bottom = kCardHeight * 0.5f;
+  m.storeAvatar = ui.Button("Avatar", "store.avatar", card, {-140, bottom - 84}, {240, 80}, ui::kSecondary);
+  ui.Picture("Icon", &m.storeAvatar->gameObject(), {-84, 0}, 48, "avatar03");
+  ui.Text("Label", &m.storeAvatar->gameObject(), {26, 0}, eStringIndex::Avatar, 28, Color::White(), 150);
+  m.storeClose = ui.Button("Close", "store.close", card, {140, bottom - 84}, {240, 80}, ui::kPrimary);
+  ui.Text("Label", &m.storeClose->gameObject(), {0, 0}, eStringIndex::Close, 30, ui::kPrimaryText, 200);
+  m.store->BtnAvatar = m.storeAvatar;
+  m.store->BtnClose = m.storeClose;
+}
+
+// ---------------- avatars ----------------
+
+void BuildAvatar(Ui& ui, eng::Scene& scene, MetaPanels& m) {
+  GameObject* root = scene.CreateObject("PanelAvatar");
+  m.avatar = root->AddComponent<PanelAvatar>();
+  GameObject* card = MetaCard(ui, root, 660);
+  const float top = -kCardHeight * 0.5f;
+  ui.Text("Heading", card, {0, top + 60}, eStringIndex::Avatar, ui::kHeadingSize, ui::kInk, 480);
+  constexpr float kW = 196, kH = 194;
+  for (int i = 0; i < UserInfo::AvatarMax; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const Vec2 at{(static_cast<float>(i % 3) - 1) * (kW + 12), top + 112 + kH * 0.5f + static_cast<float>(i / 3) * (kH + 8)};
+    kit::Button* b = ui.Button("Entry" + Num(i), "avatar.item" + Num(i), card, at, {kW, kH}, ui::kGhost);
+    b->cornerRadius = 28;
+    b->pressedScale = 0.96f;
+    GameObject* o = &b->gameObject();
+    ui.Picture("Avatar", o, {0, -28}, 104, AvatarPictureName(i), Color::Hex(0xC58CFF));
+    auto* item = o->AddComponent<AvatarItem>();
+    item->ID = i;
+    item->m_eMoney = AvatarItem::Prices[k].money;
+    item->Price = AvatarItem::Prices[k].amount;
+    item->Btn = b;
+    // Not owned: the price. Owned: "Use", or "In use" for the one chosen.
+    GameObject* buy = ui.Node("NotOwned", o, {0, 58});
+    item->lblPrice = PricePill(ui, "Price", buy, {0, 0}, item->m_eMoney, item->Price, {148, 56});
+    item->objNonhasItem = buy;
+    kit::Sprite* use = ui.Pill("Owned", o, {0, 58}, {168, 56}, ui::kSecondary);
+    item->lblUse = ui.Number("Use", &use->gameObject(), {0, 1}, 26, Color::White());
+    item->lblUse->size = {152, 0};
+    item->objHasItem = &use->gameObject();
+    item->objHasItem->SetActive(false);
+    m.avatar->AvatarList.push_back(item);
+    m.avatarItems[k] = b;
+  }
+  m.avatarClose = CloseButton(ui, "avatar.close", card, kCardHeight * 0.5f - 64);
+  m.avatar->BtnClose = m.avatarClose;
+}
+
+void BuildSuggestion(Ui& ui, eng::Scene& scene, MetaPanels& m) {
+  GameObject* root = scene.CreateObject("PanelAvatarUseMsg");
+  m.avatarMsg = root->AddComponent<PanelAvatarUseMsg>();
+  GameObject* card = ModalCard(ui, root, {560, 520}, {360, 660});
+  ui.Picture("Avatar", card, {-70, -160}, 120, "avatar06", Color::Hex(0x3DDCFF));
+  ui.Picture("Avatar2", card, {70, -160}, 120, "avatar11", Color::Hex(0xFFB627));
+  kit::Label* msg = ui.Text("Message", card, {0, -10}, eStringIndex::MsgTryAvatar, 30, ui::kInk);
+  msg->size = {480, 110};
+  m.avatarMsgGo = ui.Button("Go", "avatarmsg.go", card, {0, 118}, {360, 88}, ui::kPrimary);
+  ui.Text("Label", &m.avatarMsgGo->gameObject(), {0, 0}, eStringIndex::Avatar, ui::kButtonSize, ui::kPrimaryText, 300);
+  m.avatarMsgClose = ui.Button("Close", "avatarmsg.close", card, {0, 214}, {240, 72}, ui::kGhost);
+  ui.Text("Label", &m.avatarMsgClose->gameObject(), {0, 0}, eStringIndex::Close, 28, ui::kInk, 200);
+  m.avatarMsg->BtnGo = m.avatarMsgGo;
+  m.avatarMsg->BtnClose = m.avatarMsgClose;
+  m.avatarMsg->AvatarPanel = m.avatar;
+}
+
+// ---------------- album ----------------
+
+void BuildCollection(Ui& ui, eng::Scene& scene, MetaPanels& m, const std::vector<int>* collected) {
+  GameObject* root = scene.CreateObject("PanelCollection");
+  m.collection = root->AddComponent<PanelCollection>();
+  GameObject* card = MetaCard(ui, root, 680);
+  const float top = -kCardHeight * 0.5f;
+  ui.Picture("Icon", card, {-200, top + 60}, 60, "ui_album", ui::kSecondary);
+  ui.Text("Heading", card, {-10, top + 60}, eStringIndex::Collection, ui::kHeadingSize, ui::kInk, 300);
+  kit::Sprite* count = ui.Pill("Counter", card, {220, top + 60}, {150, 56}, ui::kSecondary);
+  m.collectionCount = ui.Number("Count", &count->gameObject(), {0, 1}, 30, Color::White(), "0/100");
+  m.collectionCount->size = {136, 0};
+  m.collection->lblCount = m.collectionCount;
+  // Ten by ten; a locked place shows the grey silhouette.
+  constexpr float kCell = 64;
+  kit::Sprite* tray = ui.Pill("Tray", card, {0, top + 120 + 5 * kCell + 8}, {10 * kCell + 16, 10 * kCell + 16},
+                              Color::Hex(0x6C63FF, 0.08f));
+  tray->cornerRadius = 24;
+  for (int i = 0; i < 100; ++i) {
+    const Vec2 at{(static_cast<float>(i % 10) - 4.5f) * kCell, top + 128 + kCell * 0.5f + static_cast<float>(i / 10) * kCell};
+    kit::Sprite* sp = ui.Picture("Entry" + Num(i + 1), card, at, kCell - 6, "collect_locked");
+    m.collection->CollectList.push_back(sp->gameObject().AddComponent<CollectItem>());
+  }
+  m.collection->SaveResList = collected;
+  m.collectionClose = CloseButton(ui, "collection.close", card, kCardHeight * 0.5f - 64);
+  m.collection->BtnClose = m.collectionClose;
+}
+
+}  // namespace
+
+void MetaPanels::SetPopup(Popup* popup) {
+  if (store) store->popup = popup;
+  if (avatar) avatar->popup = popup;
+}
+
+MetaPanels BuildMetaPanels(Ui& ui, eng::Scene& scene, const std::vector<int>* collected) {
+  MetaPanels m;
+  ui.layer = kMetaLayer;
+  // Back to front: the avatar panel opens over the store, the suggestion over everything else.
+  BuildStore(ui, scene, m);
+  BuildCollection(ui, scene, m, collected);
+  BuildAvatar(ui, scene, m);
+  BuildSuggestion(ui, scene, m);
+  m.store->AvatarPanel = m.avatar;
+  for (GameObject* o : {&m.store->gameObject(), &m.collection->gameObject(), &m.avatar->gameObject(),
+                        &m.avatarMsg->gameObject()})
+    o->SetActive(false);
+  return m;
+}
+
+}  // namespace ringsip

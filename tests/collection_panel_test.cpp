@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "art/Pictures.h"
 #include "meta_panels_test_support.h"
 
 namespace {
@@ -27,15 +28,14 @@ TEST_F(CollectionPanelTest, PictureNamesHaveThreeDigitsAtLeast) {
 }
 
 TEST_F(CollectionPanelTest, TheFirstOpeningShowsTheSavedCollectiblesAndTheCounter) {
-  kit::RegisterPicture("collect003", [](eng::DrawList&, const eng::Affine2&, eng::Color) {});
-  kit::RegisterPicture("collect057", [](eng::DrawList&, const eng::Affine2&, eng::Color) {});
+  ringsip::RegisterGamePictures();
   saved = {3, 57};
   album->Show(true);
   EXPECT_EQ(Top(), &album->gameObject());
   EXPECT_EQ(OpenIds(*album), (std::vector<int>{3, 57}));
   EXPECT_EQ(Entry(*album, 3).mySprite->pictureName(), "collect003");
   EXPECT_EQ(Entry(*album, 57).mySprite->pictureName(), "collect057");
-  EXPECT_EQ(Entry(*album, 4).mySprite->pictureId, 7);  // still the locked look
+  EXPECT_EQ(Entry(*album, 4).mySprite->pictureName(), "collect_locked");  // still the locked look
   EXPECT_EQ(album->lblCount->text(), "2/100");
   for (int id = 1; id <= 100; ++id) EXPECT_EQ(Entry(*album, id).ID, id);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "art/Pictures.h"
 #include "core/BackKeyScript.h"
 #include "core/IAvatarChange.h"
 #include "core/LangManager.h"
@@ -96,6 +97,7 @@ class MetaPanelsTest : public ::testing::Test {
     UserInfo::Init();
     LangManager::RunNationCode = eNATIONCODE::EN;
     LangManager::Init();
+    ringsip::RegisterGamePictures();
     previousReports_ = UseGameReports(&reports);
     sound = std::make_unique<gametest::SoundRig>(scene);
     {
@@ -229,7 +231,7 @@ class MetaPanelsTest : public ::testing::Test {
     album->SaveResList = &saved;
     for (int i = 0; i < 100; ++i) {
       auto* sp = scene.CreateObject("Entry" + std::to_string(i), o)->AddComponent<kit::Sprite>();
-      sp->pictureId = 7;  // the locked look the scene gives
+      sp->SetPictureName("collect_locked");  // the locked look the scene gives
       album->CollectList.push_back(sp->gameObject().AddComponent<CollectItem>());
     }
   }

@@ -1,5 +1,7 @@
 #include "core/UserInfo.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,26 @@ struct IndexedKey {
   IndexedKey(const char* prefix, int i) { std::snprintf(text, sizeof text, "%s%d", prefix, i); }
 };
 
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kAllJackpotLetters = (1 << kJackpotLetters) - 1;
+
+void Repaired(const char* key, int loaded, int repaired) {
+  eng::Log::Warning(fmt::format("Profile: {} {} is out of range, loaded as {}", key, loaded, repaired));
+}
+
+// What a value outside its range loads as: the nearest bound, or 0.
+enum class Outside { Nearest, Zero };
+
+// A hashed value of the profile held in [lo, hi] (0 when missing or failing its check); a value
+// outside is repaired with one log line.
+int LoadInRange(const char* key, int lo, int hi, Outside outside = Outside::Nearest) {
+  const int v = SmartPlayerPrefs::GetInt(key, 0);
+  if (v >= lo && v <= hi) return v;
+  const int fixed = outside == Outside::Zero ? 0 : std::clamp(v, lo, hi);
+  Repaired(key, v, fixed);
+  return fixed;
+}
+
 // count + n, held between 0 and the largest int instead of wrapping.
 int AddCount(int count, int n) {
   const int64_t sum = static_cast<int64_t>(count) + n;
@@ -46,21 +68,30 @@ void UserInfo::ResetForTests() {
 }
 
 void UserInfo::Startup() {
-  MineObjectID = SmartPlayerPrefs::GetInt("MineObjectID", 0);
-  MaxStage = SmartPlayerPrefs::GetInt("MaxStage", 0);
-  NowStage = SmartPlayerPrefs::GetInt("NowStage", 0);
+  MineObjectID = LoadInRange("MineObjectID", 0, AvatarMax - 1, Outside::Zero);
+  MaxStage = LoadInRange("MaxStage", 0, kIntMax);
+  NowStage = LoadInRange("NowStage", 0, kIntMax);
   if (MaxStage < NowStage) MaxStage = NowStage;
 
-  GemCount = SmartPlayerPrefs::GetInt("GemCount", 0);
-  CashCount = SmartPlayerPrefs::GetInt("CashCount", 0);
-  HighScore = SmartPlayerPrefs::GetInt("HighScore", 0);
-  JackpotFlag = SmartPlayerPrefs::GetInt("Jackpot", 0);
+  GemCount = LoadInRange("GemCount", 0, kIntMax);
+  CashCount = LoadInRange("CashCount", 0, kIntMax);
+  HighScore = LoadInRange("HighScore", 0, kIntMax);
+  // Bits beyond the seven letters mean the value is not one the game wrote: no letters.
+  JackpotFlag = LoadInRange("Jackpot", 0, kAllJackpotLetters, Outside::Zero);
 
-  for (int i = 0; i < ItemMax; ++i) ItemArray[i] = SmartPlayerPrefs::GetInt(IndexedKey("itm", i).text, 0);
+  for (int i = 0; i < ItemMax; ++i) ItemArray[i] = LoadInRange(IndexedKey("itm", i).text, 0, kIntMax);
   AvatarArray[0] = 1;
-  for (int i = 1; i < AvatarMax; ++i) AvatarArray[i] = SmartPlayerPrefs::GetInt(IndexedKey("avat", i).text, 0);
+  for (int i = 1; i < AvatarMax; ++i) AvatarArray[i] = LoadInRange(IndexedKey("avat", i).text, 0, 1);
+  if (AvatarArray[static_cast<size_t>(MineObjectID)] != 1) {
+    Repaired("MineObjectID", MineObjectID, 0);
+    MineObjectID = 0;
+  }
 
   AvatarChangeCount = eng::Prefs::GetInt(kAvatarChangeKey, 0);
+  if (AvatarChangeCount < 0) {
+    Repaired(kAvatarChangeKey, AvatarChangeCount, 0);
+    AvatarChangeCount = 0;
+  }
 
   eng::Log::Info("LoadStage : " + std::to_string(NowStage));
 }
@@ -167,8 +198,14 @@ void UserInfo::AvataChange() {
   eng::Prefs::Save();
 }
 
+void UserInfo::FitNowStage(int stageCount) {
+  if (stageCount <= 0 || NowStage < stageCount) return;
+  Repaired("NowStage", NowStage, stageCount - 1);
+  NowStage = stageCount - 1;
+}
+
 void UserInfo::NextStage() {
-  ++NowStage;
+  if (NowStage < kIntMax) ++NowStage;
   if (NowStage >= ProgramDefine::MaxStage) NowStage = ProgramDefine::MaxStage - 1;
   // With no stages loaded there is no last stage to repeat; stay on the first.
   if (NowStage < 0) NowStage = 0;

@@ -103,6 +103,11 @@ class UserInfo {
   void AddGem(int add) { CreditGems(add, SaveMode::Now); }
   void AvataChange();
   void NextStage();
+  // Once the stages are loaded: a current stage beyond the last one (a save from a build with
+  // more stages, or a hand-made value) becomes the last, with one log line; the last stage
+  // repeats as it does after NextStage. MaxStage keeps what was reached. Nothing happens while
+  // no stage is loaded.
+  void FitNowStage(int stageCount);
   // True once: the first time the player holds 30 gems without ever having changed the avatar.
   bool IsAvatarMsg();
   // bRandom false: the lowest letter not yet held (0 when all are). true: a random letter, drawn

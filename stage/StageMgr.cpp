@@ -28,6 +28,7 @@ void StageMgr::Init() {
     loadLevelStageSeparate();
   else
     loadLevelStageMerged();
+  if (UserInfo::Manager) UserInfo::Manager->FitNowStage(ProgramDefine::MaxStage);
   if (EnemyManager) EnemyManager->Init();
   for (RollObject* r : RollList)
     if (r) r->Hide();

@@ -145,6 +145,74 @@ TEST_F(UserInfoTest, TamperedOrDirectKeysLoadAsZeroAndBasicAvatarStaysOwned) {
   EXPECT_EQ(r.AvatarArray[0], 1);
 }
 
+// Values written with valid companions (as an edited or foreign save would carry them) that the
+// game never writes: each loads in its range, with one log line naming the key.
+TEST_F(UserInfoTest, LoadedValuesOutsideTheirRangeAreRepairedWithOneLogLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, int>> saved;  // hashed values written before loading
+    const char* key;                                 // the value that is repaired, or null
+    std::function<int(const UserInfo&)> field;
+    int expected;
+  };
+  const auto gems = [](const UserInfo& u) { return u.GemCount; };
+  const auto coins = [](const UserInfo& u) { return u.CashCount; };
+  const auto jackpot = [](const UserInfo& u) { return u.JackpotFlag; };
+  const auto mine = [](const UserInfo& u) { return u.MineObjectID; };
+  const Case cases[] = {
+      {"coins at the largest int", {{"CashCount", kMaxInt}}, nullptr, coins, kMaxInt},
+      {"negative coins", {{"CashCount", -3}}, "CashCount", coins, 0},
+      {"negative gems", {{"GemCount", -1}}, "GemCount", gems, 0},
+      {"negative high score", {{"HighScore", -7}}, "HighScore", [](const UserInfo& u) { return u.HighScore; }, 0},
+      {"negative current stage", {{"NowStage", -1}}, "NowStage", [](const UserInfo& u) { return u.NowStage; }, 0},
+      {"negative stage reached", {{"MaxStage", -5}}, "MaxStage", [](const UserInfo& u) { return u.MaxStage; }, 0},
+      {"negative items", {{"itm2", -5}}, "itm2", [](const UserInfo& u) { return u.ItemArray[2]; }, 0},
+      {"all seven letters", {{"Jackpot", 127}}, nullptr, jackpot, 127},
+      {"letters -1", {{"Jackpot", -1}}, "Jackpot", jackpot, 0},
+      {"a bit past the seven letters", {{"Jackpot", 128 | 3}}, "Jackpot", jackpot, 0},
+      {"an avatar owned twice", {{"avat3", 2}}, "avat3", [](const UserInfo& u) { return u.AvatarArray[3]; }, 1},
+      {"an avatar owned -1 times", {{"avat5", -1}}, "avat5", [](const UserInfo& u) { return u.AvatarArray[5]; }, 0},
+      {"no such avatar in use", {{"MineObjectID", 12}}, "MineObjectID", mine, 0},
+      {"an avatar in use that is not owned", {{"MineObjectID", 5}}, "MineObjectID", mine, 0},
+      {"an owned avatar in use", {{"MineObjectID", 5}, {"avat5", 1}}, nullptr, mine, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    env.store->DeleteAll();
+    for (const auto& [key, value] : c.saved) SmartPlayerPrefs::SetInt(key, value);
+    eng::LogCapture log;
+    const UserInfo& u = Load();
+    EXPECT_EQ(c.field(u), c.expected);
+    EXPECT_EQ(log.Count("out of range"), c.key ? 1u : 0u);
+    if (c.key) EXPECT_TRUE(log.Contains(std::string("Profile: ") + c.key + " ")) << c.key;
+  }
+
+  env.store->DeleteAll();
+  Prefs::SetInt("AvatarChangeCount", -2);
+  eng::LogCapture log;
+  EXPECT_EQ(Load().AvatarChangeCount, 0);
+  EXPECT_EQ(log.Count("Profile: AvatarChangeCount -2 is out of range, loaded as 0"), 1u);
+}
+
+TEST_F(UserInfoTest, ACurrentStageBeyondTheLoadedStagesBecomesTheLast) {
+  struct Case {
+    int now, stages, expected;
+    bool logged;
+  };
+  const Case cases[] = {{500, 150, 149, true}, {150, 150, 149, true}, {149, 150, 149, false},
+                        {3, 150, 3, false},    {500, 0, 500, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.now) + " of " + std::to_string(c.stages));
+    UserInfo& u = Load();
+    u.NowStage = u.MaxStage = c.now;
+    eng::LogCapture log;
+    u.FitNowStage(c.stages);
+    EXPECT_EQ(u.NowStage, c.expected);
+    EXPECT_EQ(u.MaxStage, c.now) << "what was reached stays";
+    EXPECT_EQ(log.Count("Profile: NowStage"), c.logged ? 1u : 0u);
+  }
+}
+
 TEST_F(UserInfoTest, CountOperationsNeverGoNegativeAndSave) {
   struct Case {
     const char* what;

@@ -1,5 +1,8 @@
 #include "core/HelpUtil.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
@@ -71,4 +74,13 @@ bool HelpUtil::fEQUAL(eng::Vec2 a, eng::Vec2 b, float roundingerror) {
 
 bool HelpUtil::fEQUAL_NOZ(eng::Vec3 a, eng::Vec3 b, float roundingerror) {
   return fEQUAL(a.x, b.x, roundingerror) && fEQUAL(a.y, b.y, roundingerror);
+}
+
+int HelpUtil::ClampToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int HelpUtil::CountUpValue(int from, int to, float progress) {
+  const double p = std::clamp(static_cast<double>(progress), 0.0, 1.0);
+  return static_cast<int>(p * to + (1.0 - p) * from);
 }

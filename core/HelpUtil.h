@@ -1,6 +1,7 @@
 #pragma once
 // Small shared helpers: the program log, re-parenting, a weighted random pick, hexadecimal
-// colours and float comparison with a tolerance.
+// colours, float comparison with a tolerance, and int sums that saturate instead of wrapping.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,4 +44,13 @@ class HelpUtil {
   static bool fEQUAL(eng::Vec2 a, eng::Vec2 b, float roundingerror);
   // The float test on x and on y; z is ignored.
   static bool fEQUAL_NOZ(eng::Vec3 a, eng::Vec3 b, float roundingerror);
+
+  // v held within the int range.
+  static int ClampToInt(int64_t v);
+  // a + b held within the int range.
+  static int AddSaturated(int a, int b) { return ClampToInt(static_cast<int64_t>(a) + b); }
+  // The value of a count-up from `from` to `to` at `progress` (held in 0..1): progress * to +
+  // (1 - progress) * from, truncated toward zero. Counted in double, which holds every int
+  // exactly, so a progress of 1 gives `to` itself however large it is.
+  static int CountUpValue(int from, int to, float progress);
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/GameReports.h"
+#include "core/HelpUtil.h"
 #include "core/ProgramDefine.h"
 #include "core/SmartPlayerPrefs.h"
 #include "engine/Log.h"
@@ -48,10 +49,7 @@ int LoadInRange(const char* key, int lo, int hi, Outside outside = Outside::Near
 }
 
 // count + n, held between 0 and the largest int instead of wrapping.
-int AddCount(int count, int n) {
-  const int64_t sum = static_cast<int64_t>(count) + n;
-  return static_cast<int>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int>::max()));
-}
+int AddCount(int count, int n) { return std::max(0, HelpUtil::AddSaturated(count, n)); }
 
 }  // namespace
 

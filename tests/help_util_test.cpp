@@ -182,4 +182,32 @@ TEST(HelpUtilLog, WritesAnInfoLine) {
   EXPECT_EQ(capture.Lines()[0].text, "hello ring");
 }
 
+// Sums held within the int range, and count-ups that end on their target however large it is
+// (a float count stops short of odd targets past 2^24).
+TEST(HelpUtilCounts, SumsSaturateAndCountUpsEndOnTheTarget) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Sum {
+    int a, b, expected;
+  } sums[] = {{2, 3, 5}, {kMax, 1, kMax}, {kMax, kMax, kMax}, {kMin, -1, kMin}, {kMax, kMin, -1}};
+  for (const auto& c : sums) EXPECT_EQ(HelpUtil::AddSaturated(c.a, c.b), c.expected) << c.a << " + " << c.b;
+
+  struct Count {
+    int from, to;
+    float progress;
+    int expected;
+  } counts[] = {
+      {1, 1430, 0, 1},
+      {1, 1430, 0.5f, 715},
+      {1, 1430, 1, 1430},
+      {1, (1 << 25) + 1, 1, (1 << 25) + 1},
+      {kMax - 300, kMax, 1, kMax},
+      {kMax - 300, kMax, 0, kMax - 300},
+      {1, 100, 1.5f, 100},
+      {1, 100, -1, 1},
+  };
+  for (const auto& c : counts)
+    EXPECT_EQ(HelpUtil::CountUpValue(c.from, c.to, c.progress), c.expected) << c.from << " to " << c.to << " at "
+                                                                             << c.progress;
+}
+
 }  // namespace

@@ -4,10 +4,13 @@
 // step of 1/60 s.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/GameReports.h"
 #include "core/SmartPlayerPrefs.h"
 #include "flow_test_support.h"
 #include "kit/Label.h"
@@ -100,6 +103,41 @@ TEST_F(PanelResultTest, TheCountRunsFromOneToTheTotalInTwoSecondsOnceThePanelIsO
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i], shown[i - 1]);
   flowtest::Run(*sc, 1.0f);
   EXPECT_EQ(Score(), "1430");
+}
+
+// Targets past 2^25 (thousands of clears in a row) and at the largest int: the count still ends
+// on the target itself and the best score goes to the leaderboard.
+TEST_F(PanelResultTest, TheCountEndsOnTargetsFarBeyondTwoToTheTwentyFifth) {
+  struct Reports final : IGameReports {
+    int scores = 0;
+    void ReportScore(const std::string&, int64_t) override { ++scores; }
+  };
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int running;  // stage index 4 and three stars add 430
+    int target;
+  } cases[] = {
+      {(1 << 25) + 1 - 430, (1 << 25) + 1},
+      {(1 << 25) + 3, (1 << 25) + 433},
+      {kMax - 431, kMax - 1},
+      {kMax - 100, kMax},  // the sum saturates
+      {kMax, kMax},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Title(4);
+    Reports reports;
+    IGameReports* before = UseGameReports(&reports);
+    rig->user().MyScore = c.running;
+    panel().SetBeforeShow(3);
+    EXPECT_EQ(panel().targetscore, c.target);
+    EXPECT_EQ(rig->user().MyScore, c.target);
+    flowtest::Run(*sc, 0.5f + 2.0f + 2 * kStep);  // grow, then the two seconds of the count
+    EXPECT_FALSE(panel().enabled()) << "the count has ended";
+    EXPECT_EQ(Score(), std::to_string(c.target));
+    EXPECT_EQ(reports.scores, 1);
+    UseGameReports(before);
+  }
 }
 
 TEST_F(PanelResultTest, OnlyTheEarnedStarsEverShowWhateverTheSceneTriggers) {

@@ -6,6 +6,7 @@
 #include "core/BackKeyScript.h"
 #include "core/GPGSIds.h"
 #include "core/GameReports.h"
+#include "core/HelpUtil.h"
 #include "core/ProgramDefine.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
@@ -85,7 +86,7 @@ void PanelJackpot::StartCountUp() {
   UpdateTime = 0;
   const int gems = UserInfo::Manager ? UserInfo::Manager->GemCount : 0;
   ShowCount = gems;
-  TargetCount = gems + JackPotJewel;
+  TargetCount = HelpUtil::AddSaturated(gems, JackPotJewel);
   if (JackpotTextTween) {
     JackpotTextTween->ResetToBeginning();
     JackpotTextTween->PlayForward();
@@ -108,8 +109,7 @@ void PanelJackpot::Update() {
     return;
   }
   UpdateTime = std::min(UpdateTime + eng::Time::deltaTime * DefCountUpTime, 1.0f);
-  const int gems = static_cast<int>(UpdateTime * static_cast<float>(TargetCount) +
-                                    (1 - UpdateTime) * static_cast<float>(ShowCount));
+  const int gems = HelpUtil::CountUpValue(ShowCount, TargetCount, UpdateTime);
   if (UserInfo::Manager) UserInfo::Manager->SetGems(gems, SaveMode::WithNextSave);
   if (common) common->UpdateInfo();
   if (gems < TargetCount) return;

@@ -7,6 +7,7 @@
 
 #include "core/GPGSIds.h"
 #include "core/GameReports.h"
+#include "core/HelpUtil.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
 #include "engine/Draw.h"
@@ -54,7 +55,9 @@ void PanelResult::SetBeforeShow(int starcount) {
   const int stage = user ? user->NowStage : 0;
   const int running = user ? user->MyScore : 0;
   countscore = 1;
-  targetscore = stage * ScorePerStage + m_starCount * ScorePerStar + running;
+  // Held at the largest int rather than wrapping after a very long run of clears.
+  targetscore = HelpUtil::ClampToInt(static_cast<int64_t>(stage) * ScorePerStage +
+                                     static_cast<int64_t>(m_starCount) * ScorePerStar + running);
   SetNumber(BestScoreNum, user ? user->HighScore : 0);
   SetNumber(NowScoreNum, countscore);
   if (user) user->MyScore = targetscore;
@@ -89,8 +92,7 @@ void PanelResult::Star3Effect() { StarEffect(2); }
 
 void PanelResult::Update() {
   deltaTime = std::min(deltaTime + eng::Time::deltaTime * DefCountTime, 1.0f);
-  const int shown = static_cast<int>(deltaTime * static_cast<float>(targetscore) +
-                                     (1 - deltaTime) * static_cast<float>(countscore));
+  const int shown = HelpUtil::CountUpValue(countscore, targetscore, deltaTime);
   SetNumber(NowScoreNum, shown);
   if (shown >= targetscore) {
     // The count is done: the best score so far goes to the leaderboard.

@@ -4,6 +4,7 @@
 
 #include "core/GPGSIds.h"
 #include "core/UserInfo.h"
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "services/AppleGamePlayServiceMgr.h"
@@ -123,6 +124,15 @@ void GameServicePlatform::ForgetListenersOf(const eng::GameObject* obj) {
   std::erase_if(CallbackAchievementList, [obj](const AchievementCallback& c) { return c.object() == obj; });
 }
 
+namespace {
+// The random item of an achievement reward comes from a generator of its own: whether and when
+// the game service confirms an achievement must not shift play.
+eng::Random& RewardRandom() {
+  static eng::Random r(static_cast<uint64_t>(eng::Clock::UtcMilliseconds()));
+  return r;
+}
+}  // namespace
+
 void GameServicePlatform::CallbackAchievement(const std::string& achievementID) {
   const GPGSIds::Entry* e = GPGSIds::Find(achievementID);
   if (!e || e->reward == GPGSIds::eReward::None) return;
@@ -134,7 +144,7 @@ void GameServicePlatform::CallbackAchievement(const std::string& achievementID) 
   switch (e->reward) {
     case GPGSIds::eReward::Gem1: u->CreditGems(1, SaveMode::WithNextSave); break;
     case GPGSIds::eReward::RandomItem1:
-      u->CreditItem(eng::Random::Range(0, UserInfo::ItemMax), 1, SaveMode::WithNextSave);
+      u->CreditItem(RewardRandom().RangeInt(0, UserInfo::ItemMax), 1, SaveMode::WithNextSave);
       break;
     case GPGSIds::eReward::EachItem1:
       for (int i = 0; i < UserInfo::ItemMax; ++i) u->CreditItem(i, 1, SaveMode::WithNextSave);

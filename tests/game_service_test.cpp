@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
+#include "engine/Random.h"
 #include "engine/Settings.h"
 #include "services/AppleGamePlayServiceMgr.h"
 #include "services/BaseGamePlayServiceMgr.h"
@@ -499,8 +500,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RewardCase{"FirstCollection", "achievement_first_collection", 0, 0, 0, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(GameServiceTest, RandomItemRewardDrawsEveryKind) {
+TEST_F(GameServiceTest, RandomItemRewardDrawsEveryKindAndLeavesPlayAlone) {
   SignedInWithList();
+  const auto play = eng::Random::Play().State();
   std::array<int, 4> counts{};
   for (int round = 0; round < 40; ++round) {
     const auto before = Profile().ItemArray;
@@ -509,6 +511,7 @@ TEST_F(GameServiceTest, RandomItemRewardDrawsEveryKind) {
   }
   for (size_t k = 0; k < 4; ++k) EXPECT_GT(counts[k], 0) << "kind " << k << " never drawn in 40 rewards";
   EXPECT_EQ(counts[0] + counts[1] + counts[2] + counts[3], 40);
+  EXPECT_EQ(eng::Random::Play().State(), play) << "a reward does not draw from the stream of play";
 }
 
 TEST_F(GameServiceTest, ListenersAreKeptOnceAndCalledInOrder) {

@@ -44,6 +44,12 @@
 #include "stage/RollObject.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
+#include "ui/AvatarItem.h"
+#include "ui/CollectItem.h"
+#include "kit/Toggle.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
 #include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
@@ -52,6 +58,7 @@
 #include "ui/Popup.h"
 #include "ui/UIExitGame.h"
 #include "ui/UIOption.h"
+#include "ui/UIStore.h"
 
 namespace ringsip {
 
@@ -64,10 +71,11 @@ constexpr std::array<std::string_view, 13> kSoundNames = {
     "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get"};
 
 constexpr std::array<const char*, 4> kPhaseNames = {"title", "game", "fail", "clear"};
-constexpr size_t kPanels = 13;
+constexpr size_t kPanels = 17;
 constexpr std::array<const char*, kPanels> kPanelNames = {
-    "title", "hud",  "fail",         "result",   "pause",        "popup",      "options",
-    "exit",  "menu", "interstitial", "rewarded", "achievements", "leaderboard"};
+    "title",       "hud",   "fail",   "result",    "pause",      "popup",        "options",
+    "exit",        "menu",  "interstitial", "rewarded", "achievements", "leaderboard", "store",
+    "avatar",      "avatarmsg", "collection"};
 
 const char* StatusName(Player::eStatus s) {
   switch (s) {
@@ -146,7 +154,11 @@ std::array<bool, kPanels> PanelsShown(const MainScene& g, const LocalAdService* 
           card == LocalAdService::Card::Interstitial,
           card == LocalAdService::Card::Rewarded,
           screen == LocalGameService::Screen::Achievements,
-          screen == LocalGameService::Screen::Leaderboard};
+          screen == LocalGameService::Screen::Leaderboard,
+          Shown(g.refs.StorePanel),
+          Shown(g.refs.AvatarPanel),
+          Shown(g.refs.AvatarUseMsgPanel),
+          Shown(g.refs.CollectPanel)};
 }
 
 }  // namespace
@@ -549,6 +561,26 @@ json ScenarioRunner::Snapshot() const {
                    {"stars", g.refs.ResultPanel->m_starCount},
                    {"video", g.refs.ResultPanel->ADView && g.refs.ResultPanel->ADView->activeSelf()},
                    {"videoGems", LabelText(g.resultVideoGems)}};
+  if (const UIStore* st = g.refs.StorePanel; Shown(st)) {
+    const bool bonus = st->ToggleGroup.size() > 1 && st->ToggleGroup[1]->value();
+    j["store"] = {{"tab", bonus ? "bonus" : "item"}, {"wait", LabelText(st->lblTimeLimit)}};
+  }
+  if (const PanelAvatar* av = g.refs.AvatarPanel; Shown(av)) {
+    json entries = json::array();
+    for (const AvatarItem* e : av->AvatarList) {
+      const char* state = e->m_MyStatus == AvatarItem::eStatus::Use     ? "use"
+                          : e->m_MyStatus == AvatarItem::eStatus::UnUse ? "owned"
+                                                                        : "locked";
+      entries.push_back(state);
+    }
+    j["avatars"] = entries;
+  }
+  if (const PanelCollection* col = g.refs.CollectPanel; Shown(col)) {
+    json open = json::array();
+    for (const CollectItem* e : col->CollectList)
+      if (e->bOpen) open.push_back(e->ID);
+    j["collection"] = {{"count", LabelText(col->lblCount)}, {"open", open}};
+  }
   if (const LocalAdService* ads = m_watched->ads) {
     json a = {{"mode", eng::Settings::GetString("ads.local_mode", "normal")},
               {"card", CardName(ads->showing())},

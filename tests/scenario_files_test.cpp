@@ -205,3 +205,59 @@ TEST(ScenarioFiles, AWatchedRewardedVideoPaysOnceAndASkippedOneNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> PanelLines(const Outcome& r) {
+  std::vector<std::string> out;
+  for (const json& j : r.lines)
+    if (j.value("type", "") == "panel")
+      out.push_back(j["name"].get<std::string>() + (j["shown"].get<bool>() ? "+" : "-"));
+  return out;
+}
+
+int LogLines(const Outcome& r, const std::string& text) {
+  int n = 0;
+  for (const json& j : r.lines) n += j.value("type", "") == "log" && j.value("text", "") == text;
+  return n;
+}
+
+}  // namespace
+
+TEST(ScenarioFiles, TheStoresVideoComesOnceInTenMinutesAlsoAfterARestart) {
+  engtest::TempDir dir;
+  const std::string prefs = "--prefs " + (dir / "prefs.db");
+  const Outcome first = RunScript("store_video", prefs + " --clock 2024-06-01T12:00:00");
+  ASSERT_EQ(first.code, 0);
+  EXPECT_EQ(LogLines(first, "LocalAds: rewarded video skipped"), 1);  // the second press asks nothing
+  ASSERT_EQ(first.Dumps().size(), 1u);
+  EXPECT_EQ(first.Dumps()[0]["store"]["tab"], "bonus");
+  EXPECT_EQ(first.Dumps()[0]["store"]["wait"], "09:59");
+
+  // Four minutes later, the program started again over the same save.
+  const Outcome second = RunScript("store_video", prefs + " --clock 2024-06-01T12:04:00");
+  ASSERT_EQ(second.code, 0);
+  EXPECT_EQ(LogLines(second, "LocalAds: rewarded video skipped"), 0);
+  ASSERT_EQ(second.Dumps().size(), 1u);
+  EXPECT_EQ(second.Dumps()[0]["store"]["wait"], "05:59");
+
+  // Past the wait: the video comes again.
+  const Outcome third = RunScript("store_video", prefs + " --clock 2024-06-01T12:11:00");
+  ASSERT_EQ(third.code, 0);
+  EXPECT_EQ(LogLines(third, "LocalAds: rewarded video skipped"), 1);
+}
+
+TEST(ScenarioFiles, TheMetaGamesPanelsOpenFromTheTitleTheHeaderAndTheStore) {
+  const Outcome r = RunScript("meta_panels");
+  ASSERT_EQ(r.code, 0);
+  const std::vector<std::string> want = {
+      "title+",      "avatar+", "popup+",     "popup-",       "avatar-", "collection+", "collection-", "store+",
+      "popup+",      "popup-",  "avatar+",    "avatar-",      "store-"};
+  EXPECT_EQ(PanelLines(r), want);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0]["avatars"][0], "use");
+  EXPECT_EQ(d[0]["avatars"][1], "locked");
+  EXPECT_EQ(d[1]["collection"]["count"], "0/100");
+  EXPECT_TRUE(d[1]["collection"]["open"].empty());
+}

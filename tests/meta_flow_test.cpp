@@ -1,0 +1,184 @@
+// The meta-game's panels in the main scene as the program builds it: the avatar suggestion after a
+// next stage (at 29 and 30 gems, once, never with an interstitial or before a timed stage), the
+// album opening a collectible won at a clear and opened from the result (closing at once, the
+// reward shown again), the store from the header during play (the HUD's timers stand still), an
+// avatar chosen from the pause panel, and going home closing what is open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Draw.h"
+#include "flow/PanelGame.h"
+#include "stage/MineObject.h"
+#include "ui/PanelResult.h"
+#include "stage/CollectionMgr.h"
+#include "stage/CollectionObj.h"
+#include "ui/AvatarItem.h"
+#include "ui/CollectItem.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
+#include "ui/UIStore.h"
+#include "wired_scene_support.h"
+
+namespace {
+
+class MetaFlowTest : public wiretest::WiredSceneTest {
+ protected:
+  static bool Shown(const eng::Component* c) { return c->gameObject().activeSelf(); }
+  const SceneRefs& refs() const { return game_->refs; }
+  // From the title of `stage` with `gems`: play, clear with three stars, let the result count up.
+  void ClearFromTitle(int stage, int gems) {
+    Open(stage, gems);
+    PlayAndClear();
+    Run(3);
+  }
+};
+
+// The gems held when the suggestion is asked, after the next stage's ticket of one gem.
+TEST_F(MetaFlowTest, TheSuggestionAt29And30GemsAfterANextStageAndNeverAgain) {
+  struct Case {
+    int gems;
+    bool shown;
+  } cases[] = {{29, false}, {30, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gems);
+    eng::Prefs::DeleteAll();
+    ClearFromTitle(0, 5);
+    user().GemCount = c.gems + 1;
+    ASSERT_TRUE(Tap("result.next"));
+    Run(0.6);
+    EXPECT_EQ(user().GemCount, c.gems);
+    EXPECT_EQ(Shown(refs().AvatarUseMsgPanel), c.shown);
+    EXPECT_EQ(user().AvatarChangeCount, c.shown ? 1 : 0);
+  }
+  // Not taken up: closed, and with more gems at the next stage, and after a restart, it stays away.
+  ASSERT_TRUE(Tap("avatarmsg.close"));
+  Run(0.6);
+  EXPECT_FALSE(Shown(refs().AvatarUseMsgPanel));
+  ClearStage();
+  Run(3);
+  user().GemCount = 100;
+  ASSERT_TRUE(Tap("result.next"));
+  Run(0.6);
+  EXPECT_FALSE(Shown(refs().AvatarUseMsgPanel));
+  ClearFromTitle(2, 100);
+  ASSERT_TRUE(Tap("result.next"));
+  Run(0.6);
+  EXPECT_FALSE(Shown(refs().AvatarUseMsgPanel));
+}
+
+// With the interstitial of that move shown, or the next stage timed, the profile is not even asked.
+TEST_F(MetaFlowTest, NoSuggestionWithAnInterstitialOrBeforeATimedStage) {
+  std::vector<std::string> lines(12, wiretest::kPlainStage);
+  lines[2] = wiretest::kTimedStage;
+  Stages(lines);
+  ClearFromTitle(5, 40);  // the next stage, index 6, is due for an interstitial
+  ASSERT_TRUE(Tap("result.next"));
+  Run(2);
+  EXPECT_EQ(ads().showing(), LocalAdService::Card::Interstitial);
+  EXPECT_FALSE(Shown(refs().AvatarUseMsgPanel));
+  EXPECT_EQ(user().AvatarChangeCount, 0);
+
+  ClearFromTitle(1, 40);  // the next stage, index 2, is timed
+  ASSERT_TRUE(Tap("result.next"));
+  Run(0.6);
+  EXPECT_FALSE(Shown(refs().AvatarUseMsgPanel));
+  EXPECT_EQ(user().AvatarChangeCount, 0);
+}
+
+TEST_F(MetaFlowTest, TheSuggestionLeadsToTheAvatarPanel) {
+  ClearFromTitle(0, 40);
+  ASSERT_TRUE(Tap("result.next"));
+  Run(0.6);
+  ASSERT_TRUE(Tap("avatarmsg.go"));
+  EXPECT_FALSE(Shown(refs().AvatarUseMsgPanel));
+  Run(0.6);
+  ASSERT_TRUE(Tap("avatar.item1"));  // 30 gems
+  EXPECT_EQ(user().MineObjectID, 1);
+  EXPECT_EQ(refs().KeyPlayer->Avata, refs().KeyPlayer->MineList[1]);
+}
+
+TEST_F(MetaFlowTest, TheAlbumOpensTheCollectibleOfAClearAndComesFromTheResult) {
+  Open(0, 5);
+  // Set up once from the title, so that the clear opens the entry at once.
+  ASSERT_TRUE(Tap("title.collection"));
+  Run(0.6);
+  EXPECT_EQ(game_->meta.collectionCount->text(), "0/100");
+  ASSERT_TRUE(Tap("collection.close"));
+  Run(0.6);
+  const CollectionObj* reward = refs().CollectionManager->NowCollection;
+  ASSERT_NE(reward, nullptr);
+  ASSERT_EQ(reward->CollType, CollectionObj::eCollType::def);
+  const int id = reward->ColID;
+  PlayAndClear();
+  EXPECT_TRUE(refs().CollectPanel->CollectList[static_cast<size_t>(id - 1)]->bOpen);
+  Run(3);
+  EXPECT_TRUE(refs().CollectCamera->enabled());
+  ASSERT_TRUE(Tap("result.collection"));
+  EXPECT_FALSE(refs().CollectCamera->enabled());
+  Run(0.6);
+  EXPECT_EQ(game_->meta.collectionCount->text(), "1/100");
+  ASSERT_TRUE(Tap("collection.close"));
+  EXPECT_FALSE(Shown(refs().CollectPanel));  // at once
+  EXPECT_TRUE(refs().CollectCamera->enabled());
+  EXPECT_TRUE(Shown(refs().ResultPanel));
+  EXPECT_TRUE(Tap("result.next"));
+}
+
+TEST_F(MetaFlowTest, TheStoreFromTheHeaderDuringPlayStopsTheHudsTimers) {
+  std::vector<std::string> lines(12, wiretest::kTimedStage);
+  Stages(lines);
+  Open(0, 20);
+  ASSERT_TRUE(Tap("title.play"));
+  Run(1);
+  const float left = refs().GamePanel->delta;
+  ASSERT_TRUE(Tap("header.store"));
+  Run(2);
+  EXPECT_TRUE(ProgramDefine::bGamePause);
+  EXPECT_FLOAT_EQ(refs().GamePanel->delta, left);
+  ASSERT_TRUE(Tap("store.buy0"));  // two speed-ups for ten gems
+  EXPECT_EQ(user().ItemArray[0], 2);
+  EXPECT_EQ(game_->itemCounts[0]->text(), "2");
+  ASSERT_TRUE(Tap("popup.close"));
+  Run(0.6);
+  ASSERT_TRUE(Tap("store.close"));
+  Run(0.6);
+  EXPECT_FALSE(ProgramDefine::bGamePause);
+  Run(1);
+  EXPECT_LT(refs().GamePanel->delta, left);
+}
+
+TEST_F(MetaFlowTest, AnAvatarChosenFromThePausePanelIsTheOneInPlay) {
+  Open(0, 5);
+  user().AvatarArray[4] = 1;
+  ASSERT_TRUE(Tap("title.play"));
+  Run(0.5);
+  ASSERT_TRUE(Tap("header.pause"));
+  ASSERT_TRUE(Tap("pause.avatar"));
+  Run(0.6);
+  ASSERT_TRUE(Tap("avatar.item4"));
+  EXPECT_EQ(user().MineObjectID, 4);
+  EXPECT_EQ(refs().KeyPlayer->Avata, refs().KeyPlayer->MineList[4]);
+  EXPECT_TRUE(refs().KeyPlayer->MineList[4]->gameObject().activeSelf());
+  EXPECT_FALSE(refs().KeyPlayer->MineList[0]->gameObject().activeSelf());
+  ASSERT_TRUE(Tap("avatar.close"));
+  Run(0.6);
+  EXPECT_TRUE(Tap("pause.continue"));
+}
+
+TEST_F(MetaFlowTest, GoingHomeClosesTheStoreTheAlbumAndTheAvatars) {
+  Open(0, 5);
+  refs().StorePanel->Show(false);
+  refs().CollectPanel->Show(false);
+  refs().AvatarPanel->Show(false);
+  main().GoHome();
+  Run(0.6);
+  EXPECT_FALSE(Shown(refs().StorePanel));
+  EXPECT_FALSE(Shown(refs().CollectPanel));
+  EXPECT_FALSE(Shown(refs().AvatarPanel));
+  EXPECT_TRUE(Tap("title.play"));
+}
+
+}  // namespace

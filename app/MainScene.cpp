@@ -101,6 +101,7 @@ void AddHoldArea(Ui& ui, MainScene& m, GameObject* hud) {
   m.holdArea->pressedScale = 1;
   m.playKeys = o->AddComponent<PlayKeys>();
   m.playKeys->button = m.field.button;
+  m.playKeys->area = m.holdArea;
   // The hint over the avatar in the first stages, until the first press.
   if (GameObject* hint = m.field.button->PressHelpBtn) {
     auto* look = hint->AddComponent<HoldHintLook>();

@@ -101,6 +101,18 @@ bool UIInput::Tap(eng::Scene& scene, std::string_view name) {
   return true;
 }
 
+bool UIInput::Reachable(const eng::Scene& scene, const Button& b) {
+  if (!b.isEnabled) return false;
+  bool live = false;
+  Place place;
+  ForEachCatcher(scene, [&](Widget* w, const Place& p) {
+    if (w != &b) return;
+    live = true;
+    place = p;
+  });
+  return live && !BlockedAt(scene, place, b.transform().WorldMatrix().Translation());
+}
+
 bool UIInput::Tap(std::string_view name) {
   eng::Scene* s = eng::Scene::Current();
   return s && Tap(*s, name);

@@ -44,6 +44,9 @@ class UIInput : public eng::Component, public eng::FrameHook {
   // covers its centre (an open modal panel).
   static bool Tap(eng::Scene& scene, std::string_view name);
   static bool Tap(std::string_view name);  // in eng::Scene::Current()
+  // Whether a touch on `b` would reach it now, as Tap asks: it is active, visible and enabled, and
+  // no blocker drawn above it covers its centre.
+  static bool Reachable(const eng::Scene& scene, const Button& b);
   // Names of the buttons that could be tapped now, in scene order (for error messages).
   static void TappableNames(const eng::Scene& scene, std::vector<std::string>& out);
   static std::string TappableList(const eng::Scene& scene);  // "a, b, c"

@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "kit/Label.h"
 #include "kit/PictureBook.h"
+#include "kit/UIInput.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
 #include "stage/PlayerButton.h"
@@ -181,12 +182,14 @@ void PlayKeys::OnDisable() {
   m_hooked = nullptr;
 }
 
-void PlayKeys::Step(eng::Scene&) {
+void PlayKeys::Step(eng::Scene& scene) {
   const bool down = PlayKeyHeld();
   if (down == m_keyDown) return;
   m_keyDown = down;
   if (!button) return;
   if (down && !m_held) {
+    // Under a panel that covers the hold area a finger would not reach the button: neither do the keys.
+    if (area && !kit::UIInput::Reachable(scene, *area)) return;
     m_held = true;
     button->OnPress(true);
   } else if (!down && m_held) {

@@ -13,8 +13,9 @@
 #include "kit/Widget.h"
 
 namespace kit {
+class Button;
 class Label;
-}
+}  // namespace kit
 class CollectionMgr;
 class PlayerButton;
 
@@ -115,10 +116,12 @@ class StageNumberText : public eng::Component {
 // Space and Enter hold the play button: a change of the keys' held state is a press or a release.
 // A key already held when the button comes up does nothing until it is let go. The keys are read
 // at the frame's input step, as the pointer is, so the frame that reads a press already grows the
-// line.
+// line. A key press counts only where a touch on the hold area would (no panel covers it); one
+// that did not count stays unheard until the keys are let go.
 class PlayKeys : public eng::Component, public eng::FrameHook {
  public:
   PlayerButton* button = nullptr;
+  kit::Button* area = nullptr;  // the hold area the keys stand for
   bool held() const { return m_held; }
   void Step(eng::Scene& scene) override;
 

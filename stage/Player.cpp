@@ -170,10 +170,17 @@ void Player::ButtonPress(bool isPressed) {
 
 void Player::ButtonRelease() { BtnInit = false; }
 
+void Player::LetGoWhileHalted() {
+  if (!BtnPressed) return;
+  ButtonPress(false);
+  BtnInit = true;
+}
+
 // ---- per frame ----
 
 void Player::Update() {
   if (m_Status != eStatus::play) return;
+  if (ProgramDefine::bGamePause) LetGoWhileHalted();
   const float dt = eng::Time::deltaTime;
   const float full = ProgramDefine::LineLengthMax;
 

@@ -67,6 +67,10 @@ class Player : public eng::Component, public IAvatarChange {
   void lineInit();
   void ButtonPress(bool isPressed);
   void ButtonRelease();
+  // While a panel halts play (ProgramDefine::bGamePause: the pause panel, the exit question) the
+  // press is let go as a lifted finger would be, so nothing is drawn in under the panel; a press
+  // still held when play goes on counts only after it has been let go.
+  void LetGoWhileHalted();
   // False when the contact failed the stage.
   bool HitCol(eng::Collider& other);
   void ShowItemEffect();

@@ -1,6 +1,7 @@
 // The main scene as the program builds it, played through real pointer and key input at a fixed
 // step: only the play disc is there to tap on the title; during play the lower half of the screen
-// holds the line (under the item buttons) and so do Space and Enter; an item button uses its item
+// holds the line (under the item buttons) and so do Space and Enter, but not under a panel, and a
+// panel that halts play lets go of the press; an item button uses its item
 // and shows its bar; the stars of a result come one after another; every text on screen comes
 // from the string table, and only numbers are written by the game.
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@
 #include "kit/Sprite.h"
 #include "kit/UIInput.h"
 #include "stage/Player.h"
+#include "stage/RollObject.h"
+#include "stage/StageMgr.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelCollection.h"
@@ -50,7 +53,7 @@ constexpr float kStep = 1.0f / 60.0f;
 const char* kPlainStage = "0,0,,1,8C9EFF,2EE6C5,FF9F43,0,,,,0\n";
 
 class MainSceneTest : public ::testing::Test {
- protected:
+ public:  // the cases' steps below are plain functions that drive the fixture
   MainSceneTest() : savedRoot_(eng::Resources::Root()) {
     std::filesystem::copy(std::string(RINGSIP_SOURCE_ASSETS) + "/lang", assets_ / "lang",
                           std::filesystem::copy_options::recursive);
@@ -99,6 +102,18 @@ class MainSceneTest : public ::testing::Test {
     std::vector<std::string> names;
     kit::UIInput::TappableNames(*scene_, names);
     return names;
+  }
+  // One press of the back key, read in the next frame.
+  void BackKey() {
+    eng::Input::KeyDown(eng::KeyCode::Back);
+    Frame();
+    eng::Input::KeyUp(eng::KeyCode::Back);
+  }
+  bool TapNamed(const char* name) { return kit::UIInput::Tap(*scene_, name); }
+  // What is left of the current ring, in degrees.
+  float Span() const {
+    const StageMgr& s = *game_->field.stageMgr;
+    return s.RollList[static_cast<size_t>(s.NowRollLine)]->AngleSpan();
   }
   Player& player() { return *game_->field.player; }
   SceneMain::eStage phase() const { return game_->main->m_Stage; }
@@ -194,6 +209,108 @@ TEST_F(MainSceneTest, TheFrameThatReadsAPressGrowsTheLine) {
     // Back to the avatar before the next case.
     Run(0.5f);
     ASSERT_FALSE(player().BtnPressed);
+  }
+}
+
+// The play keys reach the play button only when a finger on the hold area would: under a panel
+// that covers it (the pause panel, the exit question, a message pop-up) a key press does nothing,
+// and it does not count later either, until it is let go and pressed again.
+TEST_F(MainSceneTest, SpaceDoesNothingUnderAPanelThatCoversTheHoldArea) {
+  struct Case {
+    const char* what;
+    void (*open)(MainSceneTest&);
+    void (*close)(MainSceneTest&);
+  } cases[] = {
+      {"pause panel", [](MainSceneTest& t) { ASSERT_TRUE(t.TapNamed("header.pause")); },
+       [](MainSceneTest& t) { ASSERT_TRUE(t.TapNamed("pause.continue")); }},
+      {"exit question", [](MainSceneTest& t) { t.BackKey(); }, [](MainSceneTest& t) { t.BackKey(); }},
+      {"message pop-up", [](MainSceneTest& t) { t.game_->popup->ShowPopup(Popup::eStrType::NoGem); },
+       [](MainSceneTest& t) {
+         t.Run(0.5f);
+         ASSERT_TRUE(t.TapNamed("popup.close"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    ASSERT_TRUE(TapNamed("title.play"));
+    Frame();
+    c.open(*this);
+    Frame();
+    ASSERT_FALSE(TapNamed("play")) << "the hold area is covered";
+    eng::Input::KeyDown(eng::KeyCode::Space);
+    Run(0.5f);
+    EXPECT_FALSE(player().BtnPressed);
+    EXPECT_EQ(player().LineLength, 0.0f);
+    EXPECT_EQ(Span(), 360.0f);
+    c.close(*this);
+    Run(0.6f);  // a card that shrinks away covers the hold area until it is gone
+    EXPECT_FALSE(player().BtnPressed) << "pressed under the panel";
+    EXPECT_EQ(player().LineLength, 0.0f);
+    eng::Input::KeyUp(eng::KeyCode::Space);
+    Frame();
+    eng::Input::KeyDown(eng::KeyCode::Space);
+    Frame();
+    EXPECT_TRUE(player().BtnPressed);
+    eng::Input::KeyUp(eng::KeyCode::Space);
+    Frame();
+    game_.reset();
+    scene_.reset();
+  }
+}
+
+// A panel that halts play lets go of a press held when it opens (a key, or a finger when the
+// back key asks to quit): the ring is not drawn in under it and the line goes back to the avatar.
+// After play goes on, the press still held does not count; the player presses again.
+TEST_F(MainSceneTest, APanelThatHaltsPlayLetsGoOfTheHeldPress) {
+  struct Case {
+    const char* what;
+    void (*hold)(bool down);
+    void (*open)(MainSceneTest&);
+    void (*close)(MainSceneTest&);
+  } cases[] = {
+      {"Space held, pause clicked",
+       [](bool down) { down ? eng::Input::KeyDown(eng::KeyCode::Space) : eng::Input::KeyUp(eng::KeyCode::Space); },
+       [](MainSceneTest& t) { ASSERT_TRUE(t.TapNamed("header.pause")); },
+       [](MainSceneTest& t) { ASSERT_TRUE(t.TapNamed("pause.continue")); }},
+      {"Space held, the back key asks to quit",
+       [](bool down) { down ? eng::Input::KeyDown(eng::KeyCode::Space) : eng::Input::KeyUp(eng::KeyCode::Space); },
+       [](MainSceneTest& t) { t.BackKey(); }, [](MainSceneTest& t) { t.BackKey(); }},
+      {"finger held, the back key asks to quit",
+       [](bool down) { down ? eng::Input::PointerDown({360, 900}) : eng::Input::PointerUp({360, 900}); },
+       [](MainSceneTest& t) { t.BackKey(); }, [](MainSceneTest& t) { t.BackKey(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    ASSERT_TRUE(TapNamed("title.play"));
+    Frame();
+    c.hold(true);
+    Run(0.7f);
+    ASSERT_TRUE(player().BtnPressed);
+    ASSERT_LT(Span(), 360.0f) << "the ring is being drawn in";
+    c.open(*this);
+    Frame();
+    const float spanAtOpen = Span();
+    Run(1.0f);
+    EXPECT_FALSE(player().BtnPressed);
+    EXPECT_EQ(Span(), spanAtOpen) << "drawn in under the panel";
+    EXPECT_EQ(player().LineLength, 0.0f);
+    EXPECT_EQ(phase(), SceneMain::eStage::game);
+    c.close(*this);
+    Run(0.6f);  // until a shrinking card has gone
+    EXPECT_FALSE(player().BtnPressed) << "the press held across the panel";
+    EXPECT_EQ(Span(), spanAtOpen);
+    c.hold(false);
+    Frame();
+    c.hold(true);
+    Run(0.7f);
+    EXPECT_TRUE(player().BtnPressed);
+    EXPECT_LT(Span(), spanAtOpen) << "play goes on";
+    c.hold(false);
+    Frame();
+    game_.reset();
+    scene_.reset();
   }
 }
 

@@ -1,8 +1,8 @@
-// The program itself on the scripts in tests/scenarios: pause and continue, the back key on the
-// fail panel going home, an option switched off that is still off when the game starts again over
-// the same save, the back key at the title (the exit question opens and closes; the options card
-// closes first), a run in German, and the ad cards of the local ad service closed by a script: an
-// interstitial, a rewarded video watched to its end and one skipped.
+// The program itself on the scripts in tests/scenarios: pause and continue, a press held into the
+// pause, the back key on the fail panel going home, an option switched off that is still off when
+// the game starts again over the same save, the back key at the title (the exit question opens and
+// closes; the options card closes first), a run in German, and the ad cards of the local ad
+// service closed by a script: an interstitial, a rewarded video watched to its end and one skipped.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -117,6 +117,27 @@ TEST(ScenarioFiles, TheBackKeyOnTheFailPanelGoesHomeAndPlayStartsAgain) {
   EXPECT_EQ(d[1]["profile"]["gems"], d[0]["profile"]["gems"]);
   EXPECT_EQ(d[2]["phase"], "game");
   EXPECT_EQ(d[2]["panels"]["hud"], true);
+}
+
+TEST(ScenarioFiles, APressHeldIntoThePauseIsLetGoAndCountsAgainOnlyWhenPressedAgain) {
+  const Outcome r = RunScript("pause_held_press");
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 4u);
+  const json drawnIn = d[0]["rings"][0]["arc"];
+  ASSERT_LT(drawnIn.get<double>(), 360.0);
+  EXPECT_EQ(d[0]["panels"]["pause"], true);
+  EXPECT_EQ(d[0]["line"]["pressed"], false);
+  // A second under the panel: nothing more drawn in, the line back at the avatar.
+  EXPECT_EQ(d[1]["rings"][0]["arc"], drawnIn);
+  EXPECT_EQ(d[1]["line"]["length"], 0.0);
+  // Continued with the key still down: it does not count.
+  EXPECT_EQ(d[2]["panels"]["pause"], false);
+  EXPECT_EQ(d[2]["line"]["pressed"], false);
+  EXPECT_EQ(d[2]["rings"][0]["arc"], drawnIn);
+  // Let go and pressed again: play goes on.
+  EXPECT_EQ(d[3]["line"]["pressed"], true);
+  EXPECT_LT(d[3]["rings"][0]["arc"].get<double>(), drawnIn.get<double>());
 }
 
 TEST(ScenarioFiles, LangChoosesTheTextsOfTheRunWithoutSavingTheChoice) {

@@ -120,6 +120,7 @@ autoplay 20
 wait 3
 dump
 tap result.next
+wait 0.5
 press
 wait 1
 release

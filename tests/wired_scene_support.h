@@ -152,6 +152,9 @@ class WiredSceneTest : public ::testing::Test {
   void ClearStage(int contacts = 0) {
     ASSERT_EQ(phase(), SceneMain::eStage::game);
     stage().DieCount = contacts;
+    // Space counts only once a touch on the hold area would (the card that was open shrinks away
+    // first).
+    for (int i = 0; i < 120 && !kit::UIInput::Reachable(*scene_, *game_->holdArea); ++i) Frame();
     eng::Input::KeyDown(eng::KeyCode::Space);
     for (int i = 0; i < 600 && phase() == SceneMain::eStage::game; ++i) Frame();
     eng::Input::KeyUp(eng::KeyCode::Space);

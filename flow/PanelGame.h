@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 
+#include "core/SceneWiring.h"
 #include "engine/Object.h"
 #include "stage/Notification.h"
 
@@ -51,6 +52,31 @@ class PanelGame : public eng::Component {
   std::array<kit::ProgressBar*, TimedItems> ProgressBarArray{};
   // Per item kind, its button's object; a kit::Button on it is bound to the item's operation.
   std::array<eng::GameObject*, ItemKinds> objIconBtns{};
+
+  // The references the scene's builder sets (the stage manager and the player line come from the
+  // main scene controller).
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("objTime", objTime, RefNeed::Required);
+    f("spLevel", spLevel, RefNeed::Required);
+    f("lblTimeLimit", lblTimeLimit, RefNeed::Required);
+    f("lblLevelNum", lblLevelNum, RefNeed::Required);
+    f("twScTime", twScTime, RefNeed::Required);
+    f("twScLimit", twScLimit, RefNeed::Required);
+    f("twScLevel", twScLevel, RefNeed::Required);
+    f("twApLevel", twApLevel, RefNeed::Required);
+    for (int i = 0; i < ItemKinds; ++i) {
+      const auto k = static_cast<size_t>(i);
+      f("ItemTweener", ItemTweener[k], RefNeed::Required, i);
+      f("lblItemCntArray", lblItemCntArray[k], RefNeed::Required, i);
+      f("objIconBtns", objIconBtns[k], RefNeed::Required, i);
+    }
+    for (int i = 0; i < TimedItems; ++i) {
+      const auto k = static_cast<size_t>(i);
+      f("ViewTimeLimitList", k < ViewTimeLimitList.size() ? ViewTimeLimitList[k] : nullptr, RefNeed::Required, i);
+      f("ProgressBarArray", ProgressBarArray[k], RefNeed::Required, i);
+    }
+  }
 
   int TimeCount = 0;  // the stage's time limit, seconds
   int minTime = 0;

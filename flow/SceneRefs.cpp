@@ -1,8 +1,14 @@
 #include "flow/SceneRefs.h"
 
-#include <string>
-
 #include "engine/Log.h"
+#include "flow/PanelGame.h"
+#include "ui/PanelCommon.h"
+#include "ui/PanelFail.h"
+#include "ui/PanelPause.h"
+#include "ui/PanelResult.h"
+#include "ui/PanelTitle.h"
+#include "ui/UIExitGame.h"
+#include "ui/UIOption.h"
 
 namespace {
 
@@ -20,21 +26,32 @@ static_assert(sizeof(SceneRefs) == CountListed<SceneRefs>() * sizeof(void*),
               "every field of SceneRefs is listed in SceneRefs::ForEach");
 
 template <class Refs>
-std::vector<std::string_view> MissingOf(const Refs& refs) {
-  std::vector<std::string_view> missing;
+std::vector<std::string> MissingOf(const Refs& refs) {
+  std::vector<std::string> missing;
   refs.ForEach([&missing](std::string_view name, const auto* p, RefNeed need) {
-    if (need == RefNeed::Required && !p) missing.push_back(name);
+    if (!p) {
+      if (need == RefNeed::Required) missing.emplace_back(name);
+      return;
+    }
+    // What the referenced object lists of its own.
+    auto inner = [&missing, name](std::string_view field, const void* q, RefNeed n, int index = -1) {
+      if (q || n != RefNeed::Required) return;
+      std::string full = std::string(name) + "." + std::string(field);
+      if (index >= 0) full += "[" + std::to_string(index) + "]";
+      missing.push_back(std::move(full));
+    };
+    if constexpr (requires { p->ForEachRef(inner); }) p->ForEachRef(inner);
   });
   return missing;
 }
 
 }  // namespace
 
-std::vector<std::string_view> StageRefs::Missing() const { return MissingOf(*this); }
+std::vector<std::string> StageRefs::Missing() const { return MissingOf(*this); }
 
-std::vector<std::string_view> SceneRefs::Missing() const { return MissingOf(*this); }
+std::vector<std::string> SceneRefs::Missing() const { return MissingOf(*this); }
 
-bool ReportMissingRefs(const std::vector<std::string_view>& missing) {
-  for (std::string_view name : missing) eng::Log::Error("missing scene reference: " + std::string(name));
+bool ReportMissingRefs(const std::vector<std::string>& missing) {
+  for (const std::string& name : missing) eng::Log::Error("missing scene reference: " + name);
   return missing.empty();
 }

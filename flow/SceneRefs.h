@@ -5,10 +5,15 @@
 //
 // Every reference is listed once in ForEach with its name and whether the game needs it; a
 // required one that is null is reported by name (Missing) and stops the scene from starting.
+// A panel in the record that lists its own references (ForEachRef, core/SceneWiring.h) is checked
+// with it: a missing label of the result panel is "ResultPanel.NowScoreNum".
 // A static_assert in SceneRefs.cpp fails the build when a field is added without its line in
 // ForEach, so a new panel is one field and one line here, next to each other.
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/SceneWiring.h"
 
 namespace eng {
 class Camera;
@@ -32,8 +37,6 @@ class UIOption;
 class UIStore;
 class World;
 
-enum class RefNeed { Required, Optional };
-
 struct StageRefs {
   StageMgr* StageManager = nullptr;
   CollectionMgr* CollectionManager = nullptr;
@@ -54,7 +57,7 @@ struct StageRefs {
   }
 
   // The names of the required references that are null, in declaration order.
-  std::vector<std::string_view> Missing() const;
+  std::vector<std::string> Missing() const;
 };
 
 struct SceneRefs : StageRefs {
@@ -90,8 +93,9 @@ struct SceneRefs : StageRefs {
     f("AvatarUseMsgPanel", AvatarUseMsgPanel, RefNeed::Required);
   }
 
-  std::vector<std::string_view> Missing() const;
+  // As StageRefs::Missing, then within each panel ("FailPanel.BtnHome").
+  std::vector<std::string> Missing() const;
 };
 
 // Writes one error line "missing scene reference: NAME" for each name; true when there was none.
-bool ReportMissingRefs(const std::vector<std::string_view>& missing);
+bool ReportMissingRefs(const std::vector<std::string>& missing);

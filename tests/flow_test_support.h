@@ -299,6 +299,9 @@ struct MainScene {
     }
     result->BtnNext = scene.CreateObject("Next", o)->AddComponent<kit::Button>();
     result->BtnHome = scene.CreateObject("Home", o)->AddComponent<kit::Button>();
+    result->ADView = scene.CreateObject("Video", o);
+    result->ADView->AddComponent<kit::Button>()->name = "result.video";
+    result->ADViewGems = scene.CreateObject("Gems", result->ADView)->AddComponent<kit::Label>();
   }
 
   void BuildHeader() {
@@ -316,6 +319,17 @@ struct MainScene {
     pauseBtn = scene.CreateObject("PauseBtn", o)->AddComponent<kit::Button>();
     pauseBtn->name = "header.pause";
     header->PauseBtn = &pauseBtn->gameObject();
+    header->BtnMenu = scene.CreateObject("Menu", o)->AddComponent<kit::Button>();
+    header->BtnMenu->name = "header.menu";
+    eng::GameObject* drop = scene.CreateObject("DropMenu", o);
+    header->TwScale = drop->AddComponent<kit::TweenScale>();
+    header->TwScale->from = {1, 0, 1};
+    header->TwScale->duration = 0.2f;
+    header->TwScale->SetEnabled(false);
+    header->BtnRanking = scene.CreateObject("Ranking", drop)->AddComponent<kit::Button>();
+    header->BtnRanking->name = "header.ranking";
+    header->BtnAchieve = scene.CreateObject("Achieve", drop)->AddComponent<kit::Button>();
+    header->BtnAchieve->name = "header.achieve";
   }
 
   void BuildPause() {
@@ -334,6 +348,10 @@ struct MainScene {
     option->BtnClose = scene.CreateObject("Close", o)->AddComponent<kit::Button>();
     option->BtnSound = scene.CreateObject("Sound", o)->AddComponent<kit::Button>();
     option->objBGMON = scene.CreateObject("SoundOn", &option->BtnSound->gameObject());
+    option->BtnVibration = scene.CreateObject("Vibration", o)->AddComponent<kit::Button>();
+    option->objVibON = scene.CreateObject("VibrationOn", &option->BtnVibration->gameObject());
+    option->BtnAutoUse = scene.CreateObject("AutoUse", o)->AddComponent<kit::Button>();
+    option->objAutoON = scene.CreateObject("AutoUseOn", &option->BtnAutoUse->gameObject());
   }
 
   void BuildExit() {

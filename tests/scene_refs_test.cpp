@@ -8,20 +8,22 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "flow/PanelGame.h"
 #include "flow/SceneRefs.h"
 #include "flow_test_support.h"
+#include "ui/PanelResult.h"
 
 namespace {
 
-using Names = std::vector<std::string_view>;
+using Names = std::vector<std::string>;
 
 TEST(SceneRefsTest, AnEmptyRecordNamesEveryRequiredReferenceInDeclarationOrder) {
   const Names stage{"StageManager", "CollectionManager", "WorldManager", "OutDoor", "KeyPlayer", "PlayButton"};
   EXPECT_EQ(StageRefs{}.Missing(), stage);
   Names all = stage;
-  for (std::string_view n : {"CollectCamera", "TitlePanel", "GamePanel", "FailPanel", "ResultPanel", "ExitPanel",
-                             "OptionPanel", "PausePanel", "CommonPanel", "StorePanel", "CollectPanel", "AvatarPanel",
-                             "AvatarUseMsgPanel"})
+  for (const char* n : {"CollectCamera", "TitlePanel", "GamePanel", "FailPanel", "ResultPanel", "ExitPanel",
+                        "OptionPanel", "PausePanel", "CommonPanel", "StorePanel", "CollectPanel", "AvatarPanel",
+                        "AvatarUseMsgPanel"})
     all.push_back(n);
   EXPECT_EQ(SceneRefs{}.Missing(), all);
 }
@@ -56,6 +58,14 @@ TEST_F(SceneRefsFlowTest, AMissingReferenceIsNamedAndTheSceneNeverStarts) {
          r.CollectCamera = nullptr;
        },
        {"CollectCamera", "CommonPanel"}},
+      {"a label of a panel", [](SceneRefs& r) { r.ResultPanel->NowScoreNum = nullptr; }, {"ResultPanel.NowScoreNum"}},
+      {"entries of the HUD's lists",
+       [](SceneRefs& r) {
+         r.GamePanel->objIconBtns[2] = nullptr;
+         r.GamePanel->ViewTimeLimitList.pop_back();
+       },
+       {"GamePanel.objIconBtns[2]", "GamePanel.ViewTimeLimitList[2]"}},
+      {"a panel that is missing is not looked into", [](SceneRefs& r) { r.FailPanel = nullptr; }, {"FailPanel"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,7 +78,7 @@ TEST_F(SceneRefsFlowTest, AMissingReferenceIsNamedAndTheSceneNeverStarts) {
       for (const auto& line : log.Lines())
         if (line.level == eng::LogLevel::Error) errors.push_back(line.text);
       std::vector<std::string> want;
-      for (std::string_view n : c.missing) want.push_back("missing scene reference: " + std::string(n));
+      for (const std::string& n : c.missing) want.push_back("missing scene reference: " + n);
       EXPECT_EQ(errors, want);
       // Frames run, but the controller stays off: no global start-up, no stage, no subscription.
       m.Start();

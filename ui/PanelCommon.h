@@ -11,6 +11,7 @@
 // closed, so that its entries cannot be tapped while it is shut.
 #include <array>
 
+#include "core/SceneWiring.h"
 #include "engine/Object.h"
 
 namespace kit {
@@ -44,6 +45,23 @@ class PanelCommon : public eng::Component {
   kit::Tweener* CoinTween = nullptr;    // attention tween of the coin label
   kit::Tweener* GemTween = nullptr;     // attention tween of the gem label
   std::array<kit::Tweener*, LetterCount> JackpotTween{};  // pop-in of each letter
+  // The references the scene's builder sets (`pause` comes from the main scene controller).
+  template <class F>
+  void ForEachRef(F&& f) const {
+    for (int i = 0; i < LetterCount; ++i) {
+      f("Jackpot", Jackpot[static_cast<size_t>(i)], RefNeed::Required, i);
+      f("JackpotTween", JackpotTween[static_cast<size_t>(i)], RefNeed::Required, i);
+    }
+    f("PauseBtn", PauseBtn, RefNeed::Required);
+    f("BtnMenu", BtnMenu, RefNeed::Required);
+    f("BtnRanking", BtnRanking, RefNeed::Required);
+    f("BtnAchieve", BtnAchieve, RefNeed::Required);
+    f("Coin", Coin, RefNeed::Required);
+    f("Gem", Gem, RefNeed::Required);
+    f("TwScale", TwScale, RefNeed::Required);
+    f("CoinTween", CoinTween, RefNeed::Required);
+    f("GemTween", GemTween, RefNeed::Required);
+  }
   bool bview = false;  // the drop-down menu is open
   int PrevCoinCount = 0;
   int PrevGemCount = 0;

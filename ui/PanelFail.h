@@ -5,6 +5,7 @@
 // and is given gems for it (2 for a continue, 4 for a restart). A failure ends the running score
 // streak. While it waits, the back key is ignored; once it is open, the back key goes home.
 #include "core/IEscHandler.h"
+#include "core/SceneWiring.h"
 #include "ui/PanelInterface.h"
 
 namespace kit {
@@ -24,6 +25,13 @@ class PanelFail : public PanelInterface, public IEscHandler {
   kit::Button* BtnContinue = nullptr;  // calls GameContinue
   kit::Button* BtnRetry = nullptr;     // calls OnBtnGameRestart
   kit::Button* BtnHome = nullptr;      // calls OnBtnGoHome
+  // The references the scene's builder sets (the host comes from the main scene controller).
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("BtnContinue", BtnContinue, RefNeed::Required);
+    f("BtnRetry", BtnRetry, RefNeed::Required);
+    f("BtnHome", BtnHome, RefNeed::Required);
+  }
   // Paid continues / restarts in a row on one stage index; kept for the run only.
   int ContinueCount = 0;
   int ContinueStage = 0;

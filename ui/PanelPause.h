@@ -4,6 +4,7 @@
 // it and play goes on. Opened by the header's pause button; a plain panel that shows and hides at
 // once.
 #include "core/IEscHandler.h"
+#include "core/SceneWiring.h"
 #include "engine/Object.h"
 
 namespace kit {
@@ -23,6 +24,17 @@ class PanelPause : public eng::Component, public IEscHandler {
   kit::Button* BtnHome = nullptr;      // calls OnBtnGoHome
   kit::Button* BtnAvatar = nullptr;    // calls OnBtnShowAvatar
   kit::Button* BtnCollect = nullptr;   // calls OnBtnShowCollect
+  // The references the scene's builder sets (the host comes from the main scene controller).
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("lblLevelNum", lblLevelNum, RefNeed::Required);
+    f("AvatarPanel", AvatarPanel, RefNeed::Optional);
+    f("CollectPanel", CollectPanel, RefNeed::Optional);
+    f("BtnContinue", BtnContinue, RefNeed::Required);
+    f("BtnHome", BtnHome, RefNeed::Required);
+    f("BtnAvatar", BtnAvatar, RefNeed::Optional);
+    f("BtnCollect", BtnCollect, RefNeed::Optional);
+  }
 
   // Registers with the back-key stack, pauses and shows the profile's stage number.
   void Show();

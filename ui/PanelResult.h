@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/SceneWiring.h"
 #include "ui/PanelInterface.h"
 
 namespace eng {
@@ -27,6 +28,7 @@ class PanelResult : public PanelInterface {
   static constexpr int ScorePerStage = 100;
   static constexpr int ScorePerStar = 10;
   static constexpr int VideoGemsPerStar = 5;
+  static constexpr int StarCount = 3;
   static constexpr int InterstitialGems = 4;  // given for the interstitial shown instead of the ticket
 
   IPanelHost* SM = nullptr;  // set by the main scene controller
@@ -42,6 +44,22 @@ class PanelResult : public PanelInterface {
   // The rewarded-video offer; a kit::Button on it is bound to OnADView.
   eng::GameObject* ADView = nullptr;
   kit::Label* ADViewGems = nullptr;  // the gems the offer pays, written when the result opens
+  // The references the scene's builder sets (the host comes from the main scene controller).
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("CollectCamera", CollectCamera, RefNeed::Required);
+    f("NowScoreNum", NowScoreNum, RefNeed::Required);
+    f("BestScoreNum", BestScoreNum, RefNeed::Required);
+    for (int i = 0; i < StarCount; ++i) {
+      const auto k = static_cast<size_t>(i);
+      f("StarList", k < StarList.size() ? StarList[k] : nullptr, RefNeed::Required, i);
+      f("TwStarList", k < TwStarList.size() ? TwStarList[k] : nullptr, RefNeed::Required, i);
+    }
+    f("BtnNext", BtnNext, RefNeed::Required);
+    f("BtnHome", BtnHome, RefNeed::Required);
+    f("ADView", ADView, RefNeed::Required);
+    f("ADViewGems", ADViewGems, RefNeed::Required);
+  }
   int m_starCount = 0;
   int countscore = 0;
   int targetscore = 0;

@@ -4,6 +4,7 @@
 // player without gems is shown an interstitial and given four gems for it, or starts free of
 // charge while the ad manager's cool-down refuses one. The settings button opens the main scene
 // controller's options panel.
+#include "core/SceneWiring.h"
 #include "engine/Object.h"
 
 namespace kit {
@@ -26,6 +27,18 @@ class PanelTitle : public eng::Component {
   PanelInterface* AvatarPanel = nullptr;   // the panels those three open
   PanelInterface* CollectPanel = nullptr;
   PanelInterface* StorePanel = nullptr;
+  // The references the scene's builder sets (the host comes from the main scene controller).
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("BtnPlay", BtnPlay, RefNeed::Required);
+    f("BtnSetting", BtnSetting, RefNeed::Required);
+    f("BtnAvatar", BtnAvatar, RefNeed::Required);
+    f("BtnCollection", BtnCollection, RefNeed::Required);
+    f("BtnStore", BtnStore, RefNeed::Required);
+    f("AvatarPanel", AvatarPanel, RefNeed::Required);
+    f("CollectPanel", CollectPanel, RefNeed::Required);
+    f("StorePanel", StorePanel, RefNeed::Required);
+  }
 
   void Show();
   void Hide();

@@ -3,6 +3,7 @@
 // once and is saved at once through the hashed preference store, under the keys that
 // ProgramDefine::Init reads at start-up. The back key and the close button close the panel.
 #include "core/IEscHandler.h"
+#include "core/SceneWiring.h"
 #include "ui/PanelInterface.h"
 
 namespace kit {
@@ -23,6 +24,17 @@ class UIOption : public PanelInterface, public IEscHandler {
   kit::Button* BtnVibration = nullptr;  // calls VibOnOff
   kit::Button* BtnAutoUse = nullptr;    // calls AutoUseOnOff
   kit::Button* BtnClose = nullptr;      // calls OnBtnHide
+  // The references the scene's builder sets.
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("objBGMON", objBGMON, RefNeed::Required);
+    f("objVibON", objVibON, RefNeed::Required);
+    f("objAutoON", objAutoON, RefNeed::Required);
+    f("BtnSound", BtnSound, RefNeed::Required);
+    f("BtnVibration", BtnVibration, RefNeed::Required);
+    f("BtnAutoUse", BtnAutoUse, RefNeed::Required);
+    f("BtnClose", BtnClose, RefNeed::Required);
+  }
 
   void Show(bool bTweenPlay) override;
   void Hide(bool bTweenPlay) override;

@@ -45,7 +45,7 @@ class PanelCommon : public eng::Component {
   kit::Tweener* CoinTween = nullptr;    // attention tween of the coin label
   kit::Tweener* GemTween = nullptr;     // attention tween of the gem label
   std::array<kit::Tweener*, LetterCount> JackpotTween{};  // pop-in of each letter
-  // The references the scene's builder sets (`pause` comes from the main scene controller).
+  // The references the scene's builder sets (`pause` and `store` come from the main scene controller).
   template <class F>
   void ForEachRef(F&& f) const {
     for (int i = 0; i < LetterCount; ++i) {
@@ -56,6 +56,7 @@ class PanelCommon : public eng::Component {
     f("BtnMenu", BtnMenu, RefNeed::Required);
     f("BtnRanking", BtnRanking, RefNeed::Required);
     f("BtnAchieve", BtnAchieve, RefNeed::Required);
+    f("BtnStore", BtnStore, RefNeed::Optional);
     f("Coin", Coin, RefNeed::Required);
     f("Gem", Gem, RefNeed::Required);
     f("TwScale", TwScale, RefNeed::Required);

@@ -24,12 +24,11 @@ class PanelPause : public eng::Component, public IEscHandler {
   kit::Button* BtnHome = nullptr;      // calls OnBtnGoHome
   kit::Button* BtnAvatar = nullptr;    // calls OnBtnShowAvatar
   kit::Button* BtnCollect = nullptr;   // calls OnBtnShowCollect
-  // The references the scene's builder sets (the host comes from the main scene controller).
+  // The references the scene's builder sets (the host and the panels come from the main scene
+  // controller).
   template <class F>
   void ForEachRef(F&& f) const {
     f("lblLevelNum", lblLevelNum, RefNeed::Required);
-    f("AvatarPanel", AvatarPanel, RefNeed::Optional);
-    f("CollectPanel", CollectPanel, RefNeed::Optional);
     f("BtnContinue", BtnContinue, RefNeed::Required);
     f("BtnHome", BtnHome, RefNeed::Required);
     f("BtnAvatar", BtnAvatar, RefNeed::Optional);

@@ -44,7 +44,8 @@ class PanelResult : public PanelInterface {
   // The rewarded-video offer; a kit::Button on it is bound to OnADView.
   eng::GameObject* ADView = nullptr;
   kit::Label* ADViewGems = nullptr;  // the gems the offer pays, written when the result opens
-  // The references the scene's builder sets (the host comes from the main scene controller).
+  // The references the scene's builder sets (the host and the album come from the main scene
+  // controller).
   template <class F>
   void ForEachRef(F&& f) const {
     f("CollectCamera", CollectCamera, RefNeed::Required);
@@ -59,6 +60,7 @@ class PanelResult : public PanelInterface {
     f("BtnHome", BtnHome, RefNeed::Required);
     f("ADView", ADView, RefNeed::Required);
     f("ADViewGems", ADViewGems, RefNeed::Required);
+    f("BtnCollect", BtnCollect, RefNeed::Optional);
   }
   int m_starCount = 0;
   int countscore = 0;

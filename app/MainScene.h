@@ -23,6 +23,13 @@
 //            "option.vibration", "option.autouse", and "option.close"
 //   exit     a card: the question, "exit.cancel" and "exit.ok"
 //   pop-up   a card with one message line and "popup.close"
+//   daily    a card: the five days with their rewards and check marks, today's "daily.video"
+//            (the reward again for a video), "daily.close"
+//   gift     on the HUD under the header: the gift box "gift.open"; its window with the reward,
+//            "gift.video" and "gift.close"
+//   jackpot  a card: the seven letters of the title, the two texts, the jewel shower and
+//            "jackpot.return" (the header stays in sight and counts along)
+//   rating   a card: the request, "rating.later" and "rating.ok"
 //
 // The ad cards, the banner and the game service's screens are not part of this scene: the local
 // services draw them on their own objects, kept across scene loads (services/LocalAdService.h,
@@ -45,6 +52,7 @@ class Label;
 class ProgressBar;
 class UIInput;
 }  // namespace kit
+class RandomGiftBox;
 class Popup;
 class SceneMain;
 
@@ -121,6 +129,16 @@ struct MainScene {
   kit::Button* popupClose = nullptr;
 
   MetaPanels meta;  // the store, the avatars, the suggestion and the album
+  // The meta-game's pieces (MetaPanelsA.h); the panels themselves are in `refs`.
+  std::array<kit::Button*, 5> dailyVideo{};  // one per day, all "daily.video"; only today's shows
+  kit::Button* dailyClose = nullptr;
+  RandomGiftBox* giftBox = nullptr;  // on the HUD
+  kit::Button* giftOpen = nullptr;
+  kit::Button* giftVideo = nullptr;
+  kit::Button* giftClose = nullptr;
+  kit::Button* jackpotReturn = nullptr;
+  kit::Button* ratingOk = nullptr;
+  kit::Button* ratingLater = nullptr;
 };
 
 // Builds the whole main scene into `scene` inside one build scope: nothing wakes until it is all

@@ -84,6 +84,10 @@ enum class eStringIndex : int {
   ST_Day,
   StoreItems,  // the store's Item tab
   StoreBonus,  // the store's Bonus tab
+  JackpotTitle,       // the jackpot panel's heading
+  JackpotAllLetters,  // the jackpot panel: all seven letters held
+  RatingRate,         // the rating prompt's button that opens the store page
+  RatingLater,        // the rating prompt's button that declines
   Max,  // the number of strings
 };
 

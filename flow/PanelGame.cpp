@@ -19,6 +19,8 @@
 #include "stage/Player.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
+#include "ui/PanelJackpot.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/UiHelpers.h"
 
 namespace {
@@ -91,6 +93,8 @@ void PanelGame::Awake() {
     const Handler h = handlers[static_cast<size_t>(i)];
     BindButton(o->GetComponent<kit::Button>(), [this, h] { (this->*h)(); });
   }
+  // An item from the gift box shows on its button at once.
+  if (GiftBox) GiftBox->onItemsChanged = [this] { UpdateItemInfo(); };
 }
 
 int PanelGame::ProfileCount(int kind) {
@@ -171,6 +175,9 @@ void PanelGame::Show() {
   gameObject().SetActive(true);
   if (spLevel) spLevel->gameObject().SetActive(true);
 
+  // A gift box may come during this play.
+  if (GiftBox) GiftBox->RandomStart();
+
   // The badge's entry.
   Restart(twScLevel);
 
@@ -247,11 +254,15 @@ void PanelGame::Update() {
   if (ProgramDefine::bGamePause) return;
   const float dt = eng::Time::deltaTime;
 
-  // Jackpot: the panel that pays it out comes with the jackpot feature; until then the check
-  // only runs its delay and disarms.
+  // Jackpot: one second of unpaused play after a start with all seven letters, the game pauses
+  // and the jackpot opens (it lifts the pause when it closes).
   if (bJackPotCheck) {
     fJackPotUpdateTime -= dt;
-    if (fJackPotUpdateTime <= 0) bJackPotCheck = false;
+    if (fJackPotUpdateTime <= 0) {
+      bJackPotCheck = false;
+      ProgramDefine::bGamePause = true;
+      if (JackpotPanel) JackpotPanel->Show();
+    }
   }
 
   if (bStartTime) {

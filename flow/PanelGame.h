@@ -24,7 +24,9 @@ class Tweener;
 class TweenAlpha;
 class TweenScale;
 }  // namespace kit
+class PanelJackpot;
 class Player;
+class RandomGiftBox;
 class StageMgr;
 
 class PanelGame : public eng::Component {
@@ -36,6 +38,8 @@ class PanelGame : public eng::Component {
   // Handed over by the main scene controller from its record when the scene starts.
   StageMgr* StageManager = nullptr;
   Player* KeyPlayer = nullptr;
+  PanelJackpot* JackpotPanel = nullptr;  // set by the main scene controller
+  RandomGiftBox* GiftBox = nullptr;  // on the HUD; RandomStart at every showing
   // Raised when the count-down of a timed stage runs out.
   static inline Notification NotifyTimeOver;
   eng::GameObject* objTime = nullptr;  // the time display, on only in timed stages

@@ -18,6 +18,10 @@
 #include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelCollection.h"
 #include "ui/PanelCommon.h"
+#include "ui/PanelDaily.h"
+#include "ui/PanelJackpot.h"
+#include "ui/PanelRating.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
@@ -98,6 +102,10 @@ void SceneMain::Start() {
   m_Refs.PausePanel->AvatarPanel = m_Refs.AvatarPanel;
   m_Refs.PausePanel->CollectPanel = m_Refs.CollectPanel;
   m_Refs.ResultPanel->CollectPanel = m_Refs.CollectPanel;
+  m_Refs.GamePanel->JackpotPanel = m_Refs.JackpotPanel;
+  m_Refs.DailyPanel->common = m_Refs.CommonPanel;
+  m_Refs.JackpotPanel->common = m_Refs.CommonPanel;
+  if (m_Refs.GamePanel->GiftBox) m_Refs.GamePanel->GiftBox->common = m_Refs.CommonPanel;
   // Panels: the title over the stage, everything else hidden.
   m_Refs.TitlePanel->Show();
   m_Refs.GamePanel->Hide();
@@ -105,11 +113,16 @@ void SceneMain::Start() {
   m_Refs.ResultPanel->HideNormal();
   m_Refs.ExitPanel->HideNormal();
   m_Refs.OptionPanel->HideNormal();
+  m_Refs.RatingPanel->HideNormal();
   m_Refs.PausePanel->Hide();
   m_Refs.StorePanel->HideNormal();
   m_Refs.CollectPanel->HideNormal();
   m_Refs.AvatarPanel->HideNormal();
   m_Refs.AvatarUseMsgPanel->HideNormal();
+  m_Refs.JackpotPanel->Hide();
+  // The daily reward decides itself whether one is due; it pays before the header comes up, so
+  // the header shows the wallet with it.
+  m_Refs.DailyPanel->Show(true);
   // The header stays from here on; it shows the wallet as it is and no pause button yet.
   m_Refs.CommonPanel->Show();
   GameReports().SignIn();
@@ -241,6 +254,12 @@ bool SceneMain::ShowAD() {
 
 void SceneMain::NextStage() {
   eng::Log::Info("NextStage");
+  // Once in a profile's life the rating prompt comes instead; the result stays open behind it and
+  // the next press moves on.
+  if (m_Refs.RatingPanel->IsOpen()) {
+    m_Refs.RatingPanel->Show(true);
+    return;
+  }
   m_Refs.ResultPanel->Hide(true);
   m_Refs.PausePanel->Hide();
   m_Stage = eStage::game;

@@ -24,6 +24,9 @@ class PanelAvatar;
 class PanelAvatarUseMsg;
 class PanelCollection;
 class PanelCommon;
+class PanelDaily;
+class PanelJackpot;
+class PanelRating;
 class PanelFail;
 class PanelGame;
 class PanelPause;
@@ -74,6 +77,9 @@ struct SceneRefs : StageRefs {
   PanelCollection* CollectPanel = nullptr;
   PanelAvatar* AvatarPanel = nullptr;
   PanelAvatarUseMsg* AvatarUseMsgPanel = nullptr;
+  PanelDaily* DailyPanel = nullptr;
+  PanelJackpot* JackpotPanel = nullptr;
+  PanelRating* RatingPanel = nullptr;
 
   template <class F>
   constexpr void ForEach(F&& f) const {
@@ -91,6 +97,9 @@ struct SceneRefs : StageRefs {
     f("CollectPanel", CollectPanel, RefNeed::Required);
     f("AvatarPanel", AvatarPanel, RefNeed::Required);
     f("AvatarUseMsgPanel", AvatarUseMsgPanel, RefNeed::Required);
+    f("DailyPanel", DailyPanel, RefNeed::Required);
+    f("JackpotPanel", JackpotPanel, RefNeed::Required);
+    f("RatingPanel", RatingPanel, RefNeed::Required);
   }
 
   // As StageRefs::Missing, then within each panel ("FailPanel.BtnHome").

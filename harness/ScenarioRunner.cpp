@@ -23,6 +23,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Prefs.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "flow/PanelGame.h"
@@ -31,6 +32,7 @@
 #include "kit/Label.h"
 #include "kit/ProgressBar.h"
 #include "kit/RollObjectPie.h"
+#include "kit/Sprite.h"
 #include "kit/UIInput.h"
 #include "services/AdsMgr.h"
 #include "services/CustomAnalytics.h"
@@ -51,6 +53,10 @@
 #include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelCollection.h"
 #include "ui/PanelCommon.h"
+#include "ui/PanelDaily.h"
+#include "ui/PanelJackpot.h"
+#include "ui/PanelRating.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
@@ -71,11 +77,11 @@ constexpr std::array<std::string_view, 13> kSoundNames = {
     "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get"};
 
 constexpr std::array<const char*, 4> kPhaseNames = {"title", "game", "fail", "clear"};
-constexpr size_t kPanels = 17;
+constexpr size_t kPanels = 22;
 constexpr std::array<const char*, kPanels> kPanelNames = {
-    "title",       "hud",   "fail",   "result",    "pause",      "popup",        "options",
-    "exit",        "menu",  "interstitial", "rewarded", "achievements", "leaderboard", "store",
-    "avatar",      "avatarmsg", "collection"};
+    "title",   "hud",     "fail",       "result",     "pause",     "popup",     "options",  "exit",
+    "menu",    "interstitial", "rewarded", "achievements", "leaderboard", "store", "avatar", "avatarmsg",
+    "collection", "daily", "gift",      "giftwindow", "jackpot",   "rating"};
 
 const char* StatusName(Player::eStatus s) {
   switch (s) {
@@ -129,6 +135,17 @@ const char* ScreenName(LocalGameService::Screen s) {
 
 bool Shown(const eng::Component* c) { return c && c->gameObject().activeSelf(); }
 
+// The gift box is there to tap: on the HUD on screen, faded in and not yet tapped.
+bool GiftBoxInSight(const RandomGiftBox* box) {
+  return box && box->gameObject().activeInHierarchy() && box->Spr && box->Spr->enabled();
+}
+
+const char* GiftBoxState(const RandomGiftBox& box) {
+  if (!box.gameObject().activeSelf()) return "none";
+  if (box.m_bClick) return "open";
+  return box.m_bShow ? "shown" : "waiting";
+}
+
 // The profile's fields that a player sees change (MyScore is the running score of the result).
 json ProfileJson(const UserInfo& u) {
   return {{"stage", u.NowStage},     {"maxStage", u.MaxStage},   {"gems", u.GemCount},
@@ -158,7 +175,12 @@ std::array<bool, kPanels> PanelsShown(const MainScene& g, const LocalAdService* 
           Shown(g.refs.StorePanel),
           Shown(g.refs.AvatarPanel),
           Shown(g.refs.AvatarUseMsgPanel),
-          Shown(g.refs.CollectPanel)};
+          Shown(g.refs.CollectPanel),
+          Shown(g.refs.DailyPanel),
+          GiftBoxInSight(g.giftBox),
+          g.giftBox && g.giftBox->NoticeWnd && g.giftBox->NoticeWnd->activeInHierarchy(),
+          Shown(g.refs.JackpotPanel),
+          Shown(g.refs.RatingPanel)};
 }
 
 }  // namespace
@@ -581,6 +603,23 @@ json ScenarioRunner::Snapshot() const {
       if (e->bOpen) open.push_back(e->ID);
     j["collection"] = {{"count", LabelText(col->lblCount)}, {"open", open}};
   }
+  j["daily"] = {{"first", eng::Prefs::HasKey(PanelDaily::FirstKey)},
+                {"today", eng::Prefs::GetInt(PanelDaily::TodayKey, 0)},
+                {"dayCount", eng::Prefs::GetInt(PanelDaily::DayCountKey, 0)},
+                {"day", g.refs.DailyPanel ? g.refs.DailyPanel->daycheck : 0}};
+  if (const RandomGiftBox* box = g.giftBox) {
+    json gift = {{"state", GiftBoxState(*box)}, {"time", Round3(box->m_UpdateTime)}};
+    if (box->m_bClick) gift["reward"] = box->RewardedType;
+    j["gift"] = gift;
+  }
+  if (const PanelJackpot* jp = g.refs.JackpotPanel)
+    j["jackpot"] = {{"shown", Shown(jp)},
+                    {"reveal", jp->AniFrame},
+                    {"countUp", jp->m_bCountUp},
+                    {"returnButton", jp->ReturnButton && jp->ReturnButton->activeSelf()},
+                    {"shows", eng::Prefs::GetInt(PanelJackpot::ShowKey, 0)},
+                    {"inputEnable", ProgramDefine::InputEnable}};
+  j["rating"] = {{"asked", eng::Prefs::HasKey(PanelRating::RatingKey)}};
   if (const LocalAdService* ads = m_watched->ads) {
     json a = {{"mode", eng::Settings::GetString("ads.local_mode", "normal")},
               {"card", CardName(ads->showing())},

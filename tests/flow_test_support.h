@@ -19,6 +19,7 @@
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
 #include "core_test_support.h"
+#include "daily_test_support.h"
 #include "engine/Audio.h"
 #include "engine/Draw.h"
 #include "engine/Input.h"
@@ -39,8 +40,11 @@
 #include "stage/World.h"
 #include "ui/GrowShrinkTween.h"
 #include "ui/PanelCommon.h"
+#include "ui/PanelDaily.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelJackpot.h"
 #include "ui/PanelPause.h"
+#include "ui/PanelRating.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
 #include "ui/UIExitGame.h"
@@ -153,6 +157,9 @@ struct MainScene {
   PanelCollection* collection = nullptr;
   PanelAvatar* avatar = nullptr;
   PanelAvatarUseMsg* avatarMsg = nullptr;
+  PanelDaily* daily = nullptr;
+  PanelJackpot* jackpot = nullptr;
+  PanelRating* rating = nullptr;
 
   static ringsip::PlayFieldConfig Config() {
     ringsip::PlayFieldConfig c;
@@ -164,6 +171,7 @@ struct MainScene {
 
   // `alter` may take references out of the record before it is handed over.
   explicit MainScene(eng::Scene& s, void (*alter)(SceneRefs&) = nullptr) : scene(s) {
+    dailytest::MetaGameSettled();
     eng::Scene::BuildScope build(scene);
     // The controller first: its creation comes before every other object's.
     main = scene.CreateObject("SceneMain")->AddComponent<SceneMain>();
@@ -180,6 +188,7 @@ struct MainScene {
     BuildOption();
     BuildExit();
     BuildMeta();
+    BuildMetaA();
 
     SceneRefs refs = Refs();
     if (alter) alter(refs);
@@ -206,6 +215,9 @@ struct MainScene {
     r.CollectPanel = collection;
     r.AvatarPanel = avatar;
     r.AvatarUseMsgPanel = avatarMsg;
+    r.DailyPanel = daily;
+    r.JackpotPanel = jackpot;
+    r.RatingPanel = rating;
     return r;
   }
 
@@ -219,6 +231,13 @@ struct MainScene {
 
   // The scene's start (its first frame).
   void Start() { scene.Frame(kStep); }
+
+  // The daily reward, the jackpot and the rating prompt, bare (their own tests dress them).
+  void BuildMetaA() {
+    daily = scene.CreateObject("PanelDaily")->AddComponent<PanelDaily>();
+    jackpot = scene.CreateObject("PanelJackpot")->AddComponent<PanelJackpot>();
+    rating = scene.CreateObject("PanelRating")->AddComponent<PanelRating>();
+  }
 
   void BuildTitle() {
     eng::GameObject* o = scene.CreateObject("PanelTitle");

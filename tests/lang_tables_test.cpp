@@ -335,7 +335,7 @@ TEST(LangTables, CheckerJudgesWholeFiles) {
       {"leading byte-order mark", "\xEF\xBB\xBF" + good, true},
       {"byte-order mark later on", good.substr(0, 4) + "\xEF\xBB\xBF" + good.substr(4), false},
       {"an empty line in the middle", gap, false},
-      {"one line short", good.substr(0, good.rfind("x {0}\n")), false},
+      {"the last lines missing", good.substr(0, good.rfind("x {0}\n")), false},
       {"one line too many", good + "extra\n", false},
       {"bad UTF-8 byte", "\xFF" + good, false},
       {"overlong encoding", "\xC0\xAF" + good, false},

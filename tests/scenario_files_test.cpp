@@ -158,11 +158,12 @@ TEST(ScenarioFiles, LangChoosesTheTextsOfTheRunWithoutSavingTheChoice) {
     EXPECT_EQ(lang["texts"].value(settingId, std::string("(none)")), c.setting);
   }
 
-  // A forced language leaves the saved choice as it was: the next run without --lang is English.
+  // A forced language leaves the saved choice as it was: the next run without --lang is English
+  // (it is the profile's second start, which opens the daily reward of day 1 first).
   engtest::TempDir dir;
   const std::string prefs = "--prefs " + (dir / "prefs.db");
   ASSERT_EQ(RunScript("options_card", "--lang DE " + prefs).code, 0);
-  const Outcome after = RunScript("options_card", prefs);
+  const Outcome after = RunScript("options_card_second_start", prefs);
   ASSERT_EQ(after.code, 0);
   EXPECT_EQ(after.Dumps().at(0)["lang"]["code"], "EN");
 }
@@ -180,7 +181,8 @@ TEST(ScenarioFiles, AWatchedRewardedVideoPaysOnceAndASkippedOneNothing) {
   ASSERT_EQ(r.code, 0);
   const std::vector<json> d = r.Dumps();
   ASSERT_EQ(d.size(), 4u);
-  // No gems at the start: an interstitial pays the first ticket with four; game time stands still
+  // No gems left (the script spent the ten a fresh profile starts with): an interstitial pays the
+  // first ticket with four; game time stands still
   // under it and its close button works after three seconds.
   EXPECT_EQ(d[0]["ads"]["card"], "interstitial");
   EXPECT_EQ(d[0]["ads"]["canClose"], true);

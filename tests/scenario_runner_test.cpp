@@ -168,13 +168,13 @@ TEST_F(ScenarioRunnerTest, TitlePlayFailContinueClearResultNextStageHome) {
   EXPECT_DOUBLE_EQ((*failedSound)["t"].get<double>(), (*hit)["t"].get<double>());
   EXPECT_NE(r.Find("sound", "name", "levelclear"), nullptr);
 
-  // The gems as the profile reports them: four for the interstitial that stands in for the first
-  // ticket (no gems at the start), three for the continue, two for the stars, one for the two-star
-  // award of the game service, one for the next stage's ticket, one for the title's.
+  // The gems as the profile reports them: the ten a fresh profile starts with, one for the first
+  // ticket, three for the continue, two for the stars, one for the two-star award of the game
+  // service, one for the next stage's ticket, one for the title's.
   std::vector<int> gems;
   for (const json& p : r.Of("profile"))
     if (gems.empty() || gems.back() != p["gems"].get<int>()) gems.push_back(p["gems"].get<int>());
-  EXPECT_EQ(gems, (std::vector<int>{0, 4, 1, 3, 4, 3, 2}));
+  EXPECT_EQ(gems, (std::vector<int>{10, 9, 6, 8, 9, 8, 7}));
 
   const std::vector<json> dumps = r.Dumps();
   ASSERT_EQ(dumps.size(), 3u);
@@ -185,13 +185,13 @@ TEST_F(ScenarioRunnerTest, TitlePlayFailContinueClearResultNextStageHome) {
   EXPECT_EQ(cleared["stage"]["contacts"], 1);
   EXPECT_EQ(cleared["result"]["stars"], 2);
   EXPECT_EQ(cleared["result"]["score"], "20");
-  EXPECT_EQ(cleared["profile"]["gems"], 4);
+  EXPECT_EQ(cleared["profile"]["gems"], 9);
   EXPECT_TRUE(cleared["rings"][0]["clear"].get<bool>());
   // Home after failing stage 2: the title over stage 2, the next-stage ticket paid.
   const json& home = dumps[1];
   EXPECT_EQ(home["phase"], "title");
   EXPECT_EQ(home["profile"]["stage"], 1);
-  EXPECT_EQ(home["profile"]["gems"], 3);
+  EXPECT_EQ(home["profile"]["gems"], 8);
   EXPECT_EQ(home["panels"]["title"], true);
   EXPECT_EQ(home["panels"]["fail"], true) << "still shrinking away";
   EXPECT_EQ(home["rings"][0]["arc"], 360.0);  // the stage reloaded whole
@@ -199,7 +199,7 @@ TEST_F(ScenarioRunnerTest, TitlePlayFailContinueClearResultNextStageHome) {
   const json& again = dumps[2];
   EXPECT_EQ(again["phase"], "game");
   EXPECT_EQ(again["panels"]["fail"], false);
-  EXPECT_EQ(again["profile"]["gems"], 2);
+  EXPECT_EQ(again["profile"]["gems"], 7);
   EXPECT_EQ(again["hud"]["level"], "002");
 }
 

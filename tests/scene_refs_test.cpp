@@ -23,7 +23,7 @@ TEST(SceneRefsTest, AnEmptyRecordNamesEveryRequiredReferenceInDeclarationOrder) 
   Names all = stage;
   for (const char* n : {"CollectCamera", "TitlePanel", "GamePanel", "FailPanel", "ResultPanel", "ExitPanel",
                         "OptionPanel", "PausePanel", "CommonPanel", "StorePanel", "CollectPanel", "AvatarPanel",
-                        "AvatarUseMsgPanel"})
+                        "AvatarUseMsgPanel", "DailyPanel", "JackpotPanel", "RatingPanel"})
     all.push_back(n);
   EXPECT_EQ(SceneRefs{}.Missing(), all);
 }

@@ -35,6 +35,7 @@
 #include "services/LocalGameService.h"
 #include "services/ServiceStartup.h"
 #include "services_test_support.h"
+#include "daily_test_support.h"
 #include "stage/Player.h"
 #include "stage/StageMgr.h"
 
@@ -78,6 +79,7 @@ class WiredSceneTest : public ::testing::Test {
   // preferences (and the game service's file) are those of earlier scenes of the test.
   ringsip::MainScene& Open(int stage = 0, int gems = 0) {
     Close();
+    if (!freshProfile_) dailytest::MetaGameSettled();
     scene_ = std::make_unique<eng::Scene>();
     ringsip::MainSceneConfig config;
     config.field.soundSampleRate = 8000;
@@ -168,6 +170,9 @@ class WiredSceneTest : public ::testing::Test {
   }
 
   svctest::ServicesEnv services_;
+  // False: every scene starts as on a later start of the same day, with the rating asked already
+  // (no daily reward and no rating prompt on the way); true: the profile is left as the test made it.
+  bool freshProfile_ = false;
   engtest::TempDir assets_;
   std::string savedRoot_;
   std::unique_ptr<eng::Scene> scene_;

@@ -50,6 +50,7 @@ void PanelResult::SetBeforeShow(int starcount) {
     if (star) star->SetActive(false);
   if (NowScoreNum) NowScoreNum->SetText("0");
   m_starCount = starcount;
+  m_bTicketPaid = false;
   SetCamera(true);
   UserInfo* user = UserInfo::Manager;
   const int stage = user ? user->NowStage : 0;
@@ -116,8 +117,10 @@ void PanelResult::OnBtnNextStage() {
   PlayClickSound();
   // The gem ticket. Without gems an interstitial pays four; while the ad manager's cool-down
   // refuses one, the player moves on free of charge.
-  if (UserInfo* user = UserInfo::Manager)
+  // One ticket per move: a press that only opened the rating prompt has paid it already.
+  if (UserInfo* user = UserInfo::Manager; user && !m_bTicketPaid)
     user->PayGemTicket(NextStagePrice, InterstitialGems, false, SaveMode::WithNextSave);
+  m_bTicketPaid = true;
   SM->UpdateUserCoinGem();
   SM->NextStage();
 }

@@ -66,6 +66,9 @@ class PanelResult : public PanelInterface {
   int countscore = 0;
   int targetscore = 0;
   float deltaTime = 0;
+  // The next-stage ticket of this result has been paid: a press that the rating prompt stopped
+  // leaves it paid for the press that moves on.
+  bool m_bTicketPaid = false;
 
   // Prepares the result of a clear with `starcount` stars and grows the panel in.
   void SetBeforeShow(int starcount);

@@ -1,6 +1,5 @@
 #include "app/MetaPanelsA.h"
 
-#include <cmath>
 #include <string>
 
 #include "app/MainScene.h"
@@ -21,15 +20,6 @@ namespace ringsip {
 namespace {
 
 std::string Num(int n) { return std::to_string(n); }
-
-// A white disc with a tick, the whole of it in the tint: the check mark of a counted day.
-void PaintCheck(eng::DrawList& out, const eng::Affine2& world, Color tint) {
-  const eng::Vec2 sc = world.Scale();
-  const float k = 0.5f * (std::fabs(sc.x) + std::fabs(sc.y));
-  out.Circle(eng::DrawSpace::Interface, 0, world.Apply({0, 0}), 0.5f * k, tint, Color::White(), 0.06f * k);
-  const Vec2 tick[3] = {world.Apply({-0.24f, 0.02f}), world.Apply({-0.06f, 0.2f}), world.Apply({0.26f, -0.18f})};
-  out.Polyline(eng::DrawSpace::Interface, 0, tick, 3, 0.12f * k, Color(1, 1, 1, tint.a));
-}
 
 // ---------------- daily reward ----------------
 
@@ -262,7 +252,6 @@ void AddRating(Ui& ui, eng::Scene& scene, MainScene& m) {
 }  // namespace
 
 void AddMetaPanelsA(Ui& ui, eng::Scene& scene, MainScene& m) {
-  kit::RegisterPicture("ui_check", PaintCheck);
   AddGiftBox(ui, m);
   AddDaily(ui, scene, m);
   AddJackpot(ui, scene, m);

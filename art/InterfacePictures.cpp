@@ -125,4 +125,11 @@ void PaintAlbum(kit::PicturePen& p, int) {
   FanStar(p, 5, 0.15f, 0.065f, {0.22f, 0});
 }
 
+void PaintCheck(kit::PicturePen& p, int) {
+  // The disc takes the tint (the glow of today's mark runs over it); the tick stays white.
+  p.SetTintMode(kit::PicturePen::TintMode::FillRegion);
+  p.Circle({0, 0}, 0.5f, kit::PicturePen::kFill);
+  p.Line({{-0.24f, 0.02f}, {-0.06f, 0.2f}, {0.26f, -0.18f}}, 0.13f, kWhite);
+}
+
 }  // namespace ringsip::interfacepictures

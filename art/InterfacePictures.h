@@ -16,5 +16,6 @@ void PaintTrophy(kit::PicturePen& p, int);      // a cup with two handles on a f
 void PaintPodium(kit::PicturePen& p, int);      // three steps, the winner's in the middle (leaderboard)
 void PaintStore(kit::PicturePen& p, int);       // a shopping bag with two handles (the store)
 void PaintAlbum(kit::PicturePen& p, int);       // an open book, a star on its right page (the album)
+void PaintCheck(kit::PicturePen& p, int);       // a disc in the tint with a white tick (a counted day)
 
 }  // namespace ringsip::interfacepictures

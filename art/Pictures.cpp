@@ -915,6 +915,7 @@ const std::vector<Entry>& Entries() {
     e.push_back({"ui_podium", &ip::PaintPodium, 0});
     e.push_back({"ui_store", &ip::PaintStore, 0});
     e.push_back({"ui_album", &ip::PaintAlbum, 0});
+    e.push_back({"ui_check", &ip::PaintCheck, 0});
     return e;
   }();
   return entries;

@@ -23,11 +23,12 @@
 //   "special"                   the decoration of advanced players
 //   "marker"                    a stage marker
 //   "ui_play" "ui_retry" "ui_home" "ui_broken_ring" "ui_sparkle" "ui_star_slot" "ui_gear"
-//   "ui_trophy" "ui_podium" "ui_store" "ui_album"
+//   "ui_trophy" "ui_podium" "ui_store" "ui_album" "ui_check"
 //                               the interface's own: play, retry, home, the fail card's broken
 //                               ring, the title's sparkle, a star not earned, the options, the
 //                               header menu's achievements and leaderboard, the store (a shopping
-//                               bag) and the album (an open book with a star)
+//                               bag), the album (an open book with a star) and the daily reward's
+//                               check mark
 // Every picture except the avatars multiplies its colours by the tint, so a white tint shows it as
 // painted and a grey one greys it out; the interface's own are painted white, to take the tint.
 //

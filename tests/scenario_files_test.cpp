@@ -257,8 +257,9 @@ TEST(ScenarioFiles, TheStoresVideoComesOnceInTenMinutesAlsoAfterARestart) {
   EXPECT_EQ(first.Dumps()[0]["store"]["tab"], "bonus");
   EXPECT_EQ(first.Dumps()[0]["store"]["wait"], "09:59");
 
-  // Four minutes later, the program started again over the same save.
-  const Outcome second = RunScript("store_video", prefs + " --clock 2024-06-01T12:04:00");
+  // Four minutes later, the program started again over the same save (the profile's second start,
+  // which opens the daily reward of day 1 first).
+  const Outcome second = RunScript("store_video_second_start", prefs + " --clock 2024-06-01T12:04:00");
   ASSERT_EQ(second.code, 0);
   EXPECT_EQ(LogLines(second, "LocalAds: rewarded video skipped"), 0);
   ASSERT_EQ(second.Dumps().size(), 1u);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "daily_test_support.h"
 #include "app/MainScene.h"
 #include "core/GlobalTextScript.h"
 #include "core/LangManager.h"
@@ -73,6 +74,7 @@ class MainSceneTest : public ::testing::Test {
   }
 
   ringsip::MainScene& Open(int speedItems = 0, int collectibles = 5) {
+    dailytest::MetaGameSettled();
     scene_ = std::make_unique<eng::Scene>();
     ringsip::MainSceneConfig config;
     config.field.soundSampleRate = 8000;

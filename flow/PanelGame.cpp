@@ -30,19 +30,13 @@ constexpr int kPower = static_cast<int>(eItem::PowerUp);
 constexpr int kStop = static_cast<int>(eItem::StopTime);
 constexpr int kBomb = static_cast<int>(eItem::Bomb);
 
-void SetActive(eng::GameObject* o, bool on) {
-  if (o) o->SetActive(on);
-}
-
 void Restart(kit::Tweener* t) {
-  if (!t) return;
   t->ResetToBeginning();
   t->PlayForward();
 }
 
 // Writes a number into a label through a kept buffer (no string is built).
 void SetNumber(kit::Label* label, int value) {
-  if (!label) return;
   char buf[16];
   const auto r = fmt::format_to_n(buf, sizeof buf, "{}", value);
   label->SetText(std::string_view(buf, r.size));
@@ -89,7 +83,6 @@ void PanelGame::Awake() {
                                                     &PanelGame::UseItemTime, &PanelGame::UseItemBomb};
   for (int i = 0; i < ItemKinds; ++i) {
     eng::GameObject* o = objIconBtns[static_cast<size_t>(i)];
-    if (!o) continue;
     const Handler h = handlers[static_cast<size_t>(i)];
     BindButton(o->GetComponent<kit::Button>(), [this, h] { (this->*h)(); });
   }
@@ -109,18 +102,14 @@ void PanelGame::TakeProfileCount(int kind) {
   ShowCount(kind);
 }
 
-void PanelGame::SetButtonShown(int kind, bool shown) { SetActive(objIconBtns[static_cast<size_t>(kind)], shown); }
+void PanelGame::SetButtonShown(int kind, bool shown) { objIconBtns[static_cast<size_t>(kind)]->SetActive(shown); }
 
-void PanelGame::SetViewShown(int kind, bool shown) {
-  if (kind < static_cast<int>(ViewTimeLimitList.size())) SetActive(ViewTimeLimitList[static_cast<size_t>(kind)], shown);
-}
+void PanelGame::SetViewShown(int kind, bool shown) { ViewTimeLimitList[static_cast<size_t>(kind)]->SetActive(shown); }
 
-void PanelGame::SetProgress(int kind, float share) {
-  if (kit::ProgressBar* bar = ProgressBarArray[static_cast<size_t>(kind)]) bar->SetValue(share);
-}
+void PanelGame::SetProgress(int kind, float share) { ProgressBarArray[static_cast<size_t>(kind)]->SetValue(share); }
 
 void PanelGame::ShowTime() {
-  if (!lblTimeLimit || (minTime == m_ShownMin && scCount == m_ShownSec)) return;
+  if (minTime == m_ShownMin && scCount == m_ShownSec) return;
   m_ShownMin = minTime;
   m_ShownSec = scCount;
   char buf[16];
@@ -137,13 +126,11 @@ void PanelGame::Show() {
   if (!bStartTime) {
     TimeCount = StageManager->nowPlayTime();
     if (StageManager->IsTimeMode()) {
-      SetActive(objTime, true);
+      objTime->SetActive(true);
       Restart(twScTime);
-      if (twScLimit) {
-        twScLimit->Sample(0);  // a pulse cut off last time leaves no odd scale behind
-        twScLimit->SetEnabled(false);
-      }
-      if (lblTimeLimit) lblTimeLimit->color = eng::Color::White();
+      twScLimit->Sample(0);  // a pulse cut off last time leaves no odd scale behind
+      twScLimit->SetEnabled(false);
+      lblTimeLimit->color = eng::Color::White();
       m_bWarning = false;
       delta = static_cast<float>(TimeCount);
       minTime = TimeCount / 60;
@@ -151,13 +138,13 @@ void PanelGame::Show() {
       m_ShownMin = m_ShownSec = -1;
       ShowTime();
     } else {
-      SetActive(objTime, false);
+      objTime->SetActive(false);
     }
     bStartTime = false;
   }
 
   // The stage number, from 001.
-  if (lblLevelNum) {
+  {
     char buf[16];
     const int stage = UserInfo::Manager ? UserInfo::Manager->NowStage : 0;
     const auto r = fmt::format_to_n(buf, sizeof buf, "{:03}", stage + 1);
@@ -165,15 +152,13 @@ void PanelGame::Show() {
   }
 
   // The badge at full size and fully opaque, its fade waiting.
-  if (spLevel) {
-    spLevel->transform().localScale = {1, 1, 1};
-    spLevel->alpha = 1;
-  }
-  if (twApLevel) twApLevel->SetEnabled(false);
+  spLevel->transform().localScale = {1, 1, 1};
+  spLevel->alpha = 1;
+  twApLevel->SetEnabled(false);
 
   // The HUD, then the badge.
   gameObject().SetActive(true);
-  if (spLevel) spLevel->gameObject().SetActive(true);
+  spLevel->gameObject().SetActive(true);
 
   // A gift box may come during this play.
   if (GiftBox) GiftBox->RandomStart();
@@ -188,7 +173,7 @@ void PanelGame::Show() {
 
 void PanelGame::Hide() {
   bStartTime = false;
-  if (spLevel) spLevel->gameObject().SetActive(false);
+  spLevel->gameObject().SetActive(false);
   gameObject().SetActive(false);
 }
 
@@ -199,7 +184,7 @@ void PanelGame::UpdateItemInfo() {
     if (held != ItemCnt[k]) {
       ItemCnt[k] = held;
       kit::Tweener* tw = ItemTweener[k];
-      if (tw && !tw->isActiveAndEnabled()) Restart(tw);
+      if (!tw->isActiveAndEnabled()) Restart(tw);
     }
     ShowCount(i);
   }
@@ -271,8 +256,8 @@ void PanelGame::Update() {
     UpdateTimeLimit();
     if (minTime == 0 && scCount <= 20 && !m_bWarning) {
       m_bWarning = true;
-      if (twScLimit) twScLimit->SetEnabled(true);
-      if (lblTimeLimit) lblTimeLimit->color = eng::Color(WarnR, WarnG, WarnB, 1);
+      twScLimit->SetEnabled(true);
+      lblTimeLimit->color = eng::Color(WarnR, WarnG, WarnB, 1);
     }
     ShowTime();
   }

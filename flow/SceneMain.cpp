@@ -11,9 +11,13 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "flow/PanelGame.h"
-#include "stage/Player.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
+#include "stage/OutdoorWorld.h"
+#include "stage/Player.h"
+#include "stage/PlayerButton.h"
+#include "stage/StageMgr.h"
+#include "stage/World.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelCollection.h"
@@ -40,8 +44,14 @@ bool SceneMain::Wire(const SceneRefs& refs) {
   m_Refs = refs;
   m_Session = StageSession(refs);
   m_bWired = ReportMissingRefs(refs.Missing());
-  // Switched off before it wakes, it never runs: nothing plays with a reference missing.
-  if (!m_bWired) gameObject().SetActive(false);
+  if (!m_bWired) {
+    // Switched off before they wake, the controller and everything it was handed never run:
+    // nothing plays, and no panel reaches for what is missing.
+    gameObject().SetActive(false);
+    refs.ForEach([](std::string_view, const auto* p, RefNeed) {
+      if (p) p->gameObject().SetActive(false);
+    });
+  }
   return m_bWired;
 }
 

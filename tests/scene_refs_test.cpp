@@ -80,12 +80,14 @@ TEST_F(SceneRefsFlowTest, AMissingReferenceIsNamedAndTheSceneNeverStarts) {
       std::vector<std::string> want;
       for (const std::string& n : c.missing) want.push_back("missing scene reference: " + n);
       EXPECT_EQ(errors, want);
-      // Frames run, but the controller stays off: no global start-up, no stage, no subscription.
+      // Frames run, but the controller and what it was handed stay off: no global start-up, no
+      // stage, no subscription, no panel awake.
       m.Start();
       m.Start();
       EXPECT_EQ(SceneMain::Manager, nullptr);
       EXPECT_FALSE(m.main->awoken());
       EXPECT_FALSE(m.main->started());
+      EXPECT_FALSE(m.hud->awoken()) << "a panel handed over woke with the scene incomplete";
       EXPECT_EQ(Player::NotifyEnemyHit.Count(), 0);
       EXPECT_EQ(m.stage->NowStage, nullptr);
     }

@@ -21,12 +21,10 @@ void PanelPause::Show() {
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
   ProgramDefine::bGamePause = true;
   gameObject().SetActive(true);
-  if (lblLevelNum) {
-    const int stage = UserInfo::Manager ? UserInfo::Manager->NowStage : 0;
-    char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%03d", stage + 1);
-    lblLevelNum->SetText(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));
-  }
+  const int stage = UserInfo::Manager ? UserInfo::Manager->NowStage : 0;
+  char buf[16];
+  const int n = std::snprintf(buf, sizeof buf, "%03d", stage + 1);
+  lblLevelNum->SetText(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 void PanelPause::Hide() {

@@ -22,7 +22,6 @@
 namespace {
 
 void SetNumber(kit::Label* label, int value) {
-  if (!label) return;
   char buf[16];
   const auto r = fmt::format_to_n(buf, sizeof buf, "{}", value);
   label->SetText(std::string_view(buf, r.size));
@@ -35,20 +34,17 @@ void PanelResult::Awake() {
   BindButton(BtnNext, [this] { OnBtnNextStage(); });
   BindButton(BtnHome, [this] { OnBtnGoHome(); });
   BindButton(BtnCollect, [this] { OnBtnShowCollectPanel(); });
-  if (ADView) BindButton(ADView->GetComponent<kit::Button>(), [this] { OnADView(); });
+  BindButton(ADView->GetComponent<kit::Button>(), [this] { OnADView(); });
   // The count-up runs only once the panel is fully open.
   SetEnabled(false);
 }
 
-void PanelResult::SetCamera(bool on) {
-  if (CollectCamera) CollectCamera->SetEnabled(on);
-}
+void PanelResult::SetCamera(bool on) { CollectCamera->SetEnabled(on); }
 
 void PanelResult::SetBeforeShow(int starcount) {
   PlayUiSound(eSound::levelclear);
-  for (eng::GameObject* star : StarList)
-    if (star) star->SetActive(false);
-  if (NowScoreNum) NowScoreNum->SetText("0");
+  for (eng::GameObject* star : StarList) star->SetActive(false);
+  NowScoreNum->SetText("0");
   m_starCount = starcount;
   m_bTicketPaid = false;
   SetCamera(true);
@@ -65,7 +61,7 @@ void PanelResult::SetBeforeShow(int starcount) {
   deltaTime = 0;
   // The video offer is there again on every result.
   SetNumber(ADViewGems, m_starCount * VideoGemsPerStar);
-  if (ADView) ADView->SetActive(true);
+  ADView->SetActive(true);
   PanelInterface::Show(true);
 }
 
@@ -80,11 +76,9 @@ void PanelResult::ShowNormal() {
 void PanelResult::StarEffect(int index) {
   if (m_starCount <= index) return;
   const size_t i = static_cast<size_t>(index);
-  if (i < StarList.size() && StarList[i]) StarList[i]->SetActive(true);
-  if (i < TwStarList.size() && TwStarList[i]) {
-    TwStarList[i]->ResetToBeginning();
-    TwStarList[i]->PlayForward();
-  }
+  StarList[i]->SetActive(true);
+  TwStarList[i]->ResetToBeginning();
+  TwStarList[i]->PlayForward();
 }
 
 void PanelResult::StartStar1Effect() { StarEffect(0); }
@@ -127,7 +121,7 @@ void PanelResult::OnBtnNextStage() {
 
 void PanelResult::OnADView() {
   PlayClickSound();
-  if (ADView) ADView->SetActive(false);
+  ADView->SetActive(false);
   std::weak_ptr<char> alive = m_Alive;
   GameReports().ShowRewardedVideo([this, alive](bool isOK) {
     if (!alive.expired()) RewardedVideoFinished(isOK);

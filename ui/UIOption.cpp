@@ -6,12 +6,6 @@
 #include "engine/Prefs.h"
 #include "ui/UiHelpers.h"
 
-namespace {
-void Mark(eng::GameObject* mark, bool on) {
-  if (mark) mark->SetActive(on);
-}
-}  // namespace
-
 void UIOption::Awake() {
   PanelInterface::Awake();
   BindButton(BtnSound, [this] { BGMOnOff(); });
@@ -27,9 +21,9 @@ void UIOption::Show(bool bTweenPlay) {
 }
 
 void UIOption::initSetting() {
-  Mark(objBGMON, ProgramDefine::OptionSound);
-  Mark(objVibON, ProgramDefine::OptionVibration);
-  Mark(objAutoON, ProgramDefine::OptionAutoUse);
+  objBGMON->SetActive(ProgramDefine::OptionSound);
+  objVibON->SetActive(ProgramDefine::OptionVibration);
+  objAutoON->SetActive(ProgramDefine::OptionAutoUse);
 }
 
 void UIOption::Switch(bool& option, const char* key, eng::GameObject* mark) {
@@ -37,7 +31,7 @@ void UIOption::Switch(bool& option, const char* key, eng::GameObject* mark) {
   SmartPlayerPrefs::SetBool(key, !option);
   eng::Prefs::Save();
   option = !option;
-  Mark(mark, option);
+  mark->SetActive(option);
 }
 
 void UIOption::BGMOnOff() { Switch(ProgramDefine::OptionSound, SoundKey, objBGMON); }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/UserInfo.h"
 #include "harness/AutoPlay.h"
 #include "harness/DemoPilot.h"
 #include "app/MainScene.h"
@@ -44,6 +45,7 @@ struct CommandLine {
   bool validate = false;
   int shard = 0, shards = 1;
   int seeds = 5;
+  int avatar = -1;  // with --validate: only this avatar (-1: every one)
   bool verbose = false;
   std::string script;          // --script FILE
   bool demo = false;
@@ -79,9 +81,11 @@ void PrintUsage() {
       "                      software\n"
       "  --ads MODE          the desktop's local ads: normal (cards closed with their button), nofill,\n"
       "                      fail or skip (default: the setting ads.local_mode; headless: skip)\n"
-      "  --validate          play every stage with the auto-player (5 seeds each); non-zero exit if any fails\n"
+      "  --validate          play every stage with the auto-player (every avatar, 5 seeds each); non-zero exit\n"
+      "                      if any fails\n"
       "  --shard I/N         with --validate: only the stages whose index % N is I\n"
       "  --seeds N           with --validate: seeds per stage (default 5)\n"
+      "  --avatar N          with --validate: only avatar N (0..11)\n"
       "  --verbose           with --validate: a line for every run\n"
       "  --help              this text");
 }
@@ -198,6 +202,16 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
         return false;
       }
       cl.seeds = n;
+    } else if (a == "--avatar") {
+      const char* v = value("an avatar id");
+      if (!v) return false;
+      int n = 0;
+      auto [p, ec] = std::from_chars(v, v + std::strlen(v), n);
+      if (ec != std::errc() || *p || n < 0 || n >= UserInfo::AvatarMax) {
+        std::fprintf(stderr, "ringsip: --avatar needs an avatar id from 0 to %d, not \"%s\"\n", UserInfo::AvatarMax - 1, v);
+        return false;
+      }
+      cl.avatar = n;
     } else {
       std::fprintf(stderr, "ringsip: unknown option %s (see --help)\n", a.c_str());
       return false;
@@ -415,6 +429,7 @@ int RunApp(int argc, char** argv) {
     vo.shard = cl.shard;
     vo.shards = cl.shards;
     vo.seeds = cl.seeds;
+    if (cl.avatar >= 0) vo.avatars = {cl.avatar};
     vo.verbose = cl.verbose;
     if (cl.launch.seed) vo.firstSeed = *cl.launch.seed;
     const ValidateReport report = ValidateStages(vo, stdout);

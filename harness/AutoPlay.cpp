@@ -8,6 +8,7 @@
 #include "app/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "core/ProgramDefine.h"
+#include "core/UserInfo.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "stage/AutoPlayer.h"
@@ -95,7 +96,8 @@ StageRun ReplayStage(HeadlessGame& game, int level, const eng::InputLog& log, co
 std::string DescribeRun(const StageRun& r) {
   std::string how = r.cleared ? "cleared" : r.failed ? "enemy contact" : "not cleared";
   if (r.cleared && r.timedOut) how = "cleared too late";
-  std::string line = fmt::format("stage {:03} seed {}: {} after {:.2f} s", r.level + 1, r.seed, how, r.seconds);
+  std::string line =
+      fmt::format("stage {:03} avatar {} seed {}: {} after {:.2f} s", r.level + 1, r.avatar, r.seed, how, r.seconds);
   if (r.playTime > 0) line += fmt::format(" (limit {} s)", r.playTime);
   if (!r.cleared) line += fmt::format(", {} ring(s) left", r.ringsLeft);
   return line;
@@ -119,41 +121,50 @@ ValidateReport ValidateStages(const ValidateOptions& o, std::FILE* out) {
     }
     for (int i = 0; i < ProgramDefine::MaxStage; ++i) stages.push_back(i);
   }
+  std::vector<int> avatars = o.avatars;
+  if (avatars.empty())
+    for (int a = 0; a < UserInfo::AvatarMax; ++a) avatars.push_back(a);
   for (int level : stages) {
     if (level % shards != o.shard) continue;
     ++report.stages;
-    for (int k = 0; k < o.seeds; ++k) {
-      HeadlessOptions opts;
-      opts.assets = o.assets;
-      opts.seed = o.firstSeed + static_cast<uint64_t>(k);
-      opts.quietLog = true;
-      opts.field.sound = false;
-      HeadlessGame game(opts);
-      if (!game.ok()) {
-        report.error = game.error();
-        if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
-        return report;
-      }
-      const StageMgr& s = *game.field().stageMgr;
-      const int limit = level < static_cast<int>(s.StageList.size()) ? s.StageList[static_cast<size_t>(level)].PlayTime : 0;
-      // A timed stage is played on a little past its limit, to tell "too late" from "stuck".
-      const double cap = limit > 0 ? limit * 1.5 + 5 : o.capSeconds;
-      StageRun run = AutoPlayStage(game, level, cap);
-      ++report.runs;
-      if (run.playTime > 0 && run.cleared) {
-        const double share = run.seconds / run.playTime;
-        if (share > report.slowestShare) {
-          report.slowestShare = share;
-          report.slowestLevel = level;
+    for (int avatar : avatars)
+      for (int k = 0; k < o.seeds; ++k) {
+        HeadlessOptions opts;
+        opts.assets = o.assets;
+        opts.seed = o.firstSeed + static_cast<uint64_t>(k);
+        opts.quietLog = true;
+        opts.field.sound = false;
+        HeadlessGame game(opts);
+        if (!game.ok()) {
+          report.error = game.error();
+          if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
+          return report;
+        }
+        // The avatar in the centre, with its speed factors, as the avatar panel chooses it.
+        if (UserInfo::Manager) UserInfo::Manager->MineObjectID = avatar;
+        game.field().player->AvataChange();
+        const StageMgr& s = *game.field().stageMgr;
+        const int limit =
+            level < static_cast<int>(s.StageList.size()) ? s.StageList[static_cast<size_t>(level)].PlayTime : 0;
+        // A timed stage is played on a little past its limit, to tell "too late" from "stuck".
+        const double cap = limit > 0 ? limit * 1.5 + 5 : o.capSeconds;
+        StageRun run = AutoPlayStage(game, level, cap);
+        run.avatar = avatar;
+        ++report.runs;
+        if (run.playTime > 0 && run.cleared) {
+          const double share = run.seconds / run.playTime;
+          if (share > report.slowestShare) {
+            report.slowestShare = share;
+            report.slowestLevel = level;
+          }
+        }
+        if (!run.cleared || run.failed || run.timedOut) {
+          report.failures.push_back(run);
+          if (out) std::fprintf(out, "FAIL %s\n", DescribeRun(run).c_str());
+        } else if (out && o.verbose) {
+          std::fprintf(out, "ok   %s\n", DescribeRun(run).c_str());
         }
       }
-      if (!run.cleared || run.failed || run.timedOut) {
-        report.failures.push_back(run);
-        if (out) std::fprintf(out, "FAIL %s\n", DescribeRun(run).c_str());
-      } else if (out && o.verbose) {
-        std::fprintf(out, "ok   %s\n", DescribeRun(run).c_str());
-      }
-    }
   }
   if (out) {
     std::fprintf(out, "validate: %d stage(s), %d run(s), %zu failed", report.stages, report.runs, report.failures.size());

@@ -29,6 +29,7 @@ class FieldInputSink : public eng::InputSink {
 struct StageRun {
   int level = 0;
   uint64_t seed = 0;
+  int avatar = 0;          // the avatar in the centre (its speed factors)
   bool cleared = false;
   bool failed = false;     // an enemy contact
   bool timedOut = false;   // cleared too late on a timed stage, or not cleared within the cap
@@ -53,6 +54,8 @@ StageRun ReplayStage(HeadlessGame& game, int level, const eng::InputLog& log,
 
 struct ValidateOptions {
   int seeds = 5;
+  // The avatars each stage is played with; empty: every avatar (each has its own speed factors).
+  std::vector<int> avatars;
   uint64_t firstSeed = 1;
   int shard = 0;       // this run plays the stages whose index % shards == shard
   int shards = 1;
@@ -72,7 +75,8 @@ struct ValidateReport {
   bool ok() const { return error.empty() && failures.empty(); }
 };
 
-// Plays every chosen stage with the auto-player for `seeds` seeds each. A run passes when the
+// Plays every chosen stage with the auto-player for `seeds` seeds with each chosen avatar. A run
+// passes when the
 // stage is cleared without an enemy contact and, on a timed stage, within its time limit. Each
 // failing run is printed to `out` (when given) as it happens, then a summary line.
 ValidateReport ValidateStages(const ValidateOptions& options, std::FILE* out = nullptr);

@@ -1,6 +1,6 @@
-// Every shipped stage can be cleared: the auto-player clears each one with five seeds, without an
-// enemy contact and, on timed stages, within the time limit. Split into shards so that CTest runs
-// them side by side.
+// Every shipped stage can be cleared: the auto-player clears each one with every avatar (each with
+// its own speed factors) and five seeds, without an enemy contact and, on timed stages, within the
+// time limit. Split into shards so that CTest runs them side by side.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "harness/AutoPlay.h"
 #include "app/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
+#include "core/UserInfo.h"
 #include "engine_temp_dir.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr int kShards = 10;
 
 class ValidateTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(ValidateTest, EveryStageOfTheShardIsClearedWithFiveSeeds) {
+TEST_P(ValidateTest, EveryStageOfTheShardIsClearedWithEveryAvatarAndFiveSeeds) {
   ringsip::ValidateOptions o;
   o.seeds = 5;
   o.shard = GetParam();
@@ -27,7 +28,7 @@ TEST_P(ValidateTest, EveryStageOfTheShardIsClearedWithFiveSeeds) {
   const ringsip::ValidateReport report = ringsip::ValidateStages(o);
   ASSERT_TRUE(report.error.empty()) << report.error;
   EXPECT_GE(report.stages, 15);
-  EXPECT_EQ(report.runs, report.stages * 5);
+  EXPECT_EQ(report.runs, report.stages * UserInfo::AvatarMax * 5);
   for (const ringsip::StageRun& r : report.failures) ADD_FAILURE() << ringsip::DescribeRun(r);
 }
 
@@ -54,6 +55,7 @@ TEST_F(ValidateFailureTest, UnclearableStagesAreReportedOnePerSeed) {
   ringsip::ValidateOptions o;
   o.assets = dir.path();
   o.seeds = 2;
+  o.avatars = {3};
   o.capSeconds = 20;
   const ringsip::ValidateReport report = ringsip::ValidateStages(o);
   ASSERT_TRUE(report.error.empty()) << report.error;
@@ -63,6 +65,7 @@ TEST_F(ValidateFailureTest, UnclearableStagesAreReportedOnePerSeed) {
   for (int i = 0; i < 2; ++i) {
     const ringsip::StageRun& gapless = report.failures[static_cast<size_t>(i)];
     EXPECT_EQ(gapless.level, 1);
+    EXPECT_EQ(gapless.avatar, 3);
     EXPECT_FALSE(gapless.cleared);
     EXPECT_FALSE(gapless.failed);  // it waited rather than touch an arc
     EXPECT_EQ(gapless.ringsLeft, 1);
@@ -70,15 +73,15 @@ TEST_F(ValidateFailureTest, UnclearableStagesAreReportedOnePerSeed) {
     EXPECT_EQ(late.level, 2);
     EXPECT_TRUE(late.cleared);
     EXPECT_TRUE(late.timedOut);
-    EXPECT_GT(late.seconds, 2.5);
+    EXPECT_GT(late.seconds, late.playTime);
   }
-  EXPECT_EQ(ringsip::DescribeRun(report.failures[0]).rfind("stage 002 seed 1: not cleared after 20.00 s", 0), 0u);
+  EXPECT_EQ(ringsip::DescribeRun(report.failures[0]).rfind("stage 002 avatar 3 seed 1: not cleared after 20.00 s", 0), 0u);
   EXPECT_NE(ringsip::DescribeRun(report.failures[2]).find("cleared too late"), std::string::npos);
   EXPECT_NE(ringsip::DescribeRun(report.failures[2]).find("(limit 1 s)"), std::string::npos);
 }
 
 TEST_F(ValidateFailureTest, TheProgramPrintsEachFailureAndExitsWithAnError) {
-  const std::string cmd = std::string(RINGSIP_BINARY) + " --validate --seeds 1 --assets " + dir.path() + " 2>/dev/null";
+  const std::string cmd = std::string(RINGSIP_BINARY) + " --validate --seeds 1 --avatar 0 --assets " + dir.path() + " 2>/dev/null";
   FILE* p = ::popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -86,8 +89,8 @@ TEST_F(ValidateFailureTest, TheProgramPrintsEachFailureAndExitsWithAnError) {
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   const int status = ::pclose(p);
   EXPECT_NE(status, 0);
-  EXPECT_NE(out.find("FAIL stage 002 seed 1: not cleared"), std::string::npos) << out;
-  EXPECT_NE(out.find("FAIL stage 003 seed 1: cleared too late"), std::string::npos) << out;
+  EXPECT_NE(out.find("FAIL stage 002 avatar 0 seed 1: not cleared"), std::string::npos) << out;
+  EXPECT_NE(out.find("FAIL stage 003 avatar 0 seed 1: cleared too late"), std::string::npos) << out;
   EXPECT_EQ(out.find("stage 001"), std::string::npos) << out;
   EXPECT_NE(out.find("validate: 3 stage(s), 3 run(s), 2 failed"), std::string::npos) << out;
 
@@ -96,6 +99,10 @@ TEST_F(ValidateFailureTest, TheProgramPrintsEachFailureAndExitsWithAnError) {
   EXPECT_EQ(std::system(ok.c_str()), 0);  // only stage 001
   const std::string bad = std::string(RINGSIP_BINARY) + " --validate --shard 3/3 >/dev/null 2>&1";
   EXPECT_NE(std::system(bad.c_str()), 0);
+  for (const char* avatar : {"12", "-1", "x"}) {
+    const std::string wrong = std::string(RINGSIP_BINARY) + " --validate --avatar " + avatar + " >/dev/null 2>&1";
+    EXPECT_NE(std::system(wrong.c_str()), 0) << avatar;
+  }
 }
 
 }  // namespace

@@ -78,9 +78,16 @@ kit::Toggle* Tab(Ui& ui, const std::string& name, std::string_view id, GameObjec
   return t;
 }
 
+// A button that lies flat on its card: no shadow under it (many of them in a grid would each draw
+// a few large soft boxes every frame).
+void Flat(kit::Button* b) {
+  if (auto* shadow = b->gameObject().GetComponent<CardLook>()) shadow->visible = false;
+}
+
 // A row of the store: a wide button with a picture on the left.
 kit::Button* Row(Ui& ui, const std::string& name, std::string_view id, GameObject* page, float y) {
   kit::Button* b = ui.Button(name, id, page, {0, y}, {560, 116}, ui::kGhost);
+  Flat(b);
   b->cornerRadius = 28;
   b->pressedScale = 0.97f;
   return b;
@@ -185,6 +192,7 @@ void BuildAvatar(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     const size_t k = static_cast<size_t>(i);
     const Vec2 at{(static_cast<float>(i % 3) - 1) * (kW + 12), top + 112 + kH * 0.5f + static_cast<float>(i / 3) * (kH + 8)};
     kit::Button* b = ui.Button("Entry" + Num(i), "avatar.item" + Num(i), card, at, {kW, kH}, ui::kGhost);
+    Flat(b);
     b->cornerRadius = 28;
     b->pressedScale = 0.96f;
     GameObject* o = &b->gameObject();

@@ -1,0 +1,146 @@
+// Opening each of the meta-game's panels in the main scene as the program builds it, drawn on SDL's
+// software renderer at 720 x 1280 (the offscreen driver, the CPU path as a window without a
+// graphics card draws it): the store, the avatar panel, the suggestion, and the album empty and
+// with all hundred collectibles drawn in code. Each panel is opened for the first time in the run
+// (its set-up included) with its grow, then held open for a second; every frame of that is timed,
+// logic, draw list and drawing. The slowest frame must stay within a frame at 60 Hz (16.7 ms);
+// the line reports it with the median of a frame of the title drawn the same way, the floor.
+#include <benchmark/benchmark.h>
+
+#ifdef RINGSIP_HAVE_SDL
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainScene.h"
+#include "app/Startup.h"
+#include "bench/support/Frames.h"
+#include "core/ManagerStartups.h"
+#include "engine/Draw.h"
+#include "engine/Object.h"
+#include "engine/Time.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "stage/CollectionMgr.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
+#include "ui/UIStore.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+constexpr float kStep = 1.0f / 60.0f;
+
+enum Panel { kStore, kAvatar, kSuggestion, kAlbumEmpty, kAlbumFull, kPanels };
+const char* const kNames[kPanels] = {"store", "avatars", "suggestion", "album (empty)", "album (all 100)"};
+
+struct Game {
+  std::unique_ptr<ringsip::sdl::SdlPlatform> platform;
+  eng::Scene scene;
+  std::optional<ringsip::MainScene> m;
+  std::function<void(eng::DrawList&)> draw;
+  bool ok = false;
+
+  Game() {
+    ringsip::sdl::SdlOptions so;
+    so.headlessVideo = true;
+    so.audio = false;
+    so.renderer = ringsip::sdl::RendererChoice::Software;
+    platform = std::make_unique<ringsip::sdl::SdlPlatform>(so);
+    if (!platform->Init()) return;
+    ringsip::LaunchOptions o;
+    o.assets = RINGSIP_SOURCE_ASSETS;
+    o.memoryPrefs = true;
+    o.seed = 42;
+    o.clock = eng::DateTime{2024, 6, 1, 12, 0, 0};
+    o.logToStderr = false;
+    o.logToFile = false;
+    std::string error;
+    if (!ringsip::PrepareEnvironment(o, nullptr, &error)) return;
+    RegisterManagerStartups();
+    eng::Time::Reset();
+    m.emplace(ringsip::BuildMainScene(scene));
+    draw = [this](eng::DrawList& l) {
+      platform->renderer().FillVerticalGradient(eng::Color::Hex(0x1B1640), eng::Color::Hex(0x3A2C6E));
+      eng::CollectDrawList(scene, l);
+    };
+    ok = m->wired;
+  }
+  double Frame() {
+    const auto a = SteadyClock::now();
+    scene.Frame(kStep);
+    platform->RenderFrame(draw);
+    platform->Present();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - a).count();
+  }
+  PanelInterface* Open(Panel p) {
+    const SceneRefs& r = m->refs;
+    switch (p) {
+      case kStore: return r.StorePanel;
+      case kAvatar: return r.AvatarPanel;
+      case kSuggestion: return r.AvatarUseMsgPanel;
+      case kAlbumEmpty:
+      case kAlbumFull: return r.CollectPanel;
+      case kPanels: break;
+    }
+    return nullptr;
+  }
+};
+
+void BM_OpenMetaPanel(benchmark::State& state) {
+  const Panel which = static_cast<Panel>(state.range(0));
+  Game g;
+  if (!g.ok) {
+    state.SkipWithError("the main scene cannot start on the offscreen driver");
+    return;
+  }
+  // The title settles (the daily panel, if any, is closed) and gives the floor.
+  for (int i = 0; i < 120; ++i) g.Frame();
+  std::vector<double> title;
+  for (int i = 0; i < 120; ++i) title.push_back(g.Frame());
+  const double floor = benchsupport::Median(title);
+  if (which == kAlbumFull) {
+    std::vector<int>& held = g.m->refs.CollectionManager->SaveResList;
+    held.clear();
+    for (int id = 1; id <= 100; ++id) held.push_back(id);
+  }
+  PanelInterface* panel = g.Open(which);
+  std::vector<double> frames;
+  double worst = 0;
+  for (auto _ : state) {
+    frames.clear();
+    panel->Show(true);
+    for (int i = 0; i < 90; ++i) frames.push_back(g.Frame());
+    worst = std::max(worst, *std::max_element(frames.begin(), frames.end()));
+    state.SetIterationTime(frames.front() / 1000.0);
+    panel->Hide(false);
+    for (int i = 0; i < 10; ++i) g.Frame();
+  }
+  const double median = benchsupport::Median(frames);
+  state.counters["worst_ms"] = worst;
+  state.counters["median_ms"] = median;
+  state.counters["title_ms"] = floor;
+  static std::set<int> printed;
+  if (printed.insert(which).second)
+    std::printf("budget opening the %s, software render at 720 x 1280: slowest frame %.2f ms (at most %.1f) %s; "
+                "median %.2f ms, %.1f x the title's frame (%.2f ms)\n",
+                kNames[which], worst, kBudgetMs, worst <= kBudgetMs ? "ok" : "OVER", median,
+                floor > 0 ? median / floor : 0.0, floor);
+  std::fflush(stdout);
+  if (worst > kBudgetMs) state.SkipWithError("a frame of the opening took longer than a frame at 60 Hz");
+}
+
+BENCHMARK(BM_OpenMetaPanel)->DenseRange(0, kPanels - 1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+#endif
+
+BENCHMARK_MAIN();

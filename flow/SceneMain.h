@@ -6,6 +6,10 @@
 // notifications (enemy hit, stage clear, time over), decides the stars of a clear, reports the
 // achievements of clears and failures, keeps the interstitial cadence ("ADStage") and signs in to
 // the game service when the scene starts. It is the bottom of the back-key stack.
+//
+// Its references come in one record (SceneRefs), handed over once by the scene's builder (Wire);
+// the stage itself is loaded, started and credited by the stage session (StageSession), the same
+// one the headless game plays with, while this controller shows and hides the panels around it.
 #include <string>
 
 #include "core/IEscHandler.h"

@@ -60,7 +60,10 @@ HeadlessGame::HeadlessGame(const HeadlessOptions& options) : m_options(options) 
     m_field.sound->Startup();
   }
   m_session = StageSession(StageRefsOf(m_field));
-  if (!ReportMissingRefs(m_session.refs().Missing())) m_error = "the play field is incomplete";
+  if (!ReportMissingRefs(m_session.refs().Missing())) {
+    m_error = "the play field is incomplete";
+    return;
+  }
   m_session.Init();
   m_session.Prepare();
   if (m_error.empty() && ProgramDefine::MaxStage <= 0) m_error = "no stages in " + assets;

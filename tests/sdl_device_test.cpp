@@ -51,12 +51,36 @@ TEST(SdlDeviceShake, VibrationShakesTheMainCameraBrieflyThenStops) {
   EXPECT_EQ(SdlDevice::ShakeAt(SdlDevice::kShakeSeconds), eng::Vec2{});
 }
 
-TEST(SdlDeviceLinks, OnlyWebLinksAreOpened) {
+TEST(SdlDeviceLinks, WebAndStoreLinksGoToTheSystemsOpenerAndNothingThatCouldRunSomething) {
+  struct Case {
+    const char* url;
+    bool open;
+  } cases[] = {
+      {"https://example.invalid/app", true},
+      {"HTTP://example.invalid/", true},
+      {"market://details?id=com.quenmar.brisolet", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"", false},
+      {"http:", false},
+      {"https://", false},
+      {"market:details", false},
+      {"ftp://example.invalid/x", false},
+      {"-https://example.invalid/", false},
+      {" https://example.invalid/", false},
+      {"https://example.invalid/a b", false},
+      {"https://example.invalid/\n--help", false},
+      {"https://example.invalid/\t", false},
+      {"https://example.invalid/\x7f", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ringsip::sdl::IsOpenableLink(c.url), c.open) << c.url;
+  // A link the device refuses is only logged (an accepted one would start the system's opener).
   SdlDevice device;
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "", "http:", "ftp://example.invalid/x"}) {
+  for (const Case& c : cases) {
+    if (c.open) continue;
     eng::LogCapture log;
-    device.OpenURL(url);
-    EXPECT_TRUE(log.Contains("not opening a link")) << url;
+    device.OpenURL(c.url);
+    EXPECT_TRUE(log.Contains("not opening a link")) << c.url;
   }
 }
 

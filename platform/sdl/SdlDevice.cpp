@@ -28,14 +28,26 @@ constexpr LanguageName kLanguages[] = {
     {"th", "Thai"},      {"tr", "Turkish"},    {"uk", "Ukrainian"},    {"vi", "Vietnamese"},
 };
 
-bool StartsWithScheme(const std::string& url, const char* scheme) {
-  size_t n = std::char_traits<char>::length(scheme);
-  if (url.size() <= n) return false;
-  for (size_t i = 0; i < n; ++i)
+// The schemes the system's opener may get: web pages and the platform store's page of a game.
+constexpr const char* kOpenableSchemes[] = {"https://", "http://", "market://"};
+
+bool StartsWithScheme(std::string_view url, std::string_view scheme) {
+  if (url.size() <= scheme.size()) return false;
+  for (size_t i = 0; i < scheme.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
   return true;
 }
 }  // namespace
+
+bool IsOpenableLink(std::string_view url) {
+  // Spaces and control characters have no place in a link; refusing them keeps the opener from
+  // reading a second argument or a line break into it.
+  for (char ch : url)
+    if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return false;
+  for (const char* scheme : kOpenableSchemes)
+    if (StartsWithScheme(url, scheme)) return true;
+  return false;
+}
 
 std::string LanguageNameOf(std::string_view code) {
   std::string lang;
@@ -59,10 +71,12 @@ void SdlDevice::SetScreenNeverSleep(bool neverSleep) {
 void SdlDevice::Vibrate() { shakeT_ = 0; }
 
 void SdlDevice::OpenURL(const std::string& url) {
-  if (!StartsWithScheme(url, "https://") && !StartsWithScheme(url, "http://")) {
-    eng::Log::Warning("ringsip: not opening a link that is not http or https");
+  if (!IsOpenableLink(url)) {
+    eng::Log::Warning("ringsip: not opening a link that is not http, https or market");
     return;
   }
+  // SDL hands the link to the system's opener (xdg-open on Linux) as one argument, with no shell
+  // between; what the opener does with it is not reported back.
   if (SDL_OpenURL(url.c_str()) != 0) eng::Log::Warning(std::string("ringsip: cannot open a link: ") + SDL_GetError());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's device back end for eng::Device: screen saver off while the game runs, a short
-// shake of the world camera in place of vibration, links opened with the system's browser, a quit
+// shake of the world camera in place of vibration, links opened with the system's opener, a quit
 // flag the frame loop reads, and the system language from the preferred locales.
 #include <string>
 #include <string_view>
@@ -14,6 +14,11 @@ namespace ringsip::sdl {
 // "Chinese", "Spanish", "French", "English", "German"...; "Unknown" for codes not in the table.
 std::string LanguageNameOf(std::string_view code);
 
+// Whether a link may go to the system's opener: an http, https or market (the platform store)
+// link with something after the scheme, without spaces or control characters. Anything else
+// (file:, javascript:, an empty link) could run or show something on this machine.
+bool IsOpenableLink(std::string_view url);
+
 class SdlDevice final : public eng::DeviceBackend {
  public:
   static constexpr float kShakeSeconds = 0.3f;
@@ -22,7 +27,7 @@ class SdlDevice final : public eng::DeviceBackend {
   void SetScreenNeverSleep(bool neverSleep) override;
   // The desktop cannot vibrate: the world camera shakes briefly instead.
   void Vibrate() override;
-  // Only http and https links are handed to the system.
+  // Only links that IsOpenableLink accepts are handed to the system's opener.
   void OpenURL(const std::string& url) override;
   void Quit() override { quit_ = true; }
   std::string SystemLanguage() const override;

@@ -12,6 +12,9 @@
 #include "core/LangManager.h"
 #include "engine/Object.h"
 #include "kit/Label.h"
+#include "ui/AvatarItem.h"
+#include "ui/PanelAvatar.h"
+#include "ui/UIStore.h"
 
 #ifdef RINGSIP_HAVE_SDL
 #include "sdl_test_support.h"
@@ -46,6 +49,14 @@ int CheckEveryLanguage(const char* measurer) {
     runner.scene().FindObjectsOfType(fixed, true);
     for (GlobalTextScript* t : fixed)
       if (auto* l = t->gameObject().GetComponent<kit::Label>(); l && l->text().empty()) t->OnSetTextLabel(l);
+    // The texts the meta-game's panels write themselves: the avatars' "Use" and "In use", the
+    // store's gem amounts.
+    ringsip::MainScene& game = runner.game();
+    game.refs.AvatarPanel->Init();
+    AvatarItem* owned = game.refs.AvatarPanel->AvatarList[1];
+    owned->m_MyStatus = AvatarItem::eStatus::UnUse;
+    owned->Setting();
+    game.refs.StorePanel->initValue();
     std::vector<kit::Label*> labels;
     runner.scene().FindObjectsOfType(labels, true);
     int texts = 0;

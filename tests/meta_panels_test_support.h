@@ -24,6 +24,7 @@
 #include "flow_test_support.h"
 #include "gameplay_test_support.h"
 #include "kit/Button.h"
+#include "kit/Tween.h"
 #include "kit/Label.h"
 #include "kit/Sprite.h"
 #include "kit/Toggle.h"
@@ -177,7 +178,16 @@ class MetaPanelsTest : public ::testing::Test {
     eng::GameObject* o = scene.CreateObject("PanelCommon");
     header = o->AddComponent<PanelCommon>();
     header->Coin = MakeLabel("Coin", o);
+    header->CoinTween = header->Coin->gameObject().AddComponent<kit::TweenScale>();
     header->Gem = MakeLabel("Gem", o);
+    header->GemTween = header->Gem->gameObject().AddComponent<kit::TweenScale>();
+    for (size_t i = 0; i < header->Jackpot.size(); ++i) {
+      header->Jackpot[i] = scene.CreateObject("Letter" + std::to_string(i), o);
+      header->JackpotTween[i] = header->Jackpot[i]->AddComponent<kit::TweenScale>();
+    }
+    header->PauseBtn = &MakeButton("header.pause", o)->gameObject();
+    header->BtnMenu = MakeButton("header.menu", o);
+    header->TwScale = scene.CreateObject("DropMenu", o)->AddComponent<kit::TweenScale>();
   }
 
   void BuildPopup() {

@@ -14,18 +14,14 @@ namespace {
 
 // From the start of the direction it is about to play: 0 forward, 1 in reverse.
 void Restart(kit::Tweener* tw, bool forward = true) {
-  if (!tw) return;
   tw->Play(forward);
   tw->ResetToBeginning();
   tw->Play(forward);
 }
 
-void Rest(kit::Tweener* tw) {
-  if (tw) tw->SetEnabled(false);
-}
+void Rest(kit::Tweener* tw) { tw->SetEnabled(false); }
 
 void SetCount(kit::Label* label, int value) {
-  if (!label) return;
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, value);
   label->SetText(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
@@ -36,13 +32,13 @@ void SetCount(kit::Label* label, int value) {
 void Track(int now, int& prev, kit::Tweener* tw) {
   if (now == prev) return;
   prev = now;
-  if (tw && !tw->isActiveAndEnabled()) Restart(tw);
+  if (!tw->isActiveAndEnabled()) Restart(tw);
 }
 
 }  // namespace
 
 void PanelCommon::Awake() {
-  if (PauseBtn) BindButton(PauseBtn->GetComponent<kit::Button>(), [this] { OnBtnShowPause(); });
+  BindButton(PauseBtn->GetComponent<kit::Button>(), [this] { OnBtnShowPause(); });
   BindButton(BtnMenu, [this] { ShowDropMenu(); });
   BindButton(BtnStore, [this] { OnBtnShowStore(); });
   BindButton(BtnRanking, [this] { OnBtnShowRanking(); });
@@ -51,16 +47,14 @@ void PanelCommon::Awake() {
   Rest(CoinTween);
   Rest(GemTween);
   for (kit::Tweener* tw : JackpotTween) Rest(tw);
-  if (TwScale) {
-    TwScale->SetEnabled(false);
-    TwScale->Sample(bview ? 1.0f : 0.0f);
-    // Shut once the closing has played out.
-    TwScale->onFinished = [this, then = std::move(TwScale->onFinished)] {
-      if (!bview) SetMenuActive(false);
-      if (then) then();
-    };
-    SetMenuActive(bview);
-  }
+  TwScale->SetEnabled(false);
+  TwScale->Sample(bview ? 1.0f : 0.0f);
+  // Shut once the closing has played out.
+  TwScale->onFinished = [this, then = std::move(TwScale->onFinished)] {
+    if (!bview) SetMenuActive(false);
+    if (then) then();
+  };
+  SetMenuActive(bview);
 }
 
 void PanelCommon::Show() {
@@ -84,7 +78,6 @@ void PanelCommon::UpdateInfo() {
   SetCount(Gem, user->GemCount);
   for (size_t i = 0; i < Jackpot.size(); ++i) {
     eng::GameObject* letter = Jackpot[i];
-    if (!letter) continue;
     if ((user->JackpotFlag & (1 << i)) == 0) {
       letter->SetActive(false);
     } else if (!letter->activeSelf()) {
@@ -96,12 +89,10 @@ void PanelCommon::UpdateInfo() {
 
 void PanelCommon::SetMenuActive(bool on) {
   // A tween on the header's own object animates the whole strip, which stays.
-  if (TwScale && &TwScale->gameObject() != &gameObject()) TwScale->gameObject().SetActive(on);
+  if (&TwScale->gameObject() != &gameObject()) TwScale->gameObject().SetActive(on);
 }
 
-void PanelCommon::ShowPauseBtn(bool _bShow) {
-  if (PauseBtn) PauseBtn->SetActive(_bShow);
-}
+void PanelCommon::ShowPauseBtn(bool _bShow) { PauseBtn->SetActive(_bShow); }
 
 void PanelCommon::ShowDropMenu() {
   PlayClickSound();
@@ -114,7 +105,7 @@ void PanelCommon::OnBtnShowStore() { ClickAndShow(store); }
 
 void PanelCommon::OnBtnShowPause() {
   PlayClickSound();
-  if (PauseBtn && PauseBtn->activeSelf()) pause->Show();
+  if (PauseBtn->activeSelf()) pause->Show();
 }
 
 void PanelCommon::OnBtnShowRanking() {

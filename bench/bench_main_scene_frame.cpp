@@ -30,6 +30,7 @@
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
 #include "bench/support/Frames.h"
+#include "bench/support/MainSceneSetup.h"
 
 namespace {
 
@@ -46,17 +47,7 @@ struct Game {
   long starts = 0;
 
   Game() {
-    ringsip::LaunchOptions o;
-    o.assets = RINGSIP_SOURCE_ASSETS;
-    o.memoryPrefs = true;
-    o.seed = 42;
-    o.clock = eng::DateTime{2024, 6, 1, 12, 0, 0};
-    o.logToStderr = false;
-    o.logToFile = false;
-    std::string error;
-    if (!ringsip::PrepareEnvironment(o, nullptr, &error)) std::abort();
-    RegisterManagerStartups();
-    eng::Time::Reset();
+    if (!benchsupport::PrepareMainSceneEnvironment()) std::abort();
     m.emplace(ringsip::BuildMainScene(scene));
     pilot.emplace(*m);
     scene.Frame(kStep);

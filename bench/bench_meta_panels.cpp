@@ -20,9 +20,8 @@
 #include <vector>
 
 #include "app/MainScene.h"
-#include "app/Startup.h"
 #include "bench/support/Frames.h"
-#include "core/ManagerStartups.h"
+#include "bench/support/MainSceneSetup.h"
 #include "engine/Draw.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
@@ -56,17 +55,7 @@ struct Game {
     so.renderer = ringsip::sdl::RendererChoice::Software;
     platform = std::make_unique<ringsip::sdl::SdlPlatform>(so);
     if (!platform->Init()) return;
-    ringsip::LaunchOptions o;
-    o.assets = RINGSIP_SOURCE_ASSETS;
-    o.memoryPrefs = true;
-    o.seed = 42;
-    o.clock = eng::DateTime{2024, 6, 1, 12, 0, 0};
-    o.logToStderr = false;
-    o.logToFile = false;
-    std::string error;
-    if (!ringsip::PrepareEnvironment(o, nullptr, &error)) return;
-    RegisterManagerStartups();
-    eng::Time::Reset();
+    if (!benchsupport::PrepareMainSceneEnvironment()) return;
     m.emplace(ringsip::BuildMainScene(scene));
     draw = [this](eng::DrawList& l) {
       platform->renderer().FillVerticalGradient(eng::Color::Hex(0x1B1640), eng::Color::Hex(0x3A2C6E));

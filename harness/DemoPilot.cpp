@@ -12,7 +12,9 @@
 #include "stage/AutoPlayer.h"
 #include "stage/Player.h"
 #include "stage/PlayerButton.h"
+#include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelRating.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
 
@@ -77,6 +79,12 @@ std::string_view DemoPilot::TapWhenDue(float dt) {
   if (const int card = AdCard(&adClosable); card >= 0) {
     // An ad covers everything; its timer starts once it can be closed.
     waiting = adClosable ? card : -1, due = m_timing.ad, button = "ad.close";
+  } else if (m.refs.AvatarUseMsgPanel->gameObject().activeInHierarchy()) {
+    // The one-time avatar suggestion over the next stage: closed, play goes on.
+    waiting = 5, due = m_timing.fail, button = "avatarmsg.close";
+  } else if (m.refs.RatingPanel->gameObject().activeInHierarchy()) {
+    // The one-time rating question over the result: later, then the next stage as usual.
+    waiting = 6, due = m_timing.fail, button = "rating.later";
   } else if (phase == S::title && m.refs.TitlePanel->gameObject().activeInHierarchy()) {
     waiting = 0, due = m_timing.title, button = "title.play";
   } else if (phase == S::clear && m.refs.ResultPanel->gameObject().activeInHierarchy() && !m.refs.ResultPanel->enabled() &&

@@ -3,6 +3,7 @@
 // then plays on; it never waits on a card for ever.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,3 +69,14 @@ TEST_F(DemoPilotAdsTest, ClosesEachCardOnceItCanAndPlaysOn) {
 }
 
 }  // namespace
+
+// The one-time avatar suggestion over the next stage (plenty of gems) is closed, and the demo plays
+// on instead of waiting on it for ever.
+TEST_F(DemoPilotAdsTest, ClosesTheAvatarSuggestionAndPlaysOn) {
+  Open(0, /*gems=*/60);
+  ringsip::DemoPilot pilot(*game_);
+  const std::vector<std::string> taps = Fly(pilot, 120, [&] { return user().NowStage >= 3; });
+  EXPECT_GE(user().NowStage, 3);
+  EXPECT_EQ(user().AvatarChangeCount, 1);  // it was shown
+  EXPECT_NE(std::find(taps.begin(), taps.end(), "avatarmsg.close"), taps.end()) << ::testing::PrintToString(taps);
+}

@@ -20,6 +20,7 @@
 #include "core/UserInfo.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
+#include "engine/Device.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -619,7 +620,10 @@ json ScenarioRunner::Snapshot() const {
                     {"returnButton", jp->ReturnButton && jp->ReturnButton->activeSelf()},
                     {"shows", eng::Prefs::GetInt(PanelJackpot::ShowKey, 0)},
                     {"inputEnable", ProgramDefine::InputEnable}};
-  j["rating"] = {{"asked", eng::Prefs::HasKey(PanelRating::RatingKey)}};
+  // The links handed to the device (a run without a window opens none, it keeps them).
+  const eng::HeadlessDevice* device = eng::Device::Headless();
+  j["rating"] = {{"asked", eng::Prefs::HasKey(PanelRating::RatingKey)},
+                 {"links", device ? device->openedUrls : std::vector<std::string>{}}};
   if (const LocalAdService* ads = m_watched->ads) {
     json a = {{"mode", eng::Settings::GetString("ads.local_mode", "normal")},
               {"card", CardName(ads->showing())},

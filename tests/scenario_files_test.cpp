@@ -3,6 +3,9 @@
 // the game starts again over the same save, the back key at the title (the exit question opens and
 // closes; the options card closes first), a run in German, and the ad cards of the local ad
 // service closed by a script: an interstitial, a rewarded video watched to its end and one skipped.
+// The meta-game over a save kept between runs: the daily reward across the days of a profile's
+// starts (a year end among them), the gift box, the jackpot of a save with all seven letters and
+// the rating prompt.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -284,4 +287,246 @@ TEST(ScenarioFiles, TheMetaGamesPanelsOpenFromTheTitleTheHeaderAndTheStore) {
   EXPECT_EQ(d[0]["avatars"][1], "locked");
   EXPECT_EQ(d[1]["collection"]["count"], "0/100");
   EXPECT_TRUE(d[1]["collection"]["open"].empty());
+}
+
+// ---------------- the daily reward, the gift box, the jackpot and the rating prompt ----------------
+
+#include "core/SmartPlayerPrefs.h"
+#include "core/UserInfo.h"
+#include "engine/Prefs.h"
+#include "engine/Settings.h"
+#include "engine/SqlitePrefStore.h"
+
+namespace {
+
+struct DailyStart {
+  const char* script;
+  const char* clock;
+  bool panel;    // the daily reward comes up at this start
+  int day;       // the day the panel counts (0: none)
+  int dayCount;  // "dayCount" after the start
+  int gems, coins;  // the profile at the end
+};
+
+// The first dump of a run.
+json FirstDump(const Outcome& r) { return r.Dumps().front(); }
+
+int PanelShows(const Outcome& r, const std::string& name) {
+  int n = 0;
+  for (const json& j : r.lines)
+    n += j.value("type", "") == "panel" && j["name"] == name && j["shown"].get<bool>();
+  return n;
+}
+
+// A save as a player who has collected all seven jackpot letters has it, written by the profile's
+// own operations over the game's settings; the program's first start over it still sets the
+// starting gems.
+void PrepareSaveWithAllLetters(const std::string& path) {
+  std::string error;
+  ASSERT_TRUE(eng::Settings::Load(std::string(RINGSIP_SOURCE_ASSETS) + "/settings.json", &error)) << error;
+  std::shared_ptr<eng::PrefStore> store = eng::SqlitePrefStore::Open(path, &error);
+  ASSERT_TRUE(store) << error;
+  std::shared_ptr<eng::PrefStore> previous = eng::Prefs::Use(store);
+  SmartPlayerPrefs::Init();
+  UserInfo profile;
+  profile.Startup();
+  for (int letter = 0; letter < 7; ++letter) profile.GiveJackpotLetter(letter, SaveMode::WithNextSave);
+  profile.Save();
+  eng::Prefs::Use(previous);
+  SmartPlayerPrefs::ResetForTests();
+}
+
+}  // namespace
+
+TEST(ScenarioFiles, TheDailyRewardCountsNewDaysOfTheYearFromTheSecondStartOnForFiveDays) {
+  engtest::TempDir dir;
+  const std::string prefs = "--prefs " + (dir / "prefs.db");
+  const DailyStart starts[] = {
+      // The very first start sets ten gems and counts no day.
+      {"daily_nothing", "2024-06-01T12:00:00", false, 0, 0, 10, 0},
+      // The second start, on the same calendar day, is day 1: five gems on opening.
+      {"daily_close", "2024-06-01T13:00:00", true, 1, 1, 15, 0},
+      // Once more that day: nothing.
+      {"daily_nothing", "2024-06-01T20:00:00", false, 0, 1, 15, 0},
+      // Day 2 with the video watched: its coin twice.
+      {"daily_video", "2024-06-02T09:00:00", true, 2, 2, 15, 2},
+      // The last day of a leap year (day 366), then the first of the next: two new days.
+      {"daily_close", "2024-12-31T23:59:00", true, 3, 3, 25, 2},
+      {"daily_close", "2025-01-01T00:01:00", true, 4, 4, 25, 4},
+      // A year later on the same day of the year as the last counted one: not a new day.
+      {"daily_nothing", "2026-01-01T10:00:00", false, 0, 4, 25, 4},
+      // Day 5 with the video: ten gems and two coins, twice.
+      {"daily_video", "2026-01-02T10:00:00", true, 5, 5, 45, 8},
+      // A sixth day is counted and pays nothing.
+      {"daily_nothing", "2026-01-03T10:00:00", false, 6, 6, 45, 8},
+  };
+  for (const DailyStart& s : starts) {
+    SCOPED_TRACE(std::string(s.script) + " at " + s.clock);
+    const Outcome r = RunScript(s.script, prefs + " --clock " + s.clock);
+    ASSERT_EQ(r.code, 0);
+    ASSERT_FALSE(r.Dumps().empty());
+    const json opened = FirstDump(r);
+    EXPECT_EQ(opened["panels"]["daily"], s.panel);
+    EXPECT_EQ(opened["daily"]["first"], true);
+    EXPECT_EQ(opened["daily"]["dayCount"], s.dayCount);
+    EXPECT_EQ(opened["daily"]["day"], s.day);
+    EXPECT_EQ(PanelShows(r, "daily"), s.panel ? 1 : 0);
+    const json last = r.Dumps().back();
+    EXPECT_EQ(last["panels"]["daily"], false);
+    EXPECT_EQ(last["panels"]["title"], true);
+    EXPECT_EQ(last["profile"]["gems"], s.gems);
+    EXPECT_EQ(last["profile"]["coins"], s.coins);
+    if (s.panel) {
+      // Paid on opening, before anything is tapped; the video pays the same once more.
+      const bool video = std::string(s.script) == "daily_video";
+      const int gemsPaid = s.gems - opened["profile"]["gems"].get<int>();
+      const int coinsPaid = s.coins - opened["profile"]["coins"].get<int>();
+      EXPECT_EQ(gemsPaid > 0 || coinsPaid > 0, video);
+      EXPECT_EQ(LogLines(r, "LocalAds: rewarded video finished"), video ? 1 : 0);
+    }
+  }
+}
+
+TEST(ScenarioFiles, TheGiftBoxTappedPaysItsRewardForAWatchedVideoAndNothingWhenClosedOrLeft) {
+  // Seed 11: the first stage start brings a box after 18.8 s; its reward is 20 gems.
+  const Outcome watched = RunScript("gift_box_video", "--seed 11");
+  ASSERT_EQ(watched.code, 0);
+  const std::vector<json> d = watched.Dumps();
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0]["gift"]["state"], "waiting");
+  EXPECT_EQ(d[0]["panels"]["gift"], false);
+  EXPECT_EQ(d[1]["gift"]["state"], "shown");
+  EXPECT_EQ(d[1]["panels"]["gift"], true);
+  // Tapped: the window with the reward on offer; the box's timer stands still.
+  EXPECT_EQ(d[2]["gift"]["state"], "open");
+  EXPECT_EQ(d[2]["gift"]["reward"], 0);
+  EXPECT_EQ(d[2]["panels"]["giftwindow"], true);
+  EXPECT_EQ(d[2]["panels"]["gift"], false);
+  EXPECT_EQ(d[3]["gift"]["state"], "none");
+  EXPECT_EQ(d[3]["panels"]["giftwindow"], false);
+  EXPECT_EQ(d[3]["profile"]["gems"].get<int>(), d[2]["profile"]["gems"].get<int>() + 20);
+  EXPECT_EQ(d[3]["phase"], "game");
+
+  // The window left open for ten seconds stays; closed, it pays nothing.
+  const Outcome closed = RunScript("gift_box_closed", "--seed 11");
+  ASSERT_EQ(closed.code, 0);
+  const std::vector<json> c = closed.Dumps();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0]["panels"]["giftwindow"], true);
+  EXPECT_EQ(c[1]["panels"]["giftwindow"], false);
+  EXPECT_EQ(c[1]["gift"]["state"], "none");
+  EXPECT_EQ(c[1]["profile"]["gems"], c[0]["profile"]["gems"]);
+  EXPECT_EQ(LogLines(closed, "LocalAds: showing the rewarded video"), 0);
+
+  // Never tapped, the box goes away after 7.5 s in sight.
+  const Outcome left = RunScript("gift_box_left", "--seed 11");
+  ASSERT_EQ(left.code, 0);
+  const std::vector<json> l = left.Dumps();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0]["panels"]["gift"], true);
+  EXPECT_EQ(l[1]["panels"]["gift"], false);
+  EXPECT_EQ(l[1]["gift"]["state"], "none");
+  EXPECT_EQ(l[1]["profile"]["gems"], l[0]["profile"]["gems"]);
+  EXPECT_EQ(PanelShows(left, "giftwindow"), 0);
+}
+
+TEST(ScenarioFiles, AllSevenLettersAtAStageStartPayTheJackpotOnceAndTheSaveKeepsIt) {
+  engtest::TempDir dir;
+  const std::string path = dir / "prefs.db";
+  PrepareSaveWithAllLetters(path);
+  const Outcome r = RunScript("jackpot_paid", "--prefs " + path);
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 4u);
+  // A second into play: the panel is up, play paused, the back key locked.
+  const json& opened = d[0];
+  EXPECT_EQ(opened["panels"]["jackpot"], true);
+  EXPECT_EQ(opened["profile"]["jackpot"], 127);
+  EXPECT_EQ(opened["options"]["paused"], true);
+  EXPECT_EQ(opened["jackpot"]["inputEnable"], false);
+  EXPECT_EQ(opened["jackpot"]["shows"], 1);
+  const int gems = opened["profile"]["gems"].get<int>();
+  EXPECT_EQ(gems, 9);  // ten from the first start, one for the stage
+  // The back key pressed then did nothing; the count runs, the header's gems along with it.
+  const json& counting = d[1];
+  EXPECT_EQ(counting["panels"]["jackpot"], true);
+  EXPECT_EQ(counting["jackpot"]["countUp"], true);
+  EXPECT_GT(counting["profile"]["gems"].get<int>(), gems);
+  EXPECT_LT(counting["profile"]["gems"].get<int>(), gems + 300);
+  // Counted up: 300 gems, no letters, the return button.
+  const json& done = d[2];
+  EXPECT_EQ(done["jackpot"]["countUp"], false);
+  EXPECT_EQ(done["jackpot"]["returnButton"], true);
+  EXPECT_EQ(done["profile"]["gems"], gems + 300);
+  EXPECT_EQ(done["profile"]["jackpot"], 0);
+  int reported = 0;
+  for (const json& j : r.lines)
+    reported += j.value("type", "") == "analytics" && j.value("event", "") == "jackpot" && j["params"]["level"] == 0;
+  EXPECT_EQ(reported, 1);
+  // Back in play.
+  EXPECT_EQ(d[3]["panels"]["jackpot"], false);
+  EXPECT_EQ(d[3]["options"]["paused"], false);
+  EXPECT_EQ(d[3]["phase"], "game");
+  EXPECT_EQ(PanelShows(r, "jackpot"), 1);
+
+  // Started again over the save (its second start: day 1 of the daily reward): the gems are kept,
+  // the letters gone, and no jackpot at the next stage start.
+  const Outcome again = RunScript("daily_close", "--prefs " + path);
+  ASSERT_EQ(again.code, 0);
+  EXPECT_EQ(FirstDump(again)["profile"]["gems"], gems + 300 + 5);
+  EXPECT_EQ(FirstDump(again)["profile"]["jackpot"], 0);
+  EXPECT_EQ(FirstDump(again)["jackpot"]["shows"], 1);
+}
+
+TEST(ScenarioFiles, TheJackpotClosedDuringItsCountUpPaysTheRestAtOnce) {
+  engtest::TempDir dir;
+  const std::string path = dir / "prefs.db";
+  PrepareSaveWithAllLetters(path);
+  const Outcome r = RunScript("jackpot_closed_early", "--prefs " + path);
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0]["jackpot"]["countUp"], true);
+  EXPECT_LT(d[0]["profile"]["gems"].get<int>(), 9 + 300);
+  EXPECT_EQ(d[1]["panels"]["jackpot"], false);
+  EXPECT_EQ(d[1]["profile"]["gems"], 9 + 300);
+  EXPECT_EQ(d[1]["profile"]["jackpot"], 0);
+  EXPECT_EQ(d[1]["options"]["paused"], false);
+}
+
+TEST(ScenarioFiles, TheRatingPromptComesOnceAtTheNextStagePressFromStageIndexFourAndNeverOnTheWayHome) {
+  const Outcome r = RunScript("rating_prompt");
+  ASSERT_EQ(r.code, 0);
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 4u);
+  // Moving on from stage index 3 asked nothing.
+  EXPECT_EQ(d[0]["profile"]["stage"], 3);
+  EXPECT_EQ(d[1]["profile"]["stage"], 4);
+  EXPECT_EQ(d[1]["rating"]["asked"], false);
+  // From stage index 4: the prompt over the result, the stage not advanced, the ticket paid.
+  EXPECT_EQ(d[2]["panels"]["rating"], true);
+  EXPECT_EQ(d[2]["panels"]["result"], true);
+  EXPECT_EQ(d[2]["profile"]["stage"], 4);
+  EXPECT_EQ(d[2]["rating"]["asked"], true);
+  EXPECT_EQ(d[2]["profile"]["gems"].get<int>(), d[1]["profile"]["gems"].get<int>() - 1);
+  // Declined: the next press moves on without a second ticket for the same move.
+  EXPECT_EQ(d[3]["phase"], "game");
+  EXPECT_EQ(d[3]["profile"]["stage"], 5);
+  EXPECT_EQ(d[3]["profile"]["gems"], d[2]["profile"]["gems"]);
+  EXPECT_TRUE(d[3]["rating"]["links"].empty());
+  EXPECT_EQ(PanelShows(r, "rating"), 1);
+
+  const Outcome home = RunScript("rating_home");
+  ASSERT_EQ(home.code, 0);
+  const std::vector<json> h = home.Dumps();
+  ASSERT_EQ(h.size(), 3u);
+  // Home from the result of stage index 4: no prompt; it comes at the next stage's next press.
+  EXPECT_EQ(h[0]["panels"]["title"], true);
+  EXPECT_EQ(h[0]["rating"]["asked"], false);
+  EXPECT_EQ(h[1]["panels"]["rating"], true);
+  EXPECT_EQ(h[1]["profile"]["stage"], 5);
+  // Rating opens the store page through the device.
+  EXPECT_EQ(h[2]["panels"]["rating"], false);
+  EXPECT_EQ(h[2]["rating"]["links"], json::array({"market://details?id=com.quenmar.brisolet"}));
+  EXPECT_EQ(PanelShows(home, "rating"), 1);
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "core/BackKeyScript.h"
 #include "core/IAvatarChange.h"
 #include "core/UserInfo.h"
 #include "ui/AvatarItem.h"
@@ -24,9 +23,8 @@ AvatarItem* PanelAvatar::Entry(int id) const {
 }
 
 void PanelAvatar::Show(bool bTweenPlay) {
-  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
   Init();
-  PanelInterface::Show(bTweenPlay);
+  BackKeyPanel::Show(bTweenPlay);
 }
 
 void PanelAvatar::Init() {
@@ -67,15 +65,3 @@ void PanelAvatar::UpdateItem(int _ID) {
   if (KeyPlayer) KeyPlayer->AvataChange();
   if (CommonPanel) CommonPanel->UpdateInfo();
 }
-
-void PanelAvatar::Hide(bool bTweenPlay) {
-  if (auto* back = BackKeyScript::GetManager()) back->Remove(&gameObject());
-  PanelInterface::Hide(bTweenPlay);
-}
-
-void PanelAvatar::OnBtnHide() {
-  PlayClickSound();
-  Hide(true);
-}
-
-void PanelAvatar::OnEscFunc() { OnBtnHide(); }

@@ -7,8 +7,7 @@
 // its speeds, and the header shows the new wallet. The back key and the close button close it.
 #include <vector>
 
-#include "core/IEscHandler.h"
-#include "ui/PanelInterface.h"
+#include "ui/BackKeyPanel.h"
 
 namespace kit {
 class Button;
@@ -18,7 +17,7 @@ class IAvatarChange;
 class PanelCommon;
 class Popup;
 
-class PanelAvatar : public PanelInterface, public IEscHandler {
+class PanelAvatar : public BackKeyPanel {
  public:
   std::vector<AvatarItem*> AvatarList;  // entry i has ID i
   Popup* popup = nullptr;
@@ -46,9 +45,6 @@ class PanelAvatar : public PanelInterface, public IEscHandler {
   void ChooseAvatar10() { UpdateItem(9); }
   void ChooseAvatar11() { UpdateItem(10); }
   void ChooseAvatar12() { UpdateItem(11); }
-  void Hide(bool bTweenPlay) override;
-  void OnBtnHide();
-  void OnEscFunc() override;
 
  protected:
   void Awake() override;

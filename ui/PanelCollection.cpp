@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/BackKeyScript.h"
 #include "kit/Label.h"
 #include "ui/CollectItem.h"
 #include "ui/UiHelpers.h"
@@ -25,10 +24,9 @@ CollectItem* PanelCollection::Entry(int colId) const {
 }
 
 void PanelCollection::Show(bool bTweenPlay) {
-  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
   Init();
   checkCount();
-  PanelInterface::Show(bTweenPlay);
+  BackKeyPanel::Show(bTweenPlay);
 }
 
 void PanelCollection::Init() {
@@ -64,22 +62,15 @@ void PanelCollection::UpdateItem(int ColID) {
   if (CollectItem* e = Entry(ColID)) e->UnlockCollect();
 }
 
-void PanelCollection::Hide(bool bTweenPlay) {
-  if (auto* back = BackKeyScript::GetManager()) back->Remove(&gameObject());
-  PanelInterface::Hide(bTweenPlay);
-}
-
 void PanelCollection::OnBtnHide() {
-  PlayClickSound();
   if (!fnNotifyHidePanel) {
-    Hide(true);
+    BackKeyPanel::OnBtnHide();
     return;
   }
+  PlayClickSound();
   Hide(false);
   // Taken out first: the callback may set a new one.
   std::function<void()> notify = std::move(fnNotifyHidePanel);
   fnNotifyHidePanel = nullptr;
   notify();
 }
-
-void PanelCollection::OnEscFunc() { OnBtnHide(); }

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/IEscHandler.h"
-#include "ui/PanelInterface.h"
+#include "ui/BackKeyPanel.h"
 
 namespace kit {
 class Button;
@@ -17,7 +16,7 @@ class Label;
 }  // namespace kit
 class CollectItem;
 
-class PanelCollection : public PanelInterface, public IEscHandler {
+class PanelCollection : public BackKeyPanel {
  public:
   kit::Label* lblCount = nullptr;
   std::vector<CollectItem*> CollectList;  // entry i is collectible id i + 1
@@ -37,9 +36,9 @@ class PanelCollection : public PanelInterface, public IEscHandler {
   // A collectible was won at a clear: its entry opens (once the album has been set up). An id
   // outside 1..entries, or whose entry has another id, is ignored.
   void UpdateItem(int ColID);
-  void Hide(bool bTweenPlay) override;
-  void OnBtnHide();
-  void OnEscFunc() override;
+  // The close button and the back key: closes at once and tells the result panel when it asked,
+  // else shrinks away.
+  void OnBtnHide() override;
 
  protected:
   void Awake() override;

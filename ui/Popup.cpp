@@ -1,6 +1,5 @@
 #include "ui/Popup.h"
 
-#include "core/BackKeyScript.h"
 #include "core/LangManager.h"
 #include "kit/Label.h"
 #include "ui/UiHelpers.h"
@@ -27,19 +26,6 @@ void Popup::ShowPopup(eStrType _str) {
 }
 
 void Popup::show(std::string_view _msg) {
-  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
   if (Msg) Msg->SetText(_msg);
-  PanelInterface::Show(true);
+  BackKeyPanel::Show(true);
 }
-
-void Popup::Hide(bool bTweenPlay) {
-  if (auto* back = BackKeyScript::GetManager()) back->Remove(&gameObject());
-  PanelInterface::Hide(bTweenPlay);
-}
-
-void Popup::OnBtnHide() {
-  PlayClickSound();
-  Hide(true);
-}
-
-void Popup::OnEscFunc() { OnBtnHide(); }

@@ -4,15 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/IEscHandler.h"
-#include "ui/PanelInterface.h"
+#include "ui/BackKeyPanel.h"
 
 namespace kit {
 class Button;
 class Label;
 }  // namespace kit
 
-class Popup : public PanelInterface, public IEscHandler {
+class Popup : public BackKeyPanel {
  public:
   enum class eStrType { NoCoin = 0, NoGem = 1, BuySucess = 2 };
 
@@ -21,9 +20,6 @@ class Popup : public PanelInterface, public IEscHandler {
 
   // Shows the message of that kind in the current language; an unknown kind shows an empty line.
   void ShowPopup(eStrType _str);
-  void Hide(bool bTweenPlay) override;
-  void OnBtnHide();
-  void OnEscFunc() override;
 
  protected:
   void Awake() override;

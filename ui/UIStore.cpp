@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/BackKeyScript.h"
 #include "core/LangManager.h"
 #include "core/ProgramDefine.h"
 #include "core/UserInfo.h"
@@ -88,10 +87,9 @@ void UIStore::StoreEnd(int64_t endLocalMs) {
 }
 
 void UIStore::Show(bool bTweenPlay) {
-  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
   ProgramDefine::bGamePause = true;
   initValue();
-  PanelInterface::Show(bTweenPlay);
+  BackKeyPanel::Show(bTweenPlay);
   RestoreCountdown();
   UpdateTimeLimit();
 }
@@ -112,18 +110,10 @@ void UIStore::RestoreCountdown() {
   }
 }
 
-void UIStore::Hide(bool bTweenPlay) {
-  if (auto* back = BackKeyScript::GetManager()) back->Remove(&gameObject());
-  PanelInterface::Hide(bTweenPlay);
-}
-
 void UIStore::OnBtnHide() {
-  PlayClickSound();
   ProgramDefine::bGamePause = false;
-  Hide(true);
+  BackKeyPanel::OnBtnHide();
 }
-
-void UIStore::OnEscFunc() { OnBtnHide(); }
 
 void UIStore::initValue() {
   if (popup) popup->Hide(false);

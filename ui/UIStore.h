@@ -15,9 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/IEscHandler.h"
 #include "core/UserInfo.h"
-#include "ui/PanelInterface.h"
+#include "ui/BackKeyPanel.h"
 
 namespace kit {
 class Button;
@@ -27,7 +26,7 @@ class Toggle;
 class IPanelHost;
 class Popup;
 
-class UIStore : public PanelInterface, public IEscHandler {
+class UIStore : public BackKeyPanel {
  public:
   enum class eStoreType : int { Item = 0, Bonus = 1 };
 
@@ -76,9 +75,8 @@ class UIStore : public PanelInterface, public IEscHandler {
   ~UIStore() override;
 
   void Show(bool bTweenPlay) override;
-  void Hide(bool bTweenPlay) override;
-  void OnBtnHide();
-  void OnEscFunc() override;
+  // The close button and the back key: play's timers run again, then the store shrinks away.
+  void OnBtnHide() override;
   void initValue();
   void checkToggleValue();
   void CheckAndSetGemItem(int _gem, int _itemindex, int _itemCount);

@@ -35,8 +35,8 @@ std::string_view MoneyPicture(eMoneyType m) { return m == eMoneyType::Gem ? "gem
 // ---------------- shared pieces ----------------
 
 // A modal card in the meta layer; its object carries the grow tween.
-GameObject* MetaCard(Ui& ui, GameObject* root, float width) {
-  return ModalCard(ui, root, {width, kCardHeight}, kCardCentre);
+GameObject* MetaCard(Ui& ui, GameObject* root, float width, float height = kCardHeight) {
+  return ModalCard(ui, root, {width, height}, kCardCentre);
 }
 
 // A white pill with the coin or gem and an amount.
@@ -96,8 +96,9 @@ kit::Button* Row(Ui& ui, const std::string& name, std::string_view id, GameObjec
 void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
   GameObject* root = scene.CreateObject("UIStore");
   m.store = root->AddComponent<UIStore>();
-  GameObject* card = MetaCard(ui, root, 640);
-  const float top = -kCardHeight * 0.5f;
+  constexpr float kStoreHeight = 920;
+  GameObject* card = MetaCard(ui, root, 640, kStoreHeight);
+  const float top = -kStoreHeight * 0.5f;
   ui.Picture("Icon", card, {-150, top + 64}, 60, "ui_store", ui::kSecondary);
   ui.Text("Heading", card, {30, top + 64}, eStringIndex::Store, ui::kHeadingSize, ui::kInk, 300);
 
@@ -169,7 +170,7 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
   bonusPage->SetActive(false);
 
   // The avatars, and the way out.
-  const float bottom = kCardHeight * 0.5f;
+  const float bottom = kStoreHeight * 0.5f;
   m.storeAvatar = ui.Button("Avatar", "store.avatar", card, {-140, bottom - 84}, {240, 80}, ui::kSecondary);
   ui.Picture("Icon", &m.storeAvatar->gameObject(), {-84, 0}, 48, "avatar03");
   ui.Text("Label", &m.storeAvatar->gameObject(), {26, 0}, eStringIndex::Avatar, 28, Color::White(), 150);
@@ -240,8 +241,9 @@ void BuildSuggestion(Ui& ui, eng::Scene& scene, MetaPanels& m) {
 void BuildCollection(Ui& ui, eng::Scene& scene, MetaPanels& m, const std::vector<int>* collected) {
   GameObject* root = scene.CreateObject("PanelCollection");
   m.collection = root->AddComponent<PanelCollection>();
-  GameObject* card = MetaCard(ui, root, 680);
-  const float top = -kCardHeight * 0.5f;
+  constexpr float kAlbumHeight = 904;
+  GameObject* card = MetaCard(ui, root, 680, kAlbumHeight);
+  const float top = -kAlbumHeight * 0.5f;
   ui.Picture("Icon", card, {-200, top + 60}, 60, "ui_album", ui::kSecondary);
   ui.Text("Heading", card, {-10, top + 60}, eStringIndex::Collection, ui::kHeadingSize, ui::kInk, 300);
   kit::Sprite* count = ui.Pill("Counter", card, {220, top + 60}, {150, 56}, ui::kSecondary);
@@ -259,7 +261,7 @@ void BuildCollection(Ui& ui, eng::Scene& scene, MetaPanels& m, const std::vector
     m.collection->CollectList.push_back(sp->gameObject().AddComponent<CollectItem>());
   }
   m.collection->SaveResList = collected;
-  m.collectionClose = CloseButton(ui, "collection.close", card, kCardHeight * 0.5f - 64);
+  m.collectionClose = CloseButton(ui, "collection.close", card, kAlbumHeight * 0.5f - 64);
   m.collection->BtnClose = m.collectionClose;
 }
 

@@ -24,10 +24,10 @@ class Random {
   std::array<uint64_t, 4> State() const { return {s_[0], s_[1], s_[2], s_[3]}; }
   void SetState(const std::array<uint64_t, 4>& state);
 
-  // The stream of play: arcs, pickups, rewards and every other draw that decides what happens in
-  // a stage. It is seeded at start (the seed option) and nothing else draws from it: whatever
-  // needs random numbers outside play (the preference store's salts, the web token) keeps a
-  // generator of its own, so that a save or a login never shifts later play.
+  // The stream of play: every draw that decides what happens in play. It is seeded at start and
+  // nothing outside play draws from it: whatever else needs random numbers (saving, web
+  // requests, answers of online services) keeps a generator of its own, so that a save or a
+  // login never shifts later play.
   static Random& Play();
   static void SeedPlay(uint64_t seed) { Play().Seed(seed); }
   // Draws from the stream of play.

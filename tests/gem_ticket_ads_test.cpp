@@ -6,6 +6,7 @@
 // ad service's interstitial card.
 #include <gtest/gtest.h>
 
+#include "core/SmartPlayerPrefs.h"
 #include "ui/PanelFail.h"
 #include "wired_scene_support.h"
 
@@ -70,11 +71,15 @@ TEST_P(GemTicketAdsTest, PaysInGemsOrWithAnInterstitial) {
     Paid(c.ticket) = c.paidBefore;  // on this stage (index 0)
   }
   user().GemCount = c.gems;
+  user().Save();
   if (c.coolDown) AdsMgr::Manager->NotADTime = AdsMgr::LocalNowMs() + 60 * 1000;
   const int64_t coolDownBefore = AdsMgr::Manager->NotADTime;
 
   ASSERT_TRUE(Tap(Button(c.ticket))) << Button(c.ticket);
   EXPECT_EQ(user().GemCount, c.gemsAfter);
+  // Stored with the ticket: a program ended during the stage that follows keeps what was paid
+  // and what the interstitial gave.
+  EXPECT_EQ(SmartPlayerPrefs::GetInt("GemCount", -1), c.gemsAfter);
   EXPECT_EQ(AdsMgr::Manager->NotADTime != coolDownBefore, c.interstitial) << "an interstitial was accepted";
   // The player goes on at once; the card comes over the stage.
   EXPECT_EQ(phase(), SceneMain::eStage::game);

@@ -46,7 +46,7 @@ void PanelFail::Pay(int price, int noGemReward, int& count, int& stage) {
   UserInfo* user = UserInfo::Manager;
   if (!user) return;
   // Short of gems, the player watches a forced interstitial and is given gems for it.
-  if (user->PayGemTicket(price, noGemReward, true, SaveMode::WithNextSave) == eTicketPaid::Gems) {
+  if (user->PayGemTicket(price, noGemReward, true, SaveMode::Now) == eTicketPaid::Gems) {
     if (user->NowStage == stage) {
       ++count;
     } else {

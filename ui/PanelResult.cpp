@@ -113,7 +113,7 @@ void PanelResult::OnBtnNextStage() {
   // refuses one, the player moves on free of charge.
   // One ticket per move: a press that only opened the rating prompt has paid it already.
   if (UserInfo* user = UserInfo::Manager; user && !m_bTicketPaid)
-    user->PayGemTicket(NextStagePrice, InterstitialGems, false, SaveMode::WithNextSave);
+    user->PayGemTicket(NextStagePrice, InterstitialGems, false, SaveMode::Now);
   m_bTicketPaid = true;
   SM->UpdateUserCoinGem();
   SM->NextStage();

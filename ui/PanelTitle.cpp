@@ -22,7 +22,7 @@ void PanelTitle::OnBtnPlay() {
   // The gem ticket. Without gems an interstitial pays for it with four gems; while the ad
   // manager's cool-down refuses one, play starts free of charge.
   if (UserInfo* user = UserInfo::Manager)
-    user->PayGemTicket(TicketPrice, InterstitialGems, false, SaveMode::WithNextSave);
+    user->PayGemTicket(TicketPrice, InterstitialGems, false, SaveMode::Now);
   SM->UpdateUserCoinGem();
   SM->GameStart();
 }

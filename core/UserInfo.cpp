@@ -191,7 +191,7 @@ void UserInfo::SetGems(int count, SaveMode mode) {
 }
 
 void UserInfo::AvataChange() {
-  ++AvatarChangeCount;
+  AvatarChangeCount = HelpUtil::AddSaturated(AvatarChangeCount, 1);
   eng::Prefs::SetInt(kAvatarChangeKey, AvatarChangeCount);
   eng::Prefs::Save();
 }

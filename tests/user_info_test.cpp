@@ -459,6 +459,11 @@ TEST_F(UserInfoTest, AvatarChangeCountsAndBlocksTheSuggestion) {
   EXPECT_FALSE(u.IsAvatarMsg());
   u.Save();
   EXPECT_EQ(Load().AvatarChangeCount, 2);
+
+  Prefs::SetInt("AvatarChangeCount", kMaxInt);  // a hand-made count stays at the largest int
+  UserInfo& r = Load();
+  r.AvataChange();
+  EXPECT_EQ(r.AvatarChangeCount, kMaxInt);
 }
 
 TEST_F(UserInfoTest, LowestMissingJackpotLetter) {

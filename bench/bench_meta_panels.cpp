@@ -1,9 +1,12 @@
 // Opening each of the meta-game's panels in the main scene as the program builds it, drawn on SDL's
 // software renderer at 720 x 1280 (the offscreen driver, the CPU path as a window without a
-// graphics card draws it): the store, the avatar panel, the suggestion, and the album empty and
-// with all hundred collectibles drawn in code. Each panel is opened for the first time in the run
-// (its set-up included) with its grow, then held open for a second; every frame of that is timed,
-// logic, draw list and drawing. The slowest frame must stay within a frame at 60 Hz (16.7 ms);
+// graphics card draws it): the store, the avatar panel, the suggestion, the album empty and with
+// all hundred collectibles drawn in code, the daily reward and the rating prompt over the title,
+// and during play the gift box fading in on the HUD and tapped (its reward window) and the jackpot
+// through its whole show (the title's clip, the texts, the count-up with its jewel shower). Each
+// panel is opened for the first time in the run (its set-up included) with its grow, then held
+// open (a second, the jackpot until its return button); every frame of that is timed, logic, draw
+// list and drawing. The slowest frame must stay within a frame at 60 Hz (16.7 ms);
 // the line reports it with the median of a frame of the title drawn the same way, the floor.
 #include <benchmark/benchmark.h>
 
@@ -26,10 +29,16 @@
 #include "engine/Object.h"
 #include "engine/Time.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "engine/Prefs.h"
+#include "kit/UIInput.h"
 #include "stage/CollectionMgr.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelCollection.h"
+#include "ui/PanelDaily.h"
+#include "ui/PanelJackpot.h"
+#include "ui/PanelRating.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/UIStore.h"
 
 namespace {
@@ -38,8 +47,12 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 constexpr float kStep = 1.0f / 60.0f;
 
-enum Panel { kStore, kAvatar, kSuggestion, kAlbumEmpty, kAlbumFull, kPanels };
-const char* const kNames[kPanels] = {"store", "avatars", "suggestion", "album (empty)", "album (all 100)"};
+enum Panel { kStore, kAvatar, kSuggestion, kAlbumEmpty, kAlbumFull, kDaily, kRating, kGiftWindow, kJackpot, kPanels };
+const char* const kNames[kPanels] = {"store",        "avatars", "suggestion",          "album (empty)",
+                                     "album (all 100)", "daily reward", "rating prompt", "gift box and its window",
+                                     "jackpot"};
+// Frames a panel is held open after its opening: a second, the jackpot's whole show.
+constexpr int HeldFrames(Panel p) { return p == kJackpot ? 6 * 60 : p == kGiftWindow ? 30 : 90; }
 
 struct Game {
   std::unique_ptr<ringsip::sdl::SdlPlatform> platform;
@@ -70,7 +83,7 @@ struct Game {
     platform->Present();
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - a).count();
   }
-  PanelInterface* Open(Panel p) {
+  PanelInterface* PanelOf(Panel p) const {
     const SceneRefs& r = m->refs;
     switch (p) {
       case kStore: return r.StorePanel;
@@ -78,9 +91,44 @@ struct Game {
       case kSuggestion: return r.AvatarUseMsgPanel;
       case kAlbumEmpty:
       case kAlbumFull: return r.CollectPanel;
+      case kDaily: return r.DailyPanel;
+      case kRating: return r.RatingPanel;
+      case kGiftWindow:
+      case kJackpot:
       case kPanels: break;
     }
     return nullptr;
+  }
+  // The gift box and the jackpot come during play, the others over the title.
+  static bool InPlay(Panel p) { return p == kGiftWindow || p == kJackpot; }
+  // Opens the panel as the game does; the frames of `frames` are timed.
+  void Open(Panel p, std::vector<double>& frames) {
+    switch (p) {
+      case kDaily:
+        // A new day of the first five: the panel of day 1 again each time.
+        eng::Prefs::SetInt(PanelDaily::TodayKey, 0);
+        eng::Prefs::SetInt(PanelDaily::DayCountKey, 0);
+        m->refs.DailyPanel->Show(true);
+        break;
+      case kGiftWindow: {
+        // A box waiting on the HUD (one stage start in three has one), then its fade-in and the tap.
+        RandomGiftBox* box = m->giftBox;
+        while (!box->gameObject().activeSelf()) box->RandomStart();
+        box->m_UpdateTime = 0;
+        for (int i = 0; i < 30; ++i) frames.push_back(Frame());
+        box->OpenTouch();
+        break;
+      }
+      case kJackpot: m->refs.JackpotPanel->Show(); break;
+      default: PanelOf(p)->Show(true); break;
+    }
+  }
+  void Close(Panel p) {
+    switch (p) {
+      case kGiftWindow: m->giftBox->Hide(); break;
+      case kJackpot: m->refs.JackpotPanel->Hide(); break;
+      default: PanelOf(p)->Hide(false); break;
+    }
   }
 };
 
@@ -101,16 +149,19 @@ void BM_OpenMetaPanel(benchmark::State& state) {
     held.clear();
     for (int id = 1; id <= 100; ++id) held.push_back(id);
   }
-  PanelInterface* panel = g.Open(which);
+  if (Game::InPlay(which)) {
+    kit::UIInput::Tap(g.scene, "title.play");
+    for (int i = 0; i < 60; ++i) g.Frame();
+  }
   std::vector<double> frames;
   double worst = 0;
   for (auto _ : state) {
     frames.clear();
-    panel->Show(true);
-    for (int i = 0; i < 90; ++i) frames.push_back(g.Frame());
+    g.Open(which, frames);
+    for (int i = 0; i < HeldFrames(which); ++i) frames.push_back(g.Frame());
     worst = std::max(worst, *std::max_element(frames.begin(), frames.end()));
     state.SetIterationTime(frames.front() / 1000.0);
-    panel->Hide(false);
+    g.Close(which);
     for (int i = 0; i < 10; ++i) g.Frame();
   }
   const double median = benchsupport::Median(frames);

@@ -2,12 +2,14 @@
 // failure, a continue, the clear and its result to the next stage and home, with the events in
 // the order they happen; the count-down with its warning colour and its time-over; the back key
 // reaching the top of the stack, the pause and the exit question; the option switches; scripts that stop with exit code 2 (bad lines, buttons that are
-// not there to tap); the same script giving the same lines; a missing string table.
+// not there to tap); the same script giving the same lines; a missing string table; a save at the
+// largest values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +18,14 @@
 
 #include "harness/ScenarioRunner.h"
 #include "core_test_support.h"
+#include "core/SmartPlayerPrefs.h"
+#include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/Settings.h"
+#include "engine/SqlitePrefStore.h"
 #include "engine_temp_dir.h"
+#include "ui/PanelDaily.h"
+#include "ui/PanelRating.h"
 
 using nlohmann::json;
 
@@ -433,6 +441,64 @@ TEST_F(ScenarioRunnerTest, StartUpLinesAboutTheSaveFileArePrinted) {
     }
     EXPECT_EQ(found, 1) << out.str().substr(0, 600);
   }
+}
+
+// A save at the largest values, each with valid companions (an edited or foreign save): the stage
+// beyond the two loaded ones becomes the last with one log line, and a ticket, a clear with its
+// star gems and reward, the result's count and the next stage all hold at the largest int instead
+// of wrapping to negative numbers.
+TEST_F(ScenarioRunnerTest, ASaveAtTheLargestValuesPlaysWithoutWrapping) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  Stages({kPlainStage, kPlainStage});
+  engtest::TempDir data;
+  const std::string path = data / "prefs.db";
+  ringsip::ScenarioOptions o;
+  o.launch.clock = eng::DateTime{2024, 6, 1, 12, 0, 0};
+  {
+    std::string err;
+    ASSERT_TRUE(eng::Settings::Load(assets_ / "settings.json", &err)) << err;
+    SmartPlayerPrefs::ResetForTests();
+    auto store = eng::SqlitePrefStore::Open(path, &err);
+    ASSERT_TRUE(store) << err;
+    auto before = eng::Prefs::Use(store);
+    for (const char* key : {"GemCount", "CashCount", "HighScore", "NowStage", "MaxStage", "itm0", "itm1", "itm2", "itm3"})
+      SmartPlayerPrefs::SetInt(key, kMax);
+    // A later start on the scenario's day: no first-start gems, no daily reward, no rating prompt.
+    eng::Prefs::SetInt(PanelDaily::FirstKey, 1);
+    eng::Prefs::SetInt(PanelDaily::TodayKey, PanelDaily::DayOfYear(*o.launch.clock));
+    eng::Prefs::SetInt(PanelRating::RatingKey, 1);
+    eng::Prefs::Use(before);
+    SmartPlayerPrefs::ResetForTests();
+  }
+  o.launch.assets = assets_.path();
+  o.launch.prefsPath = path;
+  o.scene.field.soundSampleRate = 8000;
+  std::ostringstream out, err;
+  ASSERT_EQ(ringsip::RunScenario("wait 0.5\ntap title.play\nautoplay 20\nwait 3\ndump\ntap result.next\nwait 1\n", o,
+                                 out, err),
+            0)
+      << err.str();
+  int repaired = 0, profiles = 0;
+  std::vector<json> dumps;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) {
+    const json j = json::parse(line, nullptr, false);
+    const std::string type = j.value("type", "");
+    if (type == "log" && j["text"] == "Profile: NowStage 2147483647 is out of range, loaded as 1") ++repaired;
+    if (type == "dump") dumps.push_back(j);
+    if (type != "profile") continue;
+    ++profiles;
+    EXPECT_EQ(j["stage"], 1) << line;
+    for (const char* key : {"gems", "coins", "highScore", "score"}) EXPECT_GE(j[key].get<int>(), 0) << key << ": " << line;
+    for (const json& n : j["items"]) EXPECT_EQ(n.get<int>(), kMax) << line;
+  }
+  EXPECT_EQ(repaired, 1);
+  EXPECT_GT(profiles, 2);
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["phase"], "clear");
+  EXPECT_EQ(dumps[0]["profile"]["gems"], kMax) << "a ticket paid, then three star gems and the video offer";
+  EXPECT_EQ(dumps[0]["profile"]["score"], 130);
+  EXPECT_EQ(dumps[0]["result"]["score"], "130") << "the count has ended";
 }
 
 TEST_F(ScenarioRunnerTest, AssetsWithoutStagesDoNotStart) {

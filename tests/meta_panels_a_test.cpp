@@ -1,8 +1,8 @@
 // The daily reward, the gift box, the jackpot and the rating prompt in the main scene as the
 // program builds it: a fresh profile's first start and the days after it (with and without the
 // video, twice on one day, a sixth day, across a year end, bad stored marks), the gift box's
-// weights, the jackpot paid out and closed early with its achievements' mark, and the rating
-// prompt at the next-stage press from stage index 4 on, once.
+// weights and its window on the back key, the jackpot paid out and closed early with its
+// achievements' mark, and the rating prompt at the next-stage press from stage index 4 on, once.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,6 +14,7 @@
 #include "ui/PanelJackpot.h"
 #include "ui/PanelRating.h"
 #include "ui/RandomGiftBox.h"
+#include "ui/UIExitGame.h"
 #include "wired_scene_support.h"
 
 namespace {
@@ -39,6 +40,17 @@ class MetaPanelsTest : public wiretest::WiredSceneTest {
   }
   bool DailyShown() const { return game_->refs.DailyPanel->gameObject().activeSelf(); }
   int Day() const { return eng::Prefs::GetInt(PanelDaily::DayCountKey, 0); }
+  // The gift box of this play, made to come now (its draw left aside), then tapped open.
+  void OpenGiftWindow() {
+    RandomGiftBox& box = *game_->giftBox;
+    box.gameObject().SetActive(true);
+    box.m_bClick = false;
+    box.m_bShow = false;
+    box.m_UpdateTime = 0;
+    Frame();
+    ASSERT_TRUE(Tap("gift.open"));
+    ASSERT_TRUE(box.NoticeWnd->activeInHierarchy());
+  }
 };
 
 TEST_F(MetaPanelsTest, TheFirstStartSetsTenGemsAndTheNextFiveDaysPayTheirRewards) {
@@ -146,6 +158,32 @@ TEST_F(MetaPanelsTest, AJackpotLetterFromTheGiftBoxIsSavedAtOnce) {
   // With all seven held nothing changes.
   RandomGiftBox::GiveReward(static_cast<int>(RandomGiftBox::eReward::JackpotLetter));
   EXPECT_EQ(user().JackpotFlag, 127);
+}
+
+TEST_F(MetaPanelsTest, TheBackKeyClosesTheGiftBoxsWindowAndIsNotSwallowedOnceTheWindowHasGone) {
+  StartOn(2024, 6, 1);
+  ASSERT_TRUE(Tap("title.play"));
+  Frame();
+  const int gems = user().GemCount;
+  OpenGiftWindow();
+  svctest::PressBack(*scene_);
+  EXPECT_FALSE(game_->giftBox->NoticeWnd->activeInHierarchy()) << "closed as its close button does";
+  EXPECT_FALSE(game_->refs.ExitPanel->IsOpen()) << "the exit question waits for the next press";
+  EXPECT_EQ(user().GemCount, gems) << "closing pays nothing";
+  EXPECT_EQ(phase(), SceneMain::eStage::game);
+  svctest::PressBack(*scene_);
+  EXPECT_TRUE(game_->refs.ExitPanel->IsOpen());
+  svctest::PressBack(*scene_);
+  Run(0.6);
+
+  // A window left open when the stage ends goes with the HUD: the back key then asks to quit at
+  // the first press.
+  OpenGiftWindow();
+  ClearStage();
+  Run(2);
+  EXPECT_FALSE(game_->giftBox->NoticeWnd->activeInHierarchy());
+  svctest::PressBack(*scene_);
+  EXPECT_TRUE(game_->refs.ExitPanel->IsOpen());
 }
 
 TEST_F(MetaPanelsTest, TheJackpotOpensOneSecondIntoAStageWithAllLettersAndPaysThreeHundred) {

@@ -1,5 +1,6 @@
 #include "ui/RandomGiftBox.h"
 
+#include "core/BackKeyScript.h"
 #include "core/HelpUtil.h"
 #include "core/UserInfo.h"
 #include "engine/Random.h"
@@ -14,16 +15,24 @@ namespace {
 void SetActive(eng::GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
+
+void LetGoOfBackKey(eng::GameObject& o) {
+  if (BackKeyScript::Manager) BackKeyScript::Manager->Forget(&o);
+}
 }  // namespace
 
 void RandomGiftBox::Awake() {
   BindButton(BtnBox, [this] { OpenTouch(); });
   BindButton(BtnVideo, [this] { ShowAD(); });
-  BindButton(BtnClose, [this] {
-    PlayClickSound();
-    Hide();
-  });
+  BindButton(BtnClose, [this] { OnEscFunc(); });
 }
+
+void RandomGiftBox::OnEscFunc() {
+  PlayClickSound();
+  Hide();
+}
+
+void RandomGiftBox::OnDisable() { LetGoOfBackKey(gameObject()); }
 
 void RandomGiftBox::SetBoxShown(bool shown) {
   if (Spr) Spr->SetEnabled(shown);
@@ -70,6 +79,7 @@ void RandomGiftBox::OpenTouch() {
   if (RewardedType >= 0 && RewardedType < static_cast<int>(TextList.size()))
     SetActive(TextList[static_cast<size_t>(RewardedType)], true);
   SetActive(NoticeWnd, true);
+  if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
 }
 
 void RandomGiftBox::ShowAD() {
@@ -100,6 +110,7 @@ void RandomGiftBox::RewardedVideoFinished(bool isOK) {
 }
 
 void RandomGiftBox::Hide() {
+  LetGoOfBackKey(gameObject());
   SetActive(NoticeWnd, false);
   gameObject().SetActive(false);
 }

@@ -4,13 +4,15 @@
 // opens its reward window on one of four rewards drawn by weight (20 gems 60 %, 1 coin 20 %, one
 // item of a random kind 15 %, the first missing jackpot letter 5 %), which a rewarded video
 // watched to its end pays. The window stays until its video button has had its answer or its
-// close button is used. The timers run on game time and stop only when the box is tapped or the
-// HUD is hidden. Every draw comes from the game's random stream.
+// close button (or the back key, which it takes while it is open) is used. The timers run on game
+// time and stop only when the box is tapped or the HUD is hidden. Every draw comes from the game's
+// random stream.
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "core/IEscHandler.h"
 #include "engine/Object.h"
 
 namespace kit {
@@ -20,7 +22,7 @@ class TweenAlpha;
 }  // namespace kit
 class PanelCommon;
 
-class RandomGiftBox : public eng::Component {
+class RandomGiftBox : public eng::Component, public IEscHandler {
  public:
   enum class eReward : int { Gems = 0, Coin = 1, Item = 2, JackpotLetter = 3 };
   static constexpr int RewardKinds = 4;
@@ -52,12 +54,16 @@ class RandomGiftBox : public eng::Component {
   void ShowAD();
   void RewardedVideoFinished(bool isOK);
   void Hide();
+  // The back key while the window is open: as its close button.
+  void OnEscFunc() override;
   // Pays the reward of a type (0..3) at once.
   static void GiveReward(int type);
 
  protected:
   void Awake() override;
   void Update() override;
+  // Gone with the HUD: the window no longer takes the back key.
+  void OnDisable() override;
 
  private:
   void SetBoxShown(bool shown);

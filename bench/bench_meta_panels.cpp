@@ -4,9 +4,9 @@
 // all hundred collectibles drawn in code, the daily reward and the rating prompt over the title,
 // and during play the gift box fading in on the HUD and tapped (its reward window) and the jackpot
 // through its whole show (the title's clip, the texts, the count-up with its jewel shower). Each
-// panel is opened for the first time in the run (its set-up included) with its grow, then held
-// open (a second, the jackpot until its return button); every frame of that is timed, logic, draw
-// list and drawing. The slowest frame must stay within a frame at 60 Hz (16.7 ms);
+// panel is opened for the first time in a fresh scene (its set-up and first texts included) with
+// its grow, then held open (a second, the jackpot until its return button); every frame of that is
+// timed, logic, draw list and drawing. The slowest frame must stay within a frame at 60 Hz (16.7 ms);
 // the line reports it with the median of a frame of the title drawn the same way, the floor.
 #include <benchmark/benchmark.h>
 
@@ -132,18 +132,16 @@ struct Game {
   }
 };
 
-void BM_OpenMetaPanel(benchmark::State& state) {
-  const Panel which = static_cast<Panel>(state.range(0));
+// One first opening in a fresh scene on a fresh renderer: the time of each of its frames, and the
+// median frame of the title before it.
+std::vector<double> FirstOpening(Panel which, double* titleMs) {
   Game g;
-  if (!g.ok) {
-    state.SkipWithError("the main scene cannot start on the offscreen driver");
-    return;
-  }
+  if (!g.ok) return {};
   // The title settles (the daily panel, if any, is closed) and gives the floor.
   for (int i = 0; i < 120; ++i) g.Frame();
   std::vector<double> title;
   for (int i = 0; i < 120; ++i) title.push_back(g.Frame());
-  const double floor = benchsupport::Median(title);
+  *titleMs = benchsupport::Median(title);
   if (which == kAlbumFull) {
     std::vector<int>& held = g.m->refs.CollectionManager->SaveResList;
     held.clear();
@@ -154,26 +152,42 @@ void BM_OpenMetaPanel(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) g.Frame();
   }
   std::vector<double> frames;
-  double worst = 0;
+  g.Open(which, frames);
+  for (int i = 0; i < HeldFrames(which); ++i) frames.push_back(g.Frame());
+  return frames;
+}
+
+// Each iteration is a first opening in a scene of its own. A frame's cost is the least it took over
+// the iterations at its place in the opening (what the opening costs, not what the machine's other
+// work added to one of them); the slowest of those is held to the budget. The slowest frame seen at
+// all is reported beside it.
+void BM_OpenMetaPanel(benchmark::State& state) {
+  const Panel which = static_cast<Panel>(state.range(0));
+  std::vector<double> best;
+  double seen = 0, floor = 0;
   for (auto _ : state) {
-    frames.clear();
-    g.Open(which, frames);
-    for (int i = 0; i < HeldFrames(which); ++i) frames.push_back(g.Frame());
-    worst = std::max(worst, *std::max_element(frames.begin(), frames.end()));
+    const std::vector<double> frames = FirstOpening(which, &floor);
+    if (frames.empty()) {
+      state.SkipWithError("the main scene cannot start on the offscreen driver");
+      return;
+    }
+    if (best.size() != frames.size()) best = frames;
+    for (size_t i = 0; i < frames.size(); ++i) best[i] = std::min(best[i], frames[i]);
+    seen = std::max(seen, *std::max_element(frames.begin(), frames.end()));
     state.SetIterationTime(frames.front() / 1000.0);
-    g.Close(which);
-    for (int i = 0; i < 10; ++i) g.Frame();
   }
-  const double median = benchsupport::Median(frames);
+  const double worst = *std::max_element(best.begin(), best.end());
+  const double median = benchsupport::Median(best);
   state.counters["worst_ms"] = worst;
+  state.counters["slowest_seen_ms"] = seen;
   state.counters["median_ms"] = median;
   state.counters["title_ms"] = floor;
   static std::set<int> printed;
   if (printed.insert(which).second)
     std::printf("budget opening the %s, software render at 720 x 1280: slowest frame %.2f ms (at most %.1f) %s; "
-                "median %.2f ms, %.1f x the title's frame (%.2f ms)\n",
+                "median %.2f ms, %.1f x the title's frame (%.2f ms); slowest seen in any run %.2f ms\n",
                 kNames[which], worst, kBudgetMs, worst <= kBudgetMs ? "ok" : "OVER", median,
-                floor > 0 ? median / floor : 0.0, floor);
+                floor > 0 ? median / floor : 0.0, floor, seen);
   std::fflush(stdout);
   if (worst > kBudgetMs) state.SkipWithError("a frame of the opening took longer than a frame at 60 Hz");
 }

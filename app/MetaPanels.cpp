@@ -36,7 +36,11 @@ std::string_view MoneyPicture(eMoneyType m) { return m == eMoneyType::Gem ? "gem
 
 // A modal card in the meta layer; its object carries the grow tween.
 GameObject* MetaCard(Ui& ui, GameObject* root, float width, float height = kCardHeight) {
-  return ModalCard(ui, root, {width, height}, kCardCentre);
+  GameObject* card = ModalCard(ui, root, {width, height}, kCardCentre);
+  // A card this large shows only the rim of its shadow: two steps of it, not four, draw the same
+  // soft edge for half the filling.
+  card->GetComponent<CardLook>()->shadowSteps = 2;
+  return card;
 }
 
 // A white pill with the coin or gem and an amount.

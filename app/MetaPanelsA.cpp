@@ -195,8 +195,8 @@ void AddJackpot(Ui& ui, eng::Scene& scene, MainScene& m) {
   kit::Label* words = ui.Text("AllLetters", c, {0, -8}, eStringIndex::JackpotAllLetters, 30, ui::kInkSoft, 540);
   words->gameObject().SetActive(false);
   kit::Sprite* prize = ui.Pill("Prize", c, {0, 82}, {240, 84}, Color::Hex(0x3DDCFF, 0.18f));
-  ui.Picture("Gem", &prize->gameObject(), {-62, 0}, 60, "gem");
-  ui.Number("Amount", &prize->gameObject(), {24, 2}, 48, ui::kInk, "+" + Num(PanelJackpot::JackPotJewel));
+  ui.Picture("Gem", &prize->gameObject(), {-70, 0}, 56, "gem");
+  ui.Number("Amount", &prize->gameObject(), {30, 2}, 48, ui::kInk, "+" + Num(PanelJackpot::JackPotJewel));
   prize->gameObject().SetActive(false);
   m.refs.JackpotPanel->HideTextList = {&words->gameObject(), &prize->gameObject()};
 

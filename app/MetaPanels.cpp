@@ -210,6 +210,8 @@ void BuildAvatar(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     // Not owned: the price. Owned: "Use", or "In use" for the one chosen.
     GameObject* buy = ui.Node("NotOwned", o, {0, 58});
     item->lblPrice = PricePill(ui, "Price", buy, {0, 0}, item->m_eMoney, item->Price, {148, 56});
+    // A small lock in the tile's top right corner while the avatar is not owned.
+    ui.Picture("Lock", buy, {kW * 0.5f - 30, -58 - kH * 0.5f + 30}, 34, "lock");
     item->objNonhasItem = buy;
     kit::Sprite* use = ui.Pill("Owned", o, {0, 58}, {168, 56}, ui::kSecondary);
     item->lblUse = ui.Number("Use", &use->gameObject(), {0, 1}, 26, Color::White());

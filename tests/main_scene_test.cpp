@@ -403,8 +403,7 @@ TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {
 }  // namespace
 
 // Every picture in the book is shown by something the main scene builds (a sprite of the
-// interface or a look of the play field), but for the locked album entry and the lock of an avatar
-// not owned, whose panels are not built yet.
+// interface or a look of the play field).
 TEST_F(MainSceneTest, EveryPictureInTheBookIsShownBySomething) {
   Open(0, 100);
   std::set<int> shown;
@@ -414,15 +413,13 @@ TEST_F(MainSceneTest, EveryPictureInTheBookIsShownBySomething) {
       if (auto* look = dynamic_cast<const ringsip::PictureLook*>(c.get())) shown.insert(look->picture);
       if (auto* look = dynamic_cast<const ringsip::AvatarLook*>(c.get())) shown.insert(look->picture);
     }
-  const std::set<std::string> notYet = {"lock"};
   // The local ad service registers the play arrow of its own cards when it first starts (an
   // earlier test in the same process may have started one); its cards are not the main scene's.
   const std::set<std::string> drawnByServices = {"ad_play"};
   std::vector<std::string> unseen;
   for (int pic = 0; pic < kit::PictureCount(); ++pic) {
     const std::string name = kit::PictureName(pic);
-    if (!shown.count(pic) && !notYet.count(name) && !drawnByServices.count(name)) unseen.push_back(name);
+    if (!shown.count(pic) && !drawnByServices.count(name)) unseen.push_back(name);
   }
   EXPECT_TRUE(unseen.empty()) << "in the book, never shown: " << ::testing::PrintToString(unseen);
-  for (const std::string& name : notYet) EXPECT_GE(kit::FindPicture(name), 0) << name;
 }

@@ -202,6 +202,7 @@ void BuildPlayer(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
     const eng::Vec2 pts[2] = {{0, 0}, {0, 1}};
     look->SetPositions(pts, 2);
     look->width = playfield::kStrawWidth * 0.6f;
+    look->widthFollowsScale = true;
     look->material = contentMat;
     look->layer = kStraw;
   }

@@ -11,7 +11,10 @@ class LineRenderer : public Renderer {
   static constexpr int kMaxPoints = 16;
   MaterialRef material;           // colour; white when none
   Color color = Color::White();   // multiplied with the material colour
-  float width = 0.2f;             // world units
+  float width = 0.2f;             // world units, or the object's own with widthFollowsScale
+  // The width grows and shrinks with the transform's scale across the line (from its first point
+  // towards its last), as a shape on the object would.
+  bool widthFollowsScale = false;
   void SetPositions(const Vec2* pts, int n);
   int positionCount() const { return count_; }
   Vec2 GetPosition(int i) const { return pts_[static_cast<size_t>(i)]; }

@@ -91,6 +91,14 @@ struct Affine2 {
   float Det() const { return a * d - b * c; }  // negative when the map mirrors
   // The length one unit becomes on average (the square root of the area scale).
   float UniformScale() const { return std::sqrt(std::fabs(Det())); }
+  // How wide a band of width 1 running along `along` (a direction before the map) becomes: the
+  // area scale over the length scale along the band. 0 when the map squashes that direction.
+  float WidthAcross(Vec2 along) const {
+    const Vec2 v = ApplyVector(along);
+    const float len = std::sqrt(v.x * v.x + v.y * v.y);
+    const float alongLen = std::sqrt(along.x * along.x + along.y * along.y);
+    return len > 0 ? std::fabs(Det()) * alongLen / len : 0.0f;
+  }
 };
 
 }  // namespace eng

@@ -154,7 +154,8 @@ void StrawLook::Emit(eng::DrawList& out) const {
   if (length <= 0.01f) return;
   const eng::Affine2 m = straw->Spoid->transform().WorldMatrix();
   const Vec2 pts[2] = {m.Apply({0, 0}), m.Apply({0, 1})};
-  out.Polyline(space, layer, pts, 2, width, edge);
+  // As wide as the straw touches: the power-up widens it with its colliders.
+  out.Polyline(space, layer, pts, 2, width * m.WidthAcross({0, 1}), edge);
 }
 
 // ---------------------------------------------------------------- avatar

@@ -82,7 +82,7 @@ class StrawLook : public eng::Renderer {
  public:
   StrawLook();
   PlayerColGroup* straw = nullptr;
-  float width = 0.42f + 0.16f;
+  float width = 0.42f + 0.16f;  // at the straw's own width; it widens with the power-up
   eng::Color edge = eng::Color::Hex(0x140F30, 0.6f);
   void Emit(eng::DrawList& out) const override;
 };

@@ -179,6 +179,7 @@ PlayerColGroup* BuildPlayerStraw(eng::Scene& scene, eng::GameObject* parent, eng
       const eng::Vec2 pts[2] = {{0, 0}, {0, 1}};
       line->SetPositions(pts, 2);
       line->width = playfield::kStrawWidth;
+      line->widthFollowsScale = true;  // as wide as the segment's box, also under the power-up
       if (i == 1) o->SetActive(false);
       lineLooks->push_back(line);
     }

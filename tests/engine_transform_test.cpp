@@ -122,3 +122,22 @@ TEST(Transform, ReparentingKeepsTheLocalValues) {
 }
 
 }  // namespace
+
+// How wide a band along a direction becomes under a map: the straw's width under the power-up.
+TEST(Transform, WidthAcrossABandFollowsTheScaleAcrossIt) {
+  struct Case {
+    const char* what;
+    eng::Affine2 m;
+    eng::Vec2 along;
+    float width;
+  } cases[] = {
+      {"identity", {}, {0, 1}, 1},
+      {"wider across a band along y", eng::Affine2::TRS({3, 4}, 0, {1.2f, 9}), {0, 1}, 1.2f},
+      {"turned, the band keeps its own axis", eng::Affine2::TRS({}, 90, {1.2f, 9}), {0, 1}, 1.2f},
+      {"a band along x takes the y scale", eng::Affine2::TRS({}, 30, {1.2f, 9}), {2, 0}, 9},
+      {"mirrored", eng::Affine2::TRS({}, 0, {-2, 1}), {0, 1}, 2},
+      {"sheared along the band changes nothing", {1, 0, 0.5f, 1, 0, 0}, {1, 0}, 1},
+      {"squashed to nothing along the band", eng::Affine2::TRS({}, 0, {1.2f, 0}), {0, 1}, 0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.m.WidthAcross(c.along), c.width, 1e-5f) << c.what;
+}

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kit/RollObjectPie.h"
 #include "look/PlayFieldLook.h"
@@ -27,6 +28,7 @@
 #include "stage/RollObject.h"
 #include "stage/StageItem.h"
 #include "stage/World.h"
+#include "engine/Physics.h"
 
 using eng::Color;
 using eng::DrawCmd;
@@ -60,6 +62,39 @@ size_t ComponentCount(const eng::Scene& s) {
 }
 
 }  // namespace
+
+// Under the power-up the straw touches 1.2 times as wide: it is drawn that wide too, tube, content
+// and edge, and the tube is exactly as wide as the box that makes the contacts.
+TEST(PlayFieldLookTest, TheStrawIsDrawnAsWideAsItTouches) {
+  DressedRig rig;
+  rig.Start(0);
+  rig.Press();
+  ASSERT_GT(rig.FramesUntil([&] { return rig.f.player->ColGroup->StrawOK; }, 120), 0);
+  PlayerColGroup& straw = *rig.f.player->ColGroup;
+  const auto* box = straw.Spoid->gameObject().GetComponent<eng::BoxCollider>();
+  ASSERT_NE(box, nullptr);
+  auto widths = [&] {
+    DrawList l;
+    eng::CollectDrawList(rig.game.scene(), l);
+    std::vector<float> w;
+    for (const DrawCmd& c : l.cmds())
+      if (c.kind == DrawCmd::Kind::Polyline && c.layer == ringsip::looklayer::kStraw) w.push_back(c.width);
+    std::sort(w.begin(), w.end());
+    return w;
+  };
+  const std::vector<float> plain = widths();
+  ASSERT_GE(plain.size(), 3u) << "edge, tube and content";
+  EXPECT_NE(std::find(plain.begin(), plain.end(), box->size.x), plain.end()) << "the tube as wide as its box";
+  straw.SetPower(true);
+  const std::vector<float> power = widths();
+  ASSERT_EQ(power.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) EXPECT_NEAR(power[i], plain[i] * 1.2f, 1e-5f) << i;
+  const float touching = box->size.x * straw.transform().localScale.x;
+  EXPECT_NE(std::find_if(power.begin(), power.end(), [&](float w) { return std::fabs(w - touching) < 1e-5f; }),
+            power.end());
+  straw.SetPower(false);
+  EXPECT_EQ(widths(), plain);
+}
 
 TEST(PlayFieldLookTest, EveryGameplayObjectGetsItsLookInsteadOfItsStandIn) {
   DressedRig rig;

@@ -53,7 +53,10 @@ Found TopAt(const eng::Scene& scene, eng::Vec2 point) {
   return best;
 }
 
-bool Tappable(const Button* b) { return b->isEnabled && !b->name.empty(); }
+// A button that takes a press now: switched on and not on a panel on its way out.
+bool TakesPress(const Button& b) { return b.isEnabled && !UnderClosedGate(b); }
+
+bool Tappable(const Button* b) { return !b->name.empty() && TakesPress(*b); }
 
 // Whether a blocker drawn above `place` covers `point`.
 bool BlockedAt(const eng::Scene& scene, const Place& place, eng::Vec2 point) {
@@ -102,7 +105,7 @@ bool UIInput::Tap(eng::Scene& scene, std::string_view name) {
 }
 
 bool UIInput::Reachable(const eng::Scene& scene, const Button& b) {
-  if (!b.isEnabled) return false;
+  if (!TakesPress(b)) return false;
   bool live = false;
   Place place;
   ForEachCatcher(scene, [&](Widget* w, const Place& p) {
@@ -175,7 +178,7 @@ void UIInput::Step(eng::Scene& scene) {
       case eng::PointerEvent::Type::Down: {
         if (held_) held_->Release(false);  // a release we never saw
         auto* b = dynamic_cast<Button*>(TopAt(scene, ev.position).widget);
-        if (b && b->isEnabled) {
+        if (b && TakesPress(*b)) {
           Hold(b);
           b->Press();
           if (!b->pressed()) Forget(b);  // its press handler switched it off
@@ -188,7 +191,7 @@ void UIInput::Step(eng::Scene& scene) {
       case eng::PointerEvent::Type::Up:
         if (held_) {
           Button* b = held_;
-          b->Release(TopAt(scene, ev.position).widget == b);
+          b->Release(TopAt(scene, ev.position).widget == b && TakesPress(*b));
         }
         break;
     }

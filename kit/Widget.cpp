@@ -64,6 +64,13 @@ bool ToLocal(const eng::Affine2& m, eng::Vec2 point, eng::Vec2& local) {
 }
 }  // namespace
 
+bool UnderClosedGate(const Widget& w) {
+  for (const eng::GameObject* o = &w.gameObject(); o; o = o->parent())
+    for (const auto& c : o->components())
+      if (auto* gate = dynamic_cast<const PointerGate*>(c.get()); gate && !gate->PointerOpen()) return true;
+  return false;
+}
+
 bool HitRect(const eng::Affine2& world, eng::Vec2 size, eng::Vec2 point) {
   eng::Vec2 l;
   if (!ToLocal(world, point, l)) return false;

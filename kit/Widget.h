@@ -74,6 +74,18 @@ class Blocker : public Widget {
   bool HitTest(eng::Vec2 point) const override;
 };
 
+// A component that can shut the pointer off for its object and everything below it, such as a
+// panel's close animation: a button under a closed gate still catches the pointer (a tap on it
+// never falls through) but takes no press, gives no click and cannot be tapped by name.
+class PointerGate {
+ public:
+  virtual ~PointerGate() = default;
+  virtual bool PointerOpen() const = 0;
+};
+
+// Whether a closed gate sits on the widget's object or on one above it.
+bool UnderClosedGate(const Widget& w);
+
 // Shape tests of an interface point against a shape centred on the origin of `world`'s local space.
 // A matrix that squashes to nothing (a panel scaled to 0) contains no point.
 bool HitRect(const eng::Affine2& world, eng::Vec2 size, eng::Vec2 point);

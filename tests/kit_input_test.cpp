@@ -188,6 +188,37 @@ TEST_F(KitInput, DisabledButtonIgnoresAndSwallows) {
   EXPECT_EQ(Take(), (Lines{"item down", "item up"}));
 }
 
+// A gate that the test opens and closes, as a panel's close animation does.
+class TestGate : public eng::Component, public kit::PointerGate {
+ public:
+  bool open = true;
+  bool PointerOpen() const override { return open; }
+};
+
+TEST_F(KitInput, AClosedGateStopsPressesOnEveryButtonBelowItWithoutLettingThemThrough) {
+  MakeButton("behind", {360, 640}, {720, 400});
+  auto* panel = Make<kit::Group>("panel", {360, 640});
+  auto* gate = panel->gameObject().AddComponent<TestGate>();
+  auto* inner = Make<kit::Group>("inner", {0, 0}, &panel->gameObject());
+  MakeButton("go", {0, 0}, {200, 100}, &inner->gameObject());
+  gate->open = false;
+  Click({360, 640});
+  EXPECT_TRUE(Take().empty()) << "neither the gated button nor the one behind it";
+  EXPECT_FALSE(kit::UIInput::Tap(scene, "go"));
+  std::vector<std::string> names;
+  kit::UIInput::TappableNames(scene, names);
+  EXPECT_EQ(names, (std::vector<std::string>{"behind"}));
+
+  gate->open = true;
+  Click({360, 640});
+  EXPECT_EQ(Take(), (Lines{"go down", "go up", "go click"}));
+  // Closed while held: the release comes, the click does not.
+  Down({360, 640});
+  gate->open = false;
+  Up({360, 640});
+  EXPECT_EQ(Take(), (Lines{"go down", "go up"}));
+}
+
 TEST_F(KitInput, SwitchedOffOrHiddenButtonsAreSkipped) {
   MakeButton("back", {360, 640});
   auto* front = MakeButton("front", {360, 640});

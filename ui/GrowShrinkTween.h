@@ -2,11 +2,14 @@
 // The open and close animation of a pop-up panel: scales one object along an easing curve over
 // normalised time (TimeScale units per second of game time) and calls back when it is done.
 // Growing pops the panel up from nothing with an overshoot; shrinking takes it down linearly.
+// While it shrinks, the buttons on its object and below take no taps: a panel on its way out
+// cannot be used a second time (a double click on its button pays and moves on once).
 #include <functional>
 #include <vector>
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "kit/Widget.h"
 
 // A curve of keys (time, value, in and out tangent); between two keys the value follows the
 // cubic Hermite segment of their value and tangents. Before the first and after the last key
@@ -37,7 +40,7 @@ class EaseCurve {
   std::vector<Key> keys_;
 };
 
-class GrowShrinkTween : public eng::Component {
+class GrowShrinkTween : public eng::Component, public kit::PointerGate {
  public:
   enum class eOperationState { none = 0, grow = 1, shrink = 2 };
   using CallBackEnd = std::function<void()>;
@@ -57,6 +60,7 @@ class GrowShrinkTween : public eng::Component {
   void Show(CallBackEnd _onShowEnd);
   void Hide(CallBackEnd _onHideEnd);
   static void FixEaseFunction(EaseCurve& curve);
+  bool PointerOpen() const override { return Operation != eOperationState::shrink; }
 
   // The curve the panels use unless the scene gives another.
   static EaseCurve DefaultGrowCurve();

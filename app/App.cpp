@@ -271,8 +271,8 @@ void DrawScene(sdl::SdlPlatform& platform, const eng::Scene& scene, eng::DrawLis
   eng::CollectDrawList(scene, list);
 }
 
-// The window (or the offscreen driver): the game loop with the real frame time, the demo's
-// pilot, the screenshot.
+// The window (or the offscreen driver): the game loop (the logic and the demo's pilot once per
+// 1/60 s step, the drawing once per displayed frame), the screenshot.
 int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
   sdl::SdlOptions so;
   so.headlessVideo = offscreen;

@@ -14,7 +14,9 @@
 // One frame (Scene::Frame) runs, in this order:
 //   input hooks -> Start of new components -> Update in scene order -> resumed routines and due
 //   delayed calls -> trigger contacts -> LateUpdate (tweens, particles) -> destroys and scene load.
-// Rendering reads the scene after Frame returns.
+// Rendering reads the scene after Frame returns. A frame is one step of the game's logic: the
+// window runs them 1/60 s apart whatever the display's rate and draws once per displayed frame
+// (engine/FrameLoop.h).
 //
 // While a scene is being built (Scene::BuildScope, and the builder of LoadScene) no callback runs;
 // when the build ends every active object gets Awake and OnEnable in creation order, so builders

@@ -359,6 +359,7 @@ bool ScenarioRunner::Start(std::string* error) {
   m_watched->clockSet = true;
   eng::Time::Reset();
   eng::Input::Reset();
+  m_logic.StartFrom(0);
   UseUnattendedServices(m_options.adMode, launch);
 
   Subscribe();
@@ -366,7 +367,7 @@ bool ScenarioRunner::Start(std::string* error) {
   RegisterServiceStartups();
   m_scene = std::make_unique<eng::Scene>();
   RegisterGameScenes(&m_game, m_options.scene);
-  if (!StartGameScenes(*m_scene, m_step) || !m_game) {
+  if (!StartGameScenes(*m_scene, eng::LogicClock::kStep) || !m_game) {
     if (error) *error = "the main scene did not start";
     return false;
   }
@@ -388,14 +389,20 @@ bool ScenarioRunner::Start(std::string* error) {
 }
 
 void ScenarioRunner::Frame() {
-  eng::Input::BeginFrame();
-  const bool back = m_backPending;
-  m_backPending = false;
-  if (back) eng::Input::KeyDown(eng::KeyCode::Back);
-  if (auto clock = ManualClockInUse()) clock->Advance(m_step);
-  m_scene->Frame(m_step);
-  if (back) eng::Input::KeyUp(eng::KeyCode::Back);
-  ReportChanges();
+  // The frames of a script come one `step` apart; the game's logic runs the 1/60 s steps that
+  // have come due by then, each with the input that came before its end.
+  ++m_frames;
+  const double now = m_frameOrigin + static_cast<double>(m_frames) * m_step;
+  const int steps = m_logic.Begin(now);
+  for (int i = 0; i < steps; ++i) {
+    eng::Input::BeginFrame();
+    m_input.Deliver(m_logic.StepEnd(i));
+    if (m_piloting) m_pilot->Step(eng::LogicClock::kStep, m_pilotTaps);
+    if (auto clock = ManualClockInUse()) clock->Advance(eng::LogicClock::kStep);
+    m_scene->Frame(eng::LogicClock::kStep);
+    ReportChanges();
+  }
+  m_now = now;
 }
 
 void ScenarioRunner::Fail(int line, const std::string& reason, const std::vector<std::string>* tappable) {
@@ -429,14 +436,17 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
       for (long i = frames(c.seconds); i > 0; --i) Frame();
       break;
     case K::Step:
+      // Later frames are counted from here at the new step.
+      m_frameOrigin = m_now;
+      m_frames = 0;
       m_step = static_cast<float>(c.seconds);
       break;
     case K::Press:
-      // Held from the next frame on, as the Space key would be.
-      eng::Input::KeyDown(eng::KeyCode::Space);
+      // Held from the next step on, as the Space key would be.
+      m_input.KeyDown(eng::KeyCode::Space, m_now);
       break;
     case K::Release:
-      eng::Input::KeyUp(eng::KeyCode::Space);
+      m_input.KeyUp(eng::KeyCode::Space, m_now);
       break;
     case K::Tap:
       if (!kit::UIInput::Tap(*m_scene, c.name)) {
@@ -449,13 +459,15 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
       ReportChanges();
       break;
     case K::Back:
-      m_backPending = true;
+      // Down in the next step, up in the one after.
+      m_input.KeyDown(eng::KeyCode::Back, m_now);
+      m_input.KeyUp(eng::KeyCode::Back, m_now);
       break;
     case K::Autoplay:
-      for (long i = frames(c.seconds); i > 0; --i) {
-        m_pilot->Step(m_step, false);
-        Frame();
-      }
+      m_piloting = true;
+      m_pilotTaps = false;
+      for (long i = frames(c.seconds); i > 0; --i) Frame();
+      m_piloting = false;
       m_pilot->Release();
       break;
     case K::Dump: {
@@ -473,10 +485,9 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
 void ScenarioRunner::RunDemo(double seconds) {
   if (!m_started) return;
   m_pilot->onTap = [this](std::string_view name) { Write({{"type", "tap"}, {"name", std::string(name)}}); };
-  for (long i = std::llround(seconds / m_step); i > 0; --i) {
-    m_pilot->Step(m_step, true);
-    Frame();
-  }
+  m_piloting = m_pilotTaps = true;
+  for (long i = std::llround(seconds / m_step); i > 0; --i) Frame();
+  m_piloting = m_pilotTaps = false;
   m_pilot->Release();
   m_pilot->onTap = nullptr;
 }

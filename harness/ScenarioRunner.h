@@ -30,6 +30,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MainScene.h"
+#include "engine/FrameLoop.h"
+#include "engine/InputQueue.h"
 #include "harness/ScenarioScript.h"
 #include "app/Startup.h"
 
@@ -49,7 +51,9 @@ struct ScenarioOptions {
   // unless told otherwise, so that a script gives the same lines every time.
   LaunchOptions launch;
   MainSceneConfig scene;
-  float step = 1.0f / 60.0f;  // the fixed step until a `step` command
+  // The time between two frames of a script until a `step` command. The game's logic always runs
+  // in steps of 1/60 s: a frame of 1/30 s runs two of them, a frame of 1/240 s one on every fourth.
+  float step = 1.0f / 60.0f;
   // The local ad service's mode ("ads.local_mode") until an `ads` command: skip shows no card and
   // reports every video as skipped, so that nothing waits for a human.
   std::string adMode = "skip";
@@ -85,7 +89,8 @@ class ScenarioRunner {
   // Writes the closing {"type":"end"} line.
   void Finish();
 
-  // One frame of the current step (pending key changes first).
+  // One frame of the current step: the logic steps due by its time, each after the input that
+  // came before its end.
   void Frame();
   // The snapshot a `dump` writes: phase, profile, stage, rings with their arcs, the line, the HUD,
   // the header and which panels are shown.
@@ -120,8 +125,15 @@ class ScenarioRunner {
   bool m_started = false;
   bool m_reporting = false;
   std::string m_lastError;
-  // Input that takes effect at the start of the next frame.
-  bool m_backPending = false;
+  // The script's frames and the game's logic steps under them (frame times in seconds since the
+  // start, counted from the last `step` command), and the input waiting for its step.
+  eng::LogicClock m_logic{0};
+  eng::InputQueue m_input;
+  double m_now = 0;
+  double m_frameOrigin = 0;
+  long m_frames = 0;
+  bool m_piloting = false;  // the pilot holds the button before each step
+  bool m_pilotTaps = false; // and taps the panels' buttons
 };
 
 // Parses `script` and runs it from a fresh start. A line the parser does not understand prints

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <chrono>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -170,9 +172,7 @@ bool SdlPlatform::Init() {
 bool SdlPlatform::quitRequested() const { return quit_ || (device_ && device_->quitRequested()); }
 
 void SdlPlatform::ReleaseHeld() {
-  for (eng::KeyCode k : {eng::KeyCode::Space, eng::KeyCode::Enter, eng::KeyCode::Back})
-    if (eng::Input::GetKey(k)) eng::Input::KeyUp(k);
-  if (eng::Input::GetPointer()) eng::Input::PointerUp(eng::Input::PointerPosition());
+  input_.ReleaseAll(arrived_);
   mouseDown_ = fingerDown_ = false;
 }
 
@@ -190,49 +190,68 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       eng::KeyCode k;
       if (!KeyOf(e.key.keysym.sym, k)) break;
       if (e.type == SDL_KEYDOWN)
-        eng::Input::KeyDown(k);
+        input_.KeyDown(k, arrived_);
       else
-        eng::Input::KeyUp(k);
+        input_.KeyUp(k, arrived_);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
       mouseDown_ = true;
-      eng::Input::PointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      input_.PointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, arrived_);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mouseDown_ = false;
-      eng::Input::PointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      input_.PointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, arrived_);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) break;
-      eng::Input::PointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+      input_.PointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, arrived_);
       break;
     case SDL_FINGERDOWN:
       if (fingerDown_ || mouseDown_) break;
       fingerDown_ = true;
       finger_ = e.tfinger.fingerId;
-      eng::Input::PointerDown({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)});
+      input_.PointerDown({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)}, arrived_);
       break;
     case SDL_FINGERMOTION:
       if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
-      eng::Input::PointerMove({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)});
+      input_.PointerMove({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)}, arrived_);
       break;
     case SDL_FINGERUP:
       if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
       fingerDown_ = false;
-      eng::Input::PointerUp({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)});
+      input_.PointerUp({e.tfinger.x * (kVirtualW - 1), e.tfinger.y * (kVirtualH - 1)}, arrived_);
       break;
     default: break;
   }
 }
 
-bool SdlPlatform::PumpEvents() {
-  eng::Input::BeginFrame();
+double SdlPlatform::Seconds() {
+  static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+void SdlPlatform::PollEvents(double arrived) {
+  arrived_ = arrived;
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+bool SdlPlatform::PumpEvents() {
+  eng::Input::BeginFrame();
+  PollEvents(0);
+  input_.DeliverAll();
   return !quitRequested();
+}
+
+double SdlPlatform::DisplayRate() const {
+  if (options_.displayRate > 0) return options_.displayRate;
+  if (options_.headlessVideo || !window_) return 60;
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
 }
 
 void SdlPlatform::RenderFrame(const std::function<void(eng::DrawList&)>& draw) {
@@ -283,31 +302,44 @@ bool SdlPlatform::Screenshot(const std::string& path) {
 int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
                          const std::function<void(eng::DrawList&)>& draw) {
   if (!window_) return 1;
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  bool first = true;
-  bool shotPending = !options_.screenshotPath.empty();
-  double elapsed = 0;
+  const double interval = 1.0 / DisplayRate();
+  // Offscreen, the clock is the frame count: every run gives the same frames, at full speed.
+  int64_t shown = 0;
+  const auto now = [&] { return options_.headlessVideo ? static_cast<double>(shown) * interval : Seconds(); };
+  eng::LogicClock logic;
+  eng::FramePacer pacer(interval);
+  double polled = now();
+  logic.Start(polled);
+  input_.Clear();
+  const bool shotPending = !options_.screenshotPath.empty();
   int code = 0;
-  while (PumpEvents()) {
-    const Uint64 start = SDL_GetPerformanceCounter();
-    float dt = kFixedStep;
-    if (!options_.headlessVideo && !first)
-      dt = std::clamp(static_cast<float>((start - last) / freq), 0.0f, kMaxFrameTime);
-    last = start;
-    first = false;
+  for (;;) {
+    // What arrived since the last frame is stamped with that frame's time: it came after it.
+    const double frameTime = now();
+    PollEvents(polled);
+    polled = frameTime;
+    if (quitRequested()) break;
 
-    const bool go = frame ? frame(dt) : true;
-    device_->Update(dt);
-    audio_.Update();
+    bool go = true;
+    const int steps = logic.Begin(frameTime);
+    for (int i = 0; i < steps && go && !quitRequested(); ++i) {
+      eng::Input::BeginFrame();
+      input_.Deliver(logic.StepEnd(i));
+      go = frame ? frame(kFixedStep) : true;
+      device_->Update(kFixedStep);
+      audio_.Update();
+      ++stats_.steps;
+    }
     RenderFrame(draw);
-    elapsed += dt;
-    if (shotPending && elapsed + 1e-9 >= options_.screenshotAfter) {
+    if (shotPending && static_cast<double>(logic.steps()) * kFixedStep + 1e-9 >= options_.screenshotAfter) {
       code = Screenshot(options_.screenshotPath) ? 0 : 1;
       Present();
+      ++stats_.frames;
       break;
     }
     Present();
+    ++stats_.frames;
+    ++shown;
     if (!presented_) {
       presented_ = true;
       eng::Log::Info(kFirstFrameLine);
@@ -316,10 +348,13 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       if (options_.audio) audio_.Open();
     }
     if (!go || quitRequested()) break;
-    if (!vsync_ && !options_.headlessVideo) {
-      // No vsync: keep to about 60 frames a second rather than spinning.
-      double spent = (SDL_GetPerformanceCounter() - start) / freq;
-      if (spent < kFixedStep) SDL_Delay(static_cast<Uint32>((kFixedStep - spent) * 1000.0));
+    if (!options_.headlessVideo) {
+      const double back = Seconds();
+      const double until = pacer.AfterPresent(back);
+      if (until > back) {
+        ++stats_.paced;
+        std::this_thread::sleep_for(std::chrono::duration<double>(until - back));
+      }
     }
   }
   return code;

@@ -12,18 +12,25 @@
 //         eng::CollectDrawList(scene, list);
 //       });
 //
-// One iteration of RunLoop:
-//   Input::BeginFrame -> SDL events into eng::Input -> frame(dt) -> device shake -> audio mirror
-//   -> BeginFrame clear -> draw(list) -> sort -> render -> screenshot when due -> present.
+// One iteration of RunLoop is one displayed frame:
+//   SDL events into the input queue -> for each logic step due (engine/FrameLoop.h): Input::BeginFrame,
+//   the queued events that came before the step's end into eng::Input, frame(1/60 s), device shake,
+//   audio mirror -> BeginFrame clear -> draw(list) -> sort -> render -> screenshot when due ->
+//   present -> a sleep when the present came back sooner than the display's interval.
 //
 // Input: mouse (left button) and touch (first finger) become pointer down/move/up in virtual
 // 720 x 1280 coordinates; Space and Enter are the play keys (held while down), Escape and the
 // system back key (AC_Back) the back key. Losing the window's focus releases whatever is held.
 // Closing the window, Device::Quit or RequestQuit end the loop after the current frame.
 //
-// Time: in a window, dt is the real frame time clamped to 1/15 s. With `headlessVideo` (the
-// offscreen driver, no display needed) every frame is a fixed 1/60 s and runs at full speed, so a
-// screenshot after N seconds shows the same frame every time.
+// Time: the game logic always steps 1/60 s; the loop draws once per displayed frame and runs the
+// steps that real time has brought due (at 60 frames a second one a frame, at 30 two, at 144 one
+// on most frames), so play is the same at any display rate. The loop keeps to the display's rate
+// (its refresh rate, or `displayRate`): a present that comes back sooner than that (the software
+// renderer under a virtual X server says it waits for the display and does not) is followed by a
+// sleep. With `headlessVideo` (the offscreen driver, no display needed) the loop's clock moves on
+// by exactly one display interval a frame and never sleeps, so a screenshot after N seconds shows
+// the same frame every time.
 #include <SDL.h>
 
 #include <functional>
@@ -31,6 +38,8 @@
 #include <string>
 
 #include "engine/Draw.h"
+#include "engine/FrameLoop.h"
+#include "engine/InputQueue.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -48,9 +57,10 @@ namespace ringsip::sdl {
 enum class RendererChoice { Automatic, Accelerated, Software };
 
 struct SdlOptions {
-  bool headlessVideo = false;   // SDL's offscreen video driver (no display needed), fixed 1/60 s steps
+  bool headlessVideo = false;   // SDL's offscreen video driver (no display needed), a clock of whole frames
+  double displayRate = 0;       // frames a second the loop keeps to; 0: the display's own (60 when unknown)
   std::string screenshotPath;   // when set: save a PNG after `screenshotAfter` s, then end the loop
-  double screenshotAfter = 0;   // seconds of frame time
+  double screenshotAfter = 0;   // seconds of game time
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
   bool audio = true;            // false: never open an audio device (true: RunLoop opens it after its first frame)
   RendererChoice renderer = RendererChoice::Automatic;
@@ -64,10 +74,16 @@ inline constexpr const char* kNoDisplayMessage =
 // Logged once, when RunLoop has presented its first frame (the start-up benchmark waits for it).
 inline constexpr const char* kFirstFrameLine = "ringsip: first frame presented";
 
+// What RunLoop has done so far.
+struct LoopStats {
+  int64_t frames = 0;  // frames presented
+  int64_t steps = 0;   // logic steps run
+  int64_t paced = 0;   // frames followed by a sleep to keep to the display's rate
+};
+
 class SdlPlatform {
  public:
-  static constexpr float kMaxFrameTime = 1.0f / 15.0f;
-  static constexpr float kFixedStep = 1.0f / 60.0f;
+  static constexpr float kFixedStep = eng::LogicClock::kStep;
 
   explicit SdlPlatform(SdlOptions options = {});
   ~SdlPlatform();
@@ -82,12 +98,18 @@ class SdlPlatform {
   bool Init();
   bool initialised() const { return window_ != nullptr; }
 
-  // Runs frames until `frame` returns false or a quit is asked. Returns the exit code: 0, or 1
-  // when a requested screenshot could not be saved.
+  // Runs frames until `frame` returns false or a quit is asked: `frame` once per logic step (its
+  // dt is always kFixedStep), `draw` once per displayed frame. Returns the exit code: 0, or 1 when
+  // a requested screenshot could not be saved.
   int RunLoop(const std::function<bool(float dt)>& frame, const std::function<void(eng::DrawList&)>& draw);
+  const LoopStats& loopStats() const { return stats_; }
+  // Frames a second RunLoop keeps to: `displayRate` when set, else the display's refresh rate
+  // (60 when the display does not say, and always 60 on the offscreen driver).
+  double DisplayRate() const;
 
   // The pieces of one iteration, for callers that drive frames themselves (tests, benchmarks).
-  // PumpEvents: Input::BeginFrame and this frame's events; returns false once a quit is asked.
+  // PumpEvents: Input::BeginFrame and every event that came since, at once; returns false once a
+  // quit is asked.
   bool PumpEvents();
   // Clears, lets `draw` fill the list, sorts and renders it; does not present.
   void RenderFrame(const std::function<void(eng::DrawList&)>& draw);
@@ -111,7 +133,10 @@ class SdlPlatform {
 
  private:
   void HandleEvent(const SDL_Event& e);
+  // SDL's pending events into the input queue, stamped `arrived`.
+  void PollEvents(double arrived);
   void ReleaseHeld();
+  static double Seconds();
 
   SdlOptions options_;
   SDL_Window* window_ = nullptr;
@@ -122,6 +147,9 @@ class SdlPlatform {
   std::shared_ptr<SdlDevice> device_;
   std::shared_ptr<eng::DeviceBackend> previousDevice_;
   eng::DrawList list_;
+  eng::InputQueue input_;
+  double arrived_ = 0;  // the time stamp of the events being handled
+  LoopStats stats_;
   bool videoUp_ = false;
   bool vsync_ = false;
   bool software_ = false;

@@ -27,6 +27,7 @@
 #include "platform/sdl/SdlPlatform.h"
 #include "bench/support/Frames.h"
 #endif
+#include "bench/support/Process.h"
 
 extern char** environ;
 
@@ -35,15 +36,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kBudgetRatio = 1.2;
 constexpr int kRuns = 7;
-
-std::string SelfDir() {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string p(buf, static_cast<size_t>(n));
-  const size_t slash = p.rfind('/');
-  return slash == std::string::npos ? "." : p.substr(0, slash);
-}
 
 // Milliseconds from spawning to the line `marker` on the child's stderr; the child is then ended.
 // Negative when it could not run, or ended without printing the line.
@@ -117,14 +109,12 @@ void BM_StartupToFirstTitleFrame(benchmark::State& state) {
   state.SkipWithError("built without SDL2");
   return;
 #else
-  const std::string dir = SelfDir();
+  const std::string dir = benchsupport::SelfDir();
   // The screenshot is never due: the game stays on its title until it is ended.
   const std::string shot = "/tmp/bench_startup_" + std::to_string(::getpid()) + ".png";
   const std::vector<std::string> game = {dir + "/ringsip", "--headless", "--screenshot", shot, "--after", "100000",
                                          "--assets", RINGSIP_SOURCE_ASSETS};
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  const std::string me = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+  const std::string me = benchsupport::SelfPath();
   const std::vector<std::string> bare = {me, "--bare-sdl"}, bareSoftware = {me, "--bare-sdl-software"};
   std::vector<double> gameMs, bareMs, bareSoftwareMs;
   for (auto _ : state) {
@@ -171,9 +161,5 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::RunBenchmarks(argc, argv);
 }

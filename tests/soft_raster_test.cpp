@@ -367,6 +367,62 @@ TEST(SoftRasterFrames, AChangedBackdropIsDrawnAgain) {
   EXPECT_TRUE(Pixels(r) == Pixels(fresh));
 }
 
+// A frame where one disc moves inside one band: the other bands are left as the frame before drew
+// them, and the picture is the one drawn from scratch; in another target, or after a frame drawn
+// in turns, everything is drawn again.
+TEST(SoftRasterFrames, BandsWhereNothingMovedAreLeftAsTheyAre) {
+  constexpr int w = 180, h = 7 * SoftRaster::kBandRows;
+  auto scene = [](SoftRaster& r, float x) {
+    r.Clear(Color::Black());
+    r.FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+    r.RoundRect({90, 30}, {1, 0}, {80, 20}, 8, kGreen, kRed, 2, BlendMode::Alpha);
+    const Vec2 line[] = {{10, 300}, {170, 330}, {90, 420}};
+    r.Polyline(line, 3, 5, kRed, BlendMode::Alpha);
+    // Rows 150 to 170: all in the third band.
+    r.Annulus({x, 160}, 0, 10, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Additive);
+  };
+  auto fresh = [&](float x) {
+    SoftRaster r(w, h);
+    scene(r, x);
+    return Pixels(r);
+  };
+  SoftRaster alone(w, h), helped(w, h, 2);
+  for (SoftRaster* r : {&alone, &helped}) {
+    SCOPED_TRACE(r->workers());
+    for (int frame = 0; frame < 6; ++frame) {
+      const float x = 30 + 20 * static_cast<float>(frame);
+      r->ResetStats();
+      r->BeginFrame();
+      scene(*r, x);
+      r->EndFrame();
+      ASSERT_TRUE(Pixels(*r) == fresh(x)) << "frame " << frame;
+      // The first frame draws everything; from the second on only the disc's band.
+      EXPECT_EQ(r->stats().bandsLeft, frame == 0 ? 0 : 6) << "frame " << frame;
+    }
+  }
+  // Into a target of its own the next frame draws every band again, and so does the frame after
+  // one that overflowed its recording.
+  std::vector<uint32_t> other(static_cast<size_t>(w) * h, 0);
+  alone.ResetStats();
+  alone.BeginFrame(other.data(), w * 4);
+  scene(alone, 150);
+  alone.EndFrame();
+  EXPECT_EQ(alone.stats().bandsLeft, 0);
+  EXPECT_TRUE(other == fresh(150));
+  alone.BeginFrame();
+  scene(alone, 150);
+  for (int i = 0; i < 9000; ++i)
+    alone.Annulus({static_cast<float>(i % 97), 380}, 0, 1, 0, kTurn, true, kGreen, kNone, 0, false, false,
+                  BlendMode::Alpha);
+  alone.EndFrame();
+  alone.ResetStats();
+  alone.BeginFrame();
+  scene(alone, 150);
+  alone.EndFrame();
+  EXPECT_EQ(alone.stats().bandsLeft, 0);
+  EXPECT_TRUE(Pixels(alone) == fresh(150));
+}
+
 TEST(SoftRasterFrames, AFrameLargerThanTheRecordingIsDrawnInTurns) {
   // More shapes than a recording holds: what is recorded is drawn and recording goes on, with the
   // same picture in the end.

@@ -308,6 +308,8 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
   const auto now = [&] { return options_.headlessVideo ? static_cast<double>(shown) * interval : Seconds(); };
   eng::LogicClock logic;
   eng::FramePacer pacer(interval);
+  const LoopStats before = stats_;
+  const double began = Seconds();
   double polled = now();
   logic.Start(polled);
   input_.Clear();
@@ -357,6 +359,11 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       }
     }
   }
+  char line[160];
+  std::snprintf(line, sizeof line, "ringsip: %lld frames presented in %.2f s, %lld logic steps, %lld paced",
+                static_cast<long long>(stats_.frames - before.frames), Seconds() - began,
+                static_cast<long long>(stats_.steps - before.steps), static_cast<long long>(stats_.paced - before.paced));
+  eng::Log::Info(line);
   return code;
 }
 

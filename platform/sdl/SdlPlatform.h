@@ -72,6 +72,7 @@ inline constexpr const char* kNoDisplayMessage =
     "ringsip: no display found (set DISPLAY, or run the headless demo: ringsip --demo --headless)";
 
 // Logged once, when RunLoop has presented its first frame (the start-up benchmark waits for it).
+// When the loop ends it logs "ringsip: N frames presented in S s, M logic steps, P paced".
 inline constexpr const char* kFirstFrameLine = "ringsip: first frame presented";
 
 // What RunLoop has done so far.

@@ -87,7 +87,9 @@ void SoftRaster::BeginFrame(uint32_t* target, int pitchBytes) {
 }
 
 void SoftRaster::EndFrame() {
+  ending_ = true;
   Flush();
+  ending_ = false;
   recording_ = false;
 }
 
@@ -149,6 +151,9 @@ void SoftRaster::Flush() {
     return;
   }
   prefix_ = Prefix::None;
+  // A frame recorded whole before its end (no overflow) may leave the bands that did not change.
+  const bool whole = recording_ && firstFlush_ && ending_ && CoversAll(ops_[0]);
+  unchanged_.assign(static_cast<size_t>(bands_), 0);
   if (recording_ && firstFlush_ && CoversAll(ops_[0])) {
     const size_t keptCount = keptOps_.ops.size();
     if (keptValid_ && ops_.size() >= keptCount && SamePrefix(keptOps_, keptCount) == keptCount) {
@@ -173,9 +178,13 @@ void SoftRaster::Flush() {
         ++stats_.kept;
       }
     }
+    if (whole) MarkUnchangedBands();
     Save(last_, ops_.size());
   }
   firstFlush_ = false;
+  lastWhole_ = whole;
+  lastTarget_ = target_;
+  lastStride_ = stride_;
 
   if (threads_.empty()) {
     for (int b = 0; b < bands_; ++b) DrawBand(b, scratch_[0]);
@@ -250,7 +259,46 @@ void RestoreRow(uint32_t* row, const uint32_t* in, int w) {
 }
 }  // namespace
 
+bool SoftRaster::SameShape(const Op& now, const Op& before) const {
+  // The same shape with its points or bytes elsewhere in the recording is still the same shape.
+  Op a = now, b = before;
+  a.first = b.first = 0;
+  if (!(a == b)) return false;
+  if (now.HasPoints())
+    return before.first + before.count <= last_.points.size() &&
+           std::equal(points_.begin() + now.first, points_.begin() + now.first + now.count,
+                      last_.points.begin() + before.first);
+  if (now.kind == Op::Kind::Image)
+    return before.first + before.count <= last_.bytes.size() &&
+           std::equal(bytes_.begin() + now.first, bytes_.begin() + now.first + now.count,
+                      last_.bytes.begin() + before.first);
+  return true;
+}
+
+void SoftRaster::MarkUnchangedBands() {
+  // A picture about to be kept is drawn whole; so is one drawn into another target.
+  if (!lastWhole_ || target_ != lastTarget_ || stride_ != lastStride_ || prefix_ == Prefix::Keep) return;
+  const std::vector<Op>& was = last_.ops;
+  for (int b = 0; b < bands_; ++b) {
+    // The bands a shape reaches, as DrawOps picks them.
+    const float fy0 = static_cast<float>(b * kBandRows), fy1 = static_cast<float>(std::min(h_, (b + 1) * kBandRows));
+    const auto in = [&](const Op& op) { return !(op.y1 < fy0 || op.y0 >= fy1); };
+    size_t i = 0, j = 0;
+    for (;;) {
+      while (i < ops_.size() && !in(ops_[i])) ++i;
+      while (j < was.size() && !in(was[j])) ++j;
+      if (i == ops_.size() || j == was.size() || !SameShape(ops_[i], was[j])) break;
+      ++i, ++j;
+    }
+    if (i == ops_.size() && j == was.size()) {
+      unchanged_[static_cast<size_t>(b)] = 1;
+      ++stats_.bandsLeft;
+    }
+  }
+}
+
 void SoftRaster::DrawBand(int band, Scratch& sc) {
+  if (recording_ && unchanged_[static_cast<size_t>(band)]) return;
   const int y0 = band * kBandRows, y1 = std::min(h_, (band + 1) * kBandRows), rows = y1 - y0;
   float* mask = sc.mask.data();
   if (!recording_) {  // one shape at once, straight into the target

@@ -38,6 +38,10 @@
 // with exactly the same shapes, compared value by value with their points and bytes, start from
 // that picture instead of drawing them again. The result is the same to the bit.
 //
+// The target keeps its pixels from one frame to the next (the window's surface does): a band whose
+// shapes are all the same as the ones the frame before drew there, compared the same way, is left
+// as it is, so a frame of play draws and streams out only the bands where something moved.
+//
 // All buffers and threads are made by the constructor: drawing allocates nothing. When a frame
 // records more than its buffers hold, what is recorded so far is drawn and recording goes on.
 #include <atomic>
@@ -64,6 +68,7 @@ class SoftRaster {
     int flushes = 0;  // times a frame's recording was drawn (once per frame, more when it overflowed)
     int reused = 0;   // frames that started from the kept picture of their first shapes
     int kept = 0;     // times the picture of a frame's first shapes was kept
+    int bandsLeft = 0;  // bands left as the frame before drew them (their shapes all the same)
   };
 
   // `workers` extra threads share the bands of a frame (0: the calling thread draws alone).
@@ -156,6 +161,10 @@ class SoftRaster {
   size_t SamePrefix(const Snapshot& snap, size_t limit) const;
   void Save(Snapshot& snap, size_t count) const;
   bool CoversAll(const Op& op) const;
+  // Before a frame's only flush: marks the bands whose shapes are, value by value and in order,
+  // the ones the frame before drew there into the same target, which still holds their pixels.
+  void MarkUnchangedBands();
+  bool SameShape(const Op& now, const Op& before) const;
 
   int w_, h_;
   std::vector<uint32_t> own_;
@@ -181,6 +190,13 @@ class SoftRaster {
   bool keptValid_ = false;
   Prefix prefix_ = Prefix::None;
   size_t prefixCount_ = 0;
+
+  // Bands this flush leaves as they are (1), and what the frame before was drawn into.
+  std::vector<uint8_t> unchanged_;
+  const uint32_t* lastTarget_ = nullptr;
+  int lastStride_ = 0;
+  bool lastWhole_ = false;  // the frame before was drawn whole, in one flush
+  bool ending_ = false;     // this flush ends the frame
 
   // The bands of a flush, shared by the calling thread and the workers.
   std::vector<std::thread> threads_;

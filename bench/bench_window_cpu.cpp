@@ -1,0 +1,229 @@
+// CPU of the game in a real window: the program itself (`ringsip --demo --renderer software`) plays
+// its demo in a window of a virtual X server whose display runs at 60 frames a second, and the
+// CPU time of all its threads is read from /proc over a few seconds of play; beside it, at the same
+// time and on the same server, a bare SDL program (this binary with --bare-window) opens a window
+// of the same size on SDL's software renderer and clears and presents it 60 times a second. The
+// game may use at most 10 % of one core; the line gives both and their ratio.
+//
+// The virtual X server under which presents do not wait for the display is where a loop that
+// trusts the renderer's vsync spins: the budget holds only when the loop paces itself. Without
+// Xvfb (and without a display to use instead) the benchmark says so and skips.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef RINGSIP_HAVE_SDL
+#include <SDL.h>
+
+#include "platform/sdl/SdlPlatform.h"
+#endif
+#include "bench/support/Process.h"
+
+namespace {
+
+constexpr double kBudgetShare = 0.10;  // of one core
+constexpr double kWarmSeconds = 3;     // after the first frame: the title, into play
+constexpr double kMeasureSeconds = 8;  // demo play measured
+constexpr const char* kBareMarker = "bare window: presented";
+
+#ifdef RINGSIP_HAVE_SDL
+using Clock = std::chrono::steady_clock;
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t a = 0; a <= dirs.size();) {
+    size_t b = dirs.find(':', a);
+    if (b == std::string::npos) b = dirs.size();
+    const std::string file = dirs.substr(a, b - a) + "/" + program;
+    if (::access(file.c_str(), X_OK) == 0) return true;
+    a = b + 1;
+  }
+  return false;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Waits up to `seconds` for `done`.
+template <class Done>
+bool WaitFor(double seconds, Done done) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// A virtual X server of our own on a free display number, 1280 x 1024 at 60 frames a second.
+struct VirtualDisplay {
+  benchsupport::Child server;
+  std::string name;  // ":N"
+
+  bool Start() {
+    for (int n = 90; n < 110; ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (Exists(socket) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      const std::string display = ":" + std::to_string(n);
+      if (!server.Start({"/usr/bin/env", "Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, ""))
+        return false;
+      if (WaitFor(10, [&] { return Exists(socket) || !server.running(); }) && server.running()) {
+        name = display;
+        return true;
+      }
+      server.Stop(SIGKILL);
+    }
+    return false;
+  }
+};
+
+// The yardstick: a window of the game's size on the software renderer, cleared and presented at
+// the display's 60 frames a second (its presents do not wait, so it sleeps to the next frame).
+int BareWindow() {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  // The game's own window size: 85 % of the usable height, portrait 720 : 1280.
+  SDL_Rect usable{0, 0, 0, 0};
+  const int dh = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? usable.h : 1024;
+  const int h = std::max(480, static_cast<int>(dh * 0.85f));
+  const int w = std::max(270, static_cast<int>(std::lround(h * 720.0 / 1280.0)));
+  SDL_Window* win = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+  if (!win) return 1;
+  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) return 1;
+  bool announced = false, quit = false;
+  auto next = Clock::now();
+  while (!quit) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_QUIT) quit = true;
+    SDL_SetRenderDrawColor(r, 27, 22, 64, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+    if (!announced) {
+      std::fprintf(stderr, "%s\n", kBareMarker);
+      std::fflush(stderr);
+      announced = true;
+    }
+    next += std::chrono::microseconds(16667);
+    const auto now = Clock::now();
+    if (next > now)
+      std::this_thread::sleep_until(next);
+    else
+      next = now;
+  }
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(win);
+  SDL_Quit();
+  return 0;
+}
+
+// Frames a second from the game's closing line "ringsip: N frames presented in S s ...", or 0.
+double FramesPerSecond(const std::string& log) {
+  const size_t at = log.rfind(" frames presented in ");
+  if (at == std::string::npos) return 0;
+  size_t start = log.rfind(' ', at - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  const double frames = std::atof(log.c_str() + start);
+  const double seconds = std::atof(log.c_str() + at + std::strlen(" frames presented in "));
+  return seconds > 0 ? frames / seconds : 0;
+}
+#endif
+
+void BM_WindowCpuAtSixtyFrames(benchmark::State& state) {
+#ifndef RINGSIP_HAVE_SDL
+  state.SkipWithError("built without SDL2");
+  return;
+#else
+  VirtualDisplay xvfb;
+  std::string display;
+  if (OnPath("Xvfb") && xvfb.Start()) {
+    display = xvfb.name;
+  } else if (const char* d = std::getenv("DISPLAY"); d && *d) {
+    display = d;
+  } else {
+    std::printf("budget game in a window at 60 frames a second: skipped (no Xvfb to start and no display)\n");
+    std::fflush(stdout);
+    state.SkipWithError("no Xvfb and no display");
+    return;
+  }
+  const std::string tmp = (std::filesystem::temp_directory_path() / ("bench_window_cpu_" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(tmp);
+  const std::vector<std::string> env = {"DISPLAY=" + display, "XDG_DATA_HOME=" + tmp + "/data",
+                                        "XDG_CONFIG_HOME=" + tmp + "/config", "SDL_VIDEODRIVER=x11"};
+  const std::string gameLog = tmp + "/game.log", bareLog = tmp + "/bare.log";
+  double gameShare = 0, bareShare = 0, fps = 0;
+  for (auto _ : state) {
+    benchsupport::Child game, bare;
+    const bool started =
+        game.Start({benchsupport::SelfDir() + "/ringsip", "--demo", "--renderer", "software", "--assets",
+                    RINGSIP_SOURCE_ASSETS},
+                   env, gameLog) &&
+        bare.Start({benchsupport::SelfPath(), "--bare-window"}, env, bareLog);
+    const bool up = started && WaitFor(20, [&] {
+                      return benchsupport::ReadFile(gameLog).find(ringsip::sdl::kFirstFrameLine) != std::string::npos &&
+                             benchsupport::ReadFile(bareLog).find(kBareMarker) != std::string::npos;
+                    });
+    if (!up) {
+      std::printf("budget game in a window at 60 frames a second: skipped (the game or the bare window did not "
+                  "come up on %s)\n%s", display.c_str(), benchsupport::ReadFile(gameLog).c_str());
+      std::fflush(stdout);
+      state.SkipWithError("the game or the bare window did not come up");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kWarmSeconds));
+    const int64_t g0 = game.CpuNs(), b0 = bare.CpuNs();
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureSeconds));
+    const int64_t g1 = game.CpuNs(), b1 = bare.CpuNs();
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    game.Stop(SIGTERM);
+    bare.Stop(SIGTERM);
+    gameShare = static_cast<double>(g1 - g0) * 1e-9 / wall;
+    bareShare = static_cast<double>(b1 - b0) * 1e-9 / wall;
+    fps = FramesPerSecond(benchsupport::ReadFile(gameLog));
+    state.SetIterationTime(wall);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(tmp, ec);
+  const double ratio = bareShare > 0 ? gameShare / bareShare : 0;
+  state.counters["game_core_share"] = gameShare;
+  state.counters["bare_core_share"] = bareShare;
+  state.counters["ratio"] = ratio;
+  state.counters["game_fps"] = fps;
+  std::printf("budget game in a window at 60 frames a second (demo play, software renderer, %s): %.1f %% of a core "
+              "(at most %.0f %%) %s; %.1f frames a second; the bare SDL window presenting at the same rate %.1f %%, "
+              "ratio %.1f\n",
+              display.c_str(), gameShare * 100, kBudgetShare * 100, gameShare <= kBudgetShare ? "ok" : "OVER", fps,
+              bareShare * 100, ratio);
+  std::fflush(stdout);
+#endif
+}
+BENCHMARK(BM_WindowCpuAtSixtyFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) {
+#ifdef RINGSIP_HAVE_SDL
+    return BareWindow();
+#else
+    return 1;
+#endif
+  }
+  return benchsupport::RunBenchmarks(argc, argv);
+}

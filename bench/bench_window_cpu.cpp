@@ -73,6 +73,9 @@ struct VirtualDisplay {
   benchsupport::Child server;
   std::string name;  // ":N"
 
+  // Asked to end, the server takes its socket and lock file with it.
+  ~VirtualDisplay() { server.Stop(SIGTERM); }
+
   bool Start() {
     for (int n = 90; n < 110; ++n) {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);

@@ -314,6 +314,12 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
   logic.Start(polled);
   input_.Clear();
   const bool shotPending = !options_.screenshotPath.empty();
+  // In a window a frame drawn on the CPU fits a display interval on one core many times over:
+  // helper threads would only add the cost of waking them. They join in when drawing takes more
+  // than half an interval.
+  const bool helpersWhenSlow = !options_.headlessVideo && renderer_->softwarePath();
+  if (helpersWhenSlow) renderer_->SetSoftwareWorkers(0);
+  double drawing = 0;  // seconds a frame's drawing takes, smoothed
   int code = 0;
   for (;;) {
     // What arrived since the last frame is stamped with that frame's time: it came after it.
@@ -332,7 +338,12 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       audio_.Update();
       ++stats_.steps;
     }
+    const double drawStart = helpersWhenSlow ? Seconds() : 0;
     RenderFrame(draw);
+    if (helpersWhenSlow && renderer_->softwareWorkers() == 0) {
+      drawing += (Seconds() - drawStart - drawing) * 0.05;
+      if (drawing > interval / 2) renderer_->SetSoftwareWorkers(SdlRenderer::DefaultSoftwareWorkers());
+    }
     if (shotPending && static_cast<double>(logic.steps()) * kFixedStep + 1e-9 >= options_.screenshotAfter) {
       code = Screenshot(options_.screenshotPath) ? 0 : 1;
       Present();

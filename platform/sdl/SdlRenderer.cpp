@@ -221,6 +221,8 @@ void SdlRenderer::SetSoftwareWorkers(int workers) {
   raster_ = std::make_unique<SoftRaster>(raster_->width(), raster_->height(), std::max(0, workers));
 }
 
+int SdlRenderer::softwareWorkers() const { return raster_ ? raster_->workers() : 0; }
+
 int SdlRenderer::SoftWorkers() {
   // A few helpers share the bands of a frame; one core is left to the rest of the program.
   const unsigned cores = std::thread::hardware_concurrency();

@@ -94,6 +94,9 @@ class SdlRenderer {
   // Threads that help draw a frame on the CPU besides the calling one (by default up to three,
   // one core left free). No effect on the accelerated path.
   void SetSoftwareWorkers(int workers);
+  int softwareWorkers() const;
+  // The helpers a frame gets by default: up to three, one core left to the rest of the program.
+  static int DefaultSoftwareWorkers() { return SoftWorkers(); }
 
   // Low-level shapes in virtual-screen pixels (y down); they queue geometry (or draw into the
   // CPU buffer), and Render and Flush send it. Exposed for the app's own backdrop drawing.

@@ -184,7 +184,9 @@ TEST_F(UserInfoTest, LoadedValuesOutsideTheirRangeAreRepairedWithOneLogLine) {
     const UserInfo& u = Load();
     EXPECT_EQ(c.field(u), c.expected);
     EXPECT_EQ(log.Count("out of range"), c.key ? 1u : 0u);
-    if (c.key) EXPECT_TRUE(log.Contains(std::string("Profile: ") + c.key + " ")) << c.key;
+    if (c.key) {
+      EXPECT_TRUE(log.Contains(std::string("Profile: ") + c.key + " ")) << c.key;
+    }
   }
 
   env.store->DeleteAll();

@@ -1,8 +1,9 @@
 // The meta-game's panels in the main scene as the program builds it: the avatar suggestion after a
 // next stage (at 29 and 30 gems, once, never with an interstitial or before a timed stage), the
 // album opening a collectible won at a clear and opened from the result (closing at once, the
-// reward shown again), the store from the header during play (the HUD's timers stand still), an
-// avatar chosen from the pause panel, and going home closing what is open.
+// reward shown again), the store from the header during play (the HUD's timers stand still) and
+// over the pause panel (play stays paused once it closes), an avatar chosen from the pause panel,
+// and going home closing what is open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +20,7 @@
 #include "ui/PanelAvatar.h"
 #include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelCollection.h"
+#include "ui/PanelPause.h"
 #include "ui/UIStore.h"
 #include "wired_scene_support.h"
 
@@ -33,6 +35,14 @@ class MetaFlowTest : public wiretest::WiredSceneTest {
     Open(stage, gems);
     PlayAndClear();
     Run(3);
+  }
+  // One second into a timed stage, with 20 gems.
+  void IntoATimedStage() {
+    std::vector<std::string> lines(12, wiretest::kTimedStage);
+    Stages(lines);
+    Open(0, 20);
+    ASSERT_TRUE(Tap("title.play"));
+    Run(1);
   }
 };
 
@@ -128,11 +138,7 @@ TEST_F(MetaFlowTest, TheAlbumOpensTheCollectibleOfAClearAndComesFromTheResult) {
 }
 
 TEST_F(MetaFlowTest, TheStoreFromTheHeaderDuringPlayStopsTheHudsTimers) {
-  std::vector<std::string> lines(12, wiretest::kTimedStage);
-  Stages(lines);
-  Open(0, 20);
-  ASSERT_TRUE(Tap("title.play"));
-  Run(1);
+  IntoATimedStage();
   const float left = refs().GamePanel->delta;
   ASSERT_TRUE(Tap("header.store"));
   Run(2);
@@ -145,6 +151,30 @@ TEST_F(MetaFlowTest, TheStoreFromTheHeaderDuringPlayStopsTheHudsTimers) {
   Run(0.6);
   ASSERT_TRUE(Tap("store.close"));
   Run(0.6);
+  EXPECT_FALSE(ProgramDefine::bGamePause);
+  Run(1);
+  EXPECT_LT(refs().GamePanel->delta, left);
+}
+
+TEST_F(MetaFlowTest, TheStoreFromTheHeaderOverThePausePanelLeavesPlayPausedWhenItCloses) {
+  IntoATimedStage();
+  ASSERT_TRUE(Tap("header.pause"));
+  const float left = refs().GamePanel->delta;
+  for (const char* close : {"store.close", "back"}) {
+    ASSERT_TRUE(Tap("header.store"));
+    Run(0.6);
+    if (std::string(close) == "back")
+      svctest::PressBack(*scene_);
+    else
+      ASSERT_TRUE(Tap(close));
+    Run(0.6);
+    EXPECT_FALSE(Shown(refs().StorePanel)) << close;
+    EXPECT_TRUE(Shown(refs().PausePanel)) << close;
+    EXPECT_TRUE(ProgramDefine::bGamePause) << close << ": the pause panel is still open";
+    Run(1);
+    EXPECT_FLOAT_EQ(refs().GamePanel->delta, left) << close << ": the stage's time stands still";
+  }
+  ASSERT_TRUE(Tap("pause.continue"));
   EXPECT_FALSE(ProgramDefine::bGamePause);
   Run(1);
   EXPECT_LT(refs().GamePanel->delta, left);

@@ -87,6 +87,7 @@ void UIStore::StoreEnd(int64_t endLocalMs) {
 }
 
 void UIStore::Show(bool bTweenPlay) {
+  if (!gameObject().activeSelf()) m_bPausedBefore = ProgramDefine::bGamePause;
   ProgramDefine::bGamePause = true;
   initValue();
   BackKeyPanel::Show(bTweenPlay);
@@ -111,7 +112,7 @@ void UIStore::RestoreCountdown() {
 }
 
 void UIStore::OnBtnHide() {
-  ProgramDefine::bGamePause = false;
+  ProgramDefine::bGamePause = m_bPausedBefore;
   BackKeyPanel::OnBtnHide();
 }
 

@@ -71,11 +71,15 @@ class UIStore : public BackKeyPanel {
   bool bStart = false;
   float NextADShowTime = 0;  // seconds left of the video's wait; 0 or less: a video may be asked for
   int prevSec = -1;
+  // Whether play was already paused when the store opened (over the pause panel): closing the
+  // store then leaves it paused.
+  bool m_bPausedBefore = false;
 
   ~UIStore() override;
 
   void Show(bool bTweenPlay) override;
-  // The close button and the back key: play's timers run again, then the store shrinks away.
+  // The close button and the back key: play's timers run again (unless the store was opened over
+  // a panel that pauses play), then the store shrinks away.
   void OnBtnHide() override;
   void initValue();
   void checkToggleValue();

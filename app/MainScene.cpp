@@ -1,7 +1,7 @@
 #include "app/MainScene.h"
 
 #include "app/MetaPanels.h"
-#include "app/MetaPanelsA.h"
+#include "app/RewardPanels.h"
 #include "app/SceneUi.h"
 
 #include <fmt/format.h>
@@ -584,7 +584,7 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   AddFail(ui, scene, m);
   AddResult(ui, scene, m);
   AddPause(ui, scene, m);
-  AddMetaPanelsA(ui, scene, m);
+  AddRewardPanels(ui, scene, m);
   AddHeader(ui, scene, m);
   AddOptions(ui, scene, m);
   AddExit(ui, scene, m);

@@ -129,7 +129,7 @@ struct MainScene {
   kit::Button* popupClose = nullptr;
 
   MetaPanels meta;  // the store, the avatars, the suggestion and the album
-  // The meta-game's pieces (MetaPanelsA.h); the panels themselves are in `refs`.
+  // The meta-game's pieces (RewardPanels.h); the panels themselves are in `refs`.
   std::array<kit::Button*, 5> dailyVideo{};  // one per day, all "daily.video"; only today's shows
   kit::Button* dailyClose = nullptr;
   RandomGiftBox* giftBox = nullptr;  // on the HUD

@@ -12,6 +12,6 @@ struct MainScene;
 
 // Builds the four pieces into the scene (the gift box on the HUD, which must be built already)
 // and fills their fields of `m`; the HUD's GiftBox is wired here as the scene would.
-void AddMetaPanelsA(Ui& ui, eng::Scene& scene, MainScene& m);
+void AddRewardPanels(Ui& ui, eng::Scene& scene, MainScene& m);
 
 }  // namespace ringsip

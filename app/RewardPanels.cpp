@@ -1,4 +1,4 @@
-#include "app/MetaPanelsA.h"
+#include "app/RewardPanels.h"
 
 #include <string>
 
@@ -251,7 +251,7 @@ void AddRating(Ui& ui, eng::Scene& scene, MainScene& m) {
 
 }  // namespace
 
-void AddMetaPanelsA(Ui& ui, eng::Scene& scene, MainScene& m) {
+void AddRewardPanels(Ui& ui, eng::Scene& scene, MainScene& m) {
   AddGiftBox(ui, m);
   AddDaily(ui, scene, m);
   AddJackpot(ui, scene, m);

@@ -423,6 +423,65 @@ TEST(SoftRasterFrames, BandsWhereNothingMovedAreLeftAsTheyAre) {
   EXPECT_TRUE(Pixels(alone) == fresh(150));
 }
 
+// Frames where some shapes move, come and go among still ones (a ring whose hole things move in,
+// a polygon they cut, text, polylines, glows, boxes): a band that changed is drawn only over the
+// columns its changed shapes reach, and every frame is the picture drawn from scratch.
+TEST(SoftRasterFrames, OnlyTheColumnsWhereShapesChangedAreDrawnAgain) {
+  constexpr int w = 300, h = 5 * SoftRaster::kBandRows;
+  uint8_t glyph[12 * 7];
+  for (int i = 0; i < 12 * 7; ++i) glyph[i] = static_cast<uint8_t>((i * 37) % 256);
+  auto scene = [&](SoftRaster& r, int frame) {
+    const float t = static_cast<float>(frame);
+    r.Clear(Color::Black());
+    r.FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+    // A ring round the middle whose colour pulses (its hole is left alone), and a disc moving
+    // inside the hole.
+    r.Annulus({150, 160}, 90, 110, 0, kTurn, true, Color{0, 0.5f + 0.04f * t, 0, 1}, kRed, 2, true, false,
+              BlendMode::Alpha);
+    r.Annulus({120 + 6 * t, 150}, 0, 12, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Additive);
+    // A still polygon the moving box crosses, so the box's columns grow to all of the polygon's.
+    const Vec2 poly[] = {{20, 20}, {110, 35}, {80, 100}, {30, 90}};
+    r.Polygon(poly, 4, Color{0.2f, 0.4f, 0.9f, 0.7f}, BlendMode::Alpha);
+    r.RoundRect({40 + 4 * t, 60}, {1, 0}, {10, 6}, 3, kGreen, kNone, 0, BlendMode::Alpha);
+    // Moving text and a polyline whose end moves; a still polyline and a still box.
+    r.Coverage(glyph, 12, 7, 12, {200 + 3 * t, 20}, {12, 7}, 0, {0, 0}, Color::White(), BlendMode::Alpha);
+    r.Coverage(glyph, 12, 7, 12, {230, 250}, {24, 14}, 15 * t, {242, 257}, kRed, BlendMode::Alpha);
+    const Vec2 line[] = {{10, 200}, {60, 230}, {90 + 2 * t, 300}};
+    r.Polyline(line, 3, 4, kRed, BlendMode::Alpha);
+    const Vec2 still[] = {{200, 280}, {290, 300}};
+    r.Polyline(still, 2, 2, kGreen, BlendMode::Additive);
+    r.RoundRect({250, 120}, {0.8f, 0.6f}, {20, 12}, 4, kRed, kGreen, 2, BlendMode::Alpha);
+    // Sparks that come and go, so frames differ in how many shapes they have.
+    for (int k = 0; k < frame % 4; ++k)
+      r.Annulus({260 + 8 * static_cast<float>(k), 200}, 0, 3, 0, kTurn, true, Color::White(), kNone, 0, false,
+                false, BlendMode::Additive);
+    r.Annulus({280, 40}, 0, 6, 0, kTurn, true, Color{1, 1, 0, 0.5f}, kNone, 0, false, false, BlendMode::Alpha);
+  };
+  auto fresh = [&](int frame) {
+    SoftRaster r(w, h);
+    scene(r, frame);
+    return Pixels(r);
+  };
+  SoftRaster alone(w, h), helped(w, h, 2);
+  for (SoftRaster* r : {&alone, &helped}) {
+    SCOPED_TRACE(r->workers());
+    int narrowed = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+      r->ResetStats();
+      r->BeginFrame();
+      scene(*r, frame);
+      r->EndFrame();
+      ASSERT_TRUE(Pixels(*r) == fresh(frame)) << "frame " << frame;
+      narrowed += r->stats().bandsNarrowed;
+      if (frame == 0) {
+        EXPECT_EQ(r->stats().bandsNarrowed, 0);
+      }
+    }
+    // Every band has something moving in it, and none of them moves over the whole width.
+    EXPECT_GE(narrowed, 11 * 4);
+  }
+}
+
 TEST(SoftRasterFrames, AFrameLargerThanTheRecordingIsDrawnInTurns) {
   // More shapes than a recording holds: what is recorded is drawn and recording goes on, with the
   // same picture in the end.

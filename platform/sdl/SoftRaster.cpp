@@ -51,6 +51,11 @@ SoftRaster::SoftRaster(int width, int height, int workers)
     snap->bytes.reserve(byteLimit_);
   }
   kept_.assign(static_cast<size_t>(w_ + 2) * h_, 0);
+  const size_t bandsMax = static_cast<size_t>(h_ / kBandRows + 1);
+  runLo_.reserve(bandsMax * kMaxRuns);
+  runHi_.reserve(bandsMax * kMaxRuns);
+  runCount_.reserve(bandsMax);
+  reached_.assign(static_cast<size_t>(w_), 0);
   mapped_.reserve(4096);
   bands_ = (h_ + kBandRows - 1) / kBandRows;
   workers = std::clamp(workers, 0, 16);
@@ -154,6 +159,9 @@ void SoftRaster::Flush() {
   // A frame recorded whole before its end (no overflow) may leave the bands that did not change.
   const bool whole = recording_ && firstFlush_ && ending_ && CoversAll(ops_[0]);
   unchanged_.assign(static_cast<size_t>(bands_), 0);
+  runCount_.assign(static_cast<size_t>(bands_), 1);
+  runLo_.assign(static_cast<size_t>(bands_) * kMaxRuns, 0);
+  runHi_.assign(static_cast<size_t>(bands_) * kMaxRuns, w_ - 1);
   if (recording_ && firstFlush_ && CoversAll(ops_[0])) {
     const size_t keptCount = keptOps_.ops.size();
     if (keptValid_ && ops_.size() >= keptCount && SamePrefix(keptOps_, keptCount) == keptCount) {
@@ -245,22 +253,29 @@ void KeepRow(uint32_t* out, const uint32_t* row, int w) {
   }
 }
 
-void RestoreRow(uint32_t* row, const uint32_t* in, int w) {
+// The pixels x0 <= x <= x1 of a kept row.
+void RestoreColumns(uint32_t* row, const uint32_t* in, int w, int x0, int x1) {
   const uint32_t runs = in[0];
   if (runs == 0) {
-    std::memcpy(row, in + 1, sizeof(uint32_t) * static_cast<size_t>(w));
+    std::memcpy(row + x0, in + 1 + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0 + 1));
     return;
   }
   const uint32_t* pair = in + 1;
-  for (uint32_t i = 0; i < runs; ++i, pair += 2) {
-    Fill(row, static_cast<int>(pair[0]), pair[1]);
-    row += pair[0];
+  for (int x = 0, i = 0; i < static_cast<int>(runs) && x <= x1 && x < w; ++i, pair += 2) {
+    const int end = x + static_cast<int>(pair[0]);
+    const int a = std::max(x, x0), b = std::min(end - 1, x1);
+    if (a <= b) Fill(row + a, b - a + 1, pair[1]);
+    x = end;
   }
 }
+
 }  // namespace
 
 bool SoftRaster::SameShape(const Op& now, const Op& before) const {
   // The same shape with its points or bytes elsewhere in the recording is still the same shape.
+  if (now.kind != before.kind || now.x0 != before.x0 || now.x1 != before.x1 || now.y0 != before.y0 ||
+      now.y1 != before.y1 || now.count != before.count)
+    return false;
   Op a = now, b = before;
   a.first = b.first = 0;
   if (!(a == b)) return false;
@@ -293,7 +308,141 @@ void SoftRaster::MarkUnchangedBands() {
     if (i == ops_.size() && j == was.size()) {
       unchanged_[static_cast<size_t>(b)] = 1;
       ++stats_.bandsLeft;
+    } else if (ChangedColumns(b)) {
+      NarrowBand(b);
     }
+  }
+}
+
+namespace {
+// A polygon's coverage is summed along each row of its box from the box's left side, so drawn
+// over part of its box its pixels could differ in the last bit: it is always drawn over all of
+// it. Every other shape works out each pixel from the pixel alone.
+bool NeedsWholeBox(SoftRaster::Op::Kind kind) { return kind == SoftRaster::Op::Kind::Polygon; }
+}  // namespace
+
+bool SoftRaster::ChangedColumns(int b) {
+  const std::vector<Op>& was = last_.ops;
+  const float fy0 = static_cast<float>(b * kBandRows), fy1 = static_cast<float>(std::min(h_, (b + 1) * kBandRows));
+  const int y0 = b * kBandRows, y1 = std::min(h_, (b + 1) * kBandRows);
+  const auto in = [&](const Op& op) { return !(op.y1 < fy0 || op.y0 >= fy1); };
+  std::fill(reached_.begin(), reached_.end(), 0);
+  bool any = false;
+  const auto mark = [&](int x0, int x1) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w_ - 1);
+    if (x0 > x1) return;
+    std::fill(reached_.begin() + x0, reached_.begin() + x1 + 1, 1);
+    any = true;
+  };
+  const auto reach = [&](const Op& op) {
+    Box box;
+    if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, y0, y1, box)) return;
+    // A ring leaves its hole alone: the columns of the band whose pixels lie wholly inside its
+    // inner circle, two pixels short of it (its edge is anti-aliased over one).
+    if (op.kind == Op::Kind::Ring && op.ring.rin > 3) {
+      const float dyFar = std::max(std::fabs(fy0 - op.ring.c.y), std::fabs(fy1 - op.ring.c.y));
+      const float ri = op.ring.rin - 2;
+      if (dyFar < ri) {
+        const float half = std::sqrt(ri * ri - dyFar * dyFar) - 1;
+        const int h0 = static_cast<int>(std::ceil(op.ring.c.x - half));
+        const int h1 = static_cast<int>(std::floor(op.ring.c.x + half)) - 1;
+        if (h0 <= h1) {
+          mark(box.x0, std::min(box.x1, h0 - 1));
+          mark(std::max(box.x0, h1 + 1), box.x1);
+          return;
+        }
+      }
+    }
+    mark(box.x0, box.x1);
+  };
+  // The shapes are paired in order with the same ones of the frame before, skipping a few on
+  // either side to find the next pair; every pixel outside the columns the unpaired ones reach
+  // (this frame's and the frame before's) is covered by the same shapes in the same order as
+  // before, and keeps its value.
+  constexpr int kLook = 16;  // shapes looked ahead on each side for the next pair
+  const auto next = [&](const std::vector<Op>& ops, size_t k) {
+    while (k < ops.size() && !in(ops[k])) ++k;
+    return k;
+  };
+  size_t i = next(ops_, 0), j = next(was, 0);
+  while (i < ops_.size() || j < was.size()) {
+    if (i == ops_.size() || j == was.size()) {
+      for (; i < ops_.size(); i = next(ops_, i + 1)) reach(ops_[i]);
+      for (; j < was.size(); j = next(was, j + 1)) reach(was[j]);
+      break;
+    }
+    if (SameShape(ops_[i], was[j])) {
+      i = next(ops_, i + 1), j = next(was, j + 1);
+      continue;
+    }
+    // The nearest pair ahead: this shape among the frame before's next ones, or the frame
+    // before's among this frame's next ones.
+    int skipWas = 0, skipNow = 0;
+    size_t c = next(was, j + 1), a = next(ops_, i + 1);
+    for (; c < was.size() && skipWas < kLook && !SameShape(ops_[i], was[c]); c = next(was, c + 1)) ++skipWas;
+    for (; a < ops_.size() && skipNow < kLook && !SameShape(ops_[a], was[j]); a = next(ops_, a + 1)) ++skipNow;
+    const bool wasFound = c < was.size() && skipWas < kLook, nowFound = a < ops_.size() && skipNow < kLook;
+    if (wasFound && (!nowFound || skipWas <= skipNow)) {
+      for (; j < c; j = next(was, j + 1)) reach(was[j]);
+    } else if (nowFound) {
+      for (; i < a; i = next(ops_, i + 1)) reach(ops_[i]);
+    } else {
+      reach(ops_[i]);
+      reach(was[j]);
+      i = next(ops_, i + 1), j = next(was, j + 1);
+    }
+  }
+  if (!any) return false;
+  // The shapes drawn over part of their box are widened to all of it, until none is.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Op& op : ops_) {
+      Box box;
+      if (!NeedsWholeBox(op.kind) || !in(op) || !ClipBox(op.x0, op.y0, op.x1, op.y1, w_, y0, y1, box)) continue;
+      const auto from = reached_.begin() + box.x0, to = reached_.begin() + box.x1 + 1;
+      if (std::find(from, to, 1) == to || std::find(from, to, 0) == to) continue;
+      std::fill(from, to, 1);
+      grew = true;
+    }
+  }
+  return true;
+}
+
+void SoftRaster::NarrowBand(int b) {
+  // Gaps narrower than this are drawn with the runs beside them; each run costs a walk of the
+  // band's shapes. Too many runs: the gaps allowed grow until they fit.
+  for (int gap = 16;; gap *= 2) {
+    int n = 0, lo = -1, hi = -1;
+    int* los = runLo_.data() + static_cast<ptrdiff_t>(b) * kMaxRuns;
+    int* his = runHi_.data() + static_cast<ptrdiff_t>(b) * kMaxRuns;
+    bool fits = true;
+    for (int x = 0; x <= w_ && fits; ++x) {
+      if (x < w_ && reached_[static_cast<size_t>(x)]) {
+        if (lo < 0) {
+          lo = x;
+        } else if (x - hi > gap) {
+          if (n == kMaxRuns) {
+            fits = false;
+            break;
+          }
+          los[n] = lo, his[n] = hi, ++n;
+          lo = x;
+        }
+        hi = x;
+      }
+    }
+    if (fits && lo >= 0) {
+      if (n == kMaxRuns) {
+        fits = false;
+      } else {
+        los[n] = lo, his[n] = hi, ++n;
+      }
+    }
+    if (!fits) continue;
+    runCount_[static_cast<size_t>(b)] = static_cast<uint8_t>(n);
+    if (n != 1 || los[0] > 0 || his[0] < w_ - 1) ++stats_.bandsNarrowed;
+    return;
   }
 }
 
@@ -302,32 +451,42 @@ void SoftRaster::DrawBand(int band, Scratch& sc) {
   const int y0 = band * kBandRows, y1 = std::min(h_, (band + 1) * kBandRows), rows = y1 - y0;
   float* mask = sc.mask.data();
   if (!recording_) {  // one shape at once, straight into the target
-    DrawOps(0, ops_.size(), band, mask, target_ + static_cast<ptrdiff_t>(y0) * stride_, y0, stride_);
+    DrawOps(0, ops_.size(), band, mask, target_ + static_cast<ptrdiff_t>(y0) * stride_, y0, stride_, 0, w_ - 1);
     return;
   }
   uint32_t* buf = sc.band.data();
   uint32_t* dst = target_ + static_cast<ptrdiff_t>(y0) * stride_;
   size_t start = 0;
   const size_t keptStride = static_cast<size_t>(w_) + 2;
+  const size_t runs = runCount_[static_cast<size_t>(band)];
+  const int* runLo = runLo_.data() + static_cast<size_t>(band) * kMaxRuns;
+  const int* runHi = runHi_.data() + static_cast<size_t>(band) * kMaxRuns;
   if (prefix_ == Prefix::Use) {
-    for (int r = 0; r < rows; ++r)
-      RestoreRow(buf + static_cast<ptrdiff_t>(r) * w_, kept_.data() + (static_cast<size_t>(y0) + r) * keptStride, w_);
+    // Only the columns this band draws.
+    for (int r = 0; r < rows; ++r) {
+      uint32_t* row = buf + static_cast<ptrdiff_t>(r) * w_;
+      const uint32_t* in = kept_.data() + (static_cast<size_t>(y0) + r) * keptStride;
+      for (size_t k = 0; k < runs; ++k) RestoreColumns(row, in, w_, runLo[k], runHi[k]);
+    }
     start = prefixCount_;
   } else {
     if (!CoversAll(ops_[0])) CopyRows(buf, w_, dst, stride_, w_, rows, false);
     if (prefix_ == Prefix::Keep) {
-      DrawOps(0, prefixCount_, band, mask, buf, y0, w_);
+      DrawOps(0, prefixCount_, band, mask, buf, y0, w_, 0, w_ - 1);
       for (int r = 0; r < rows; ++r)
         KeepRow(kept_.data() + (static_cast<size_t>(y0) + r) * keptStride, buf + static_cast<ptrdiff_t>(r) * w_, w_);
       start = prefixCount_;
     }
   }
-  DrawOps(start, ops_.size(), band, mask, buf, y0, w_);
-  CopyRows(dst, stride_, buf, w_, w_, rows, true);
+  for (size_t k = 0; k < runs; ++k) {
+    DrawOps(start, ops_.size(), band, mask, buf, y0, w_, runLo[k], runHi[k]);
+    CopyRows(dst + runLo[k], stride_, buf + runLo[k], w_, runHi[k] - runLo[k] + 1, rows, true);
+  }
   StreamFence();
 }
 
-void SoftRaster::DrawOps(size_t from, size_t to, int band, float* mask, uint32_t* px, int pxY0, int stride) {
+void SoftRaster::DrawOps(size_t from, size_t to, int band, float* mask, uint32_t* px, int pxY0, int stride, int cx0,
+                         int cx1) {
   Target t{px, pxY0, stride, w_, h_, band * kBandRows, std::min(h_, (band + 1) * kBandRows), mask, w_ + 2};
   const float fy0 = static_cast<float>(t.y0), fy1 = static_cast<float>(t.y1);
   for (size_t i = from; i < to; ++i) {
@@ -335,6 +494,9 @@ void SoftRaster::DrawOps(size_t from, size_t to, int band, float* mask, uint32_t
     if (op.y1 < fy0 || op.y0 >= fy1) continue;
     Box box;
     if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, t.y0, t.y1, box)) continue;
+    box.x0 = std::max(box.x0, cx0);
+    box.x1 = std::min(box.x1, cx1);
+    if (box.x0 > box.x1) continue;
     const bool add = op.add;
     switch (op.kind) {
       case Op::Kind::Fill:

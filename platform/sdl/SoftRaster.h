@@ -40,7 +40,11 @@
 //
 // The target keeps its pixels from one frame to the next (the window's surface does): a band whose
 // shapes are all the same as the ones the frame before drew there, compared the same way, is left
-// as it is, so a frame of play draws and streams out only the bands where something moved.
+// as it is, so a frame of play draws and streams out only the bands where something moved. In a
+// band that did change, the shapes it begins and ends with as the frame before did are set aside:
+// only the columns the others reach (this frame's and the frame before's) are drawn and streamed
+// out, widened to the whole box of any polygon they cut (its coverage is summed across its box),
+// so every pixel drawn is the one a full redraw gives.
 //
 // All buffers and threads are made by the constructor: drawing allocates nothing. When a frame
 // records more than its buffers hold, what is recorded so far is drawn and recording goes on.
@@ -69,6 +73,7 @@ class SoftRaster {
     int reused = 0;   // frames that started from the kept picture of their first shapes
     int kept = 0;     // times the picture of a frame's first shapes was kept
     int bandsLeft = 0;  // bands left as the frame before drew them (their shapes all the same)
+    int bandsNarrowed = 0;  // bands drawn only over the columns where their shapes changed
   };
 
   // `workers` extra threads share the bands of a frame (0: the calling thread draws alone).
@@ -155,7 +160,7 @@ class SoftRaster {
   void Flush();
   bool RecordablePoints(Op& op, const eng::Vec2* pts, int n, float grow);
   void DrawBand(int band, Scratch& scratch);
-  void DrawOps(size_t from, size_t to, int band, float* mask, uint32_t* px, int pxY0, int stride);
+  void DrawOps(size_t from, size_t to, int band, float* mask, uint32_t* px, int pxY0, int stride, int cx0, int cx1);
   void WorkerLoop(int index);
   // How many of the recorded shapes match `snap` from the first one on.
   size_t SamePrefix(const Snapshot& snap, size_t limit) const;
@@ -164,6 +169,10 @@ class SoftRaster {
   // Before a frame's only flush: marks the bands whose shapes are, value by value and in order,
   // the ones the frame before drew there into the same target, which still holds their pixels.
   void MarkUnchangedBands();
+  // Marks in `reached_` the columns of band `b` that its changed shapes reach; false when none.
+  bool ChangedColumns(int b);
+  // Sets band `b` to draw the runs of `reached_` (gaps too narrow to be worth a run are drawn).
+  void NarrowBand(int b);
   bool SameShape(const Op& now, const Op& before) const;
 
   int w_, h_;
@@ -193,6 +202,12 @@ class SoftRaster {
 
   // Bands this flush leaves as they are (1), and what the frame before was drawn into.
   std::vector<uint8_t> unchanged_;
+  // The runs of columns each band draws, first and last of each (one run over the whole width
+  // unless narrowed), and the columns a band's changed shapes reach while they are worked out.
+  static constexpr int kMaxRuns = 6;
+  std::vector<int> runLo_, runHi_;
+  std::vector<uint8_t> runCount_;
+  std::vector<uint8_t> reached_;
   const uint32_t* lastTarget_ = nullptr;
   int lastStride_ = 0;
   bool lastWhole_ = false;  // the frame before was drawn whole, in one flush

@@ -482,6 +482,104 @@ TEST(SoftRasterFrames, OnlyTheColumnsWhereShapesChangedAreDrawnAgain) {
   }
 }
 
+// Frames where one thing changes over a still backdrop (a gradient, a ring, a translucent and an
+// opaque card): every frame is the picture drawn from scratch, and where the change is confined
+// (a ring sipped from one end or turning along its circle, a change under the opaque card) only
+// a little of the picture is drawn again. Drawn whole instead: an arc crossing half a turn, an
+// arc whose end jumps, a change under the translucent card or half under the opaque one.
+struct ConfinedChange {
+  const char* name;
+  std::function<void(SoftRaster&, int)> change;  // drawn in frame `frame`, under the cards
+  long mostPixels;   // drawn again in a frame after the first two; 0: any number, -1: none at all
+  bool onTop = false;  // drawn over the cards instead
+};
+
+std::vector<ConfinedChange> ConfinedChanges() {
+  const Color pink{1, 0.4f, 0.7f, 1}, rim{0.5f, 0.1f, 0.3f, 1}, glow{1, 1, 0.6f, 0.35f};
+  const auto arc = [=](SoftRaster& r, float a0, float a1) {
+    r.Annulus({150, 160}, 70, 100, a0, a1, false, pink, rim, 3, true, true, BlendMode::Alpha);
+    r.Annulus({150, 160}, 66, 104, a0, a1, false, glow, kNone, 0, false, false, BlendMode::Additive);
+  };
+  const float deg = eng::kPi / 180;
+  return {
+      {"a ring sipped from one end", [=](SoftRaster& r, int f) { arc(r, 0.3f, 0.3f + (300.0f - 2.5f * f) * deg); },
+       6000},
+      {"an arc turning along its circle",
+       [=](SoftRaster& r, int f) { arc(r, (40.0f + 3 * f) * deg, (100.0f + 3 * f) * deg); }, 6000},
+      {"an arc growing past half a turn",
+       [=](SoftRaster& r, int f) { arc(r, 0, (176.0f + 1.0f * f) * deg); }, 0},
+      {"an arc whose end jumps", [=](SoftRaster& r, int f) { arc(r, 0, (f % 2 ? 60.0f : 200.0f) * deg); }, 0},
+      {"a disc moving under the opaque card",
+       [](SoftRaster& r, int f) {
+         r.Annulus({40 + 2.0f * f, 60}, 0, 8, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+       },
+       -1},
+      {"a disc moving under the translucent card",
+       [](SoftRaster& r, int f) {
+         r.Annulus({200 + 2.0f * f, 250}, 0, 8, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+       },
+       0},
+      {"a disc moving half under the opaque card",
+       [](SoftRaster& r, int f) {
+         r.Annulus({18 + 0.5f * f, 60}, 0, 8, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+       },
+       0},
+      {"a dot moving in the opaque card's rounded corner",
+       [](SoftRaster& r, int f) {
+         r.Annulus({13 + 0.4f * f, 24}, 0, 2.5f, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+       },
+       0},
+      {"a disc moving over the opaque card",
+       [](SoftRaster& r, int f) {
+         r.Annulus({40 + 2.0f * f, 60}, 0, 8, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+       },
+       0, true},
+  };
+}
+
+class SoftRasterConfined : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(SoftRasterConfined, FramesMatchAFullRedrawAndDrawLittleWhereTheChangeIsConfined) {
+  const ConfinedChange c = ConfinedChanges()[GetParam()];
+  SCOPED_TRACE(c.name);
+  constexpr int w = 300, h = 5 * SoftRaster::kBandRows;
+  auto scene = [&](SoftRaster& r, int frame) {
+    r.Clear(Color::Black());
+    r.FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+    r.Annulus({150, 160}, 60, 110, 0, kTurn, true, Color{0.2f, 0.2f, 0.5f, 0.6f}, kNone, 0, false, false,
+              BlendMode::Alpha);
+    if (!c.onTop) c.change(r, frame);
+    // An opaque card in the top left corner and a translucent one at the bottom right.
+    r.RoundRect({55, 60}, {1, 0}, {45, 40}, 10, Color::White(), Color::Hex(0xDDDDDD), 2, BlendMode::Alpha);
+    r.RoundRect({220, 260}, {1, 0}, {60, 40}, 10, Color::Hex(0xFFFFFF, 0.96f), kNone, 0, BlendMode::Alpha);
+    if (c.onTop) c.change(r, frame);
+  };
+  auto fresh = [&](int frame) {
+    SoftRaster r(w, h);
+    scene(r, frame);
+    return Pixels(r);
+  };
+  SoftRaster alone(w, h), helped(w, h, 2);
+  for (SoftRaster* r : {&alone, &helped}) {
+    SCOPED_TRACE(r->workers());
+    for (int frame = 0; frame < 12; ++frame) {
+      r->ResetStats();
+      r->BeginFrame();
+      scene(*r, frame);
+      r->EndFrame();
+      ASSERT_TRUE(Pixels(*r) == fresh(frame)) << "frame " << frame;
+      if (frame < 2 || c.mostPixels == 0) continue;
+      if (c.mostPixels < 0) {
+        EXPECT_EQ(r->stats().pixelsDrawn, 0) << "frame " << frame;
+      } else {
+        EXPECT_LE(r->stats().pixelsDrawn, c.mostPixels) << "frame " << frame;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SoftRasterConfined, ::testing::Range<size_t>(0, ConfinedChanges().size()));
+
 TEST(SoftRasterFrames, AFrameLargerThanTheRecordingIsDrawnInTurns) {
   // More shapes than a recording holds: what is recorded is drawn and recording goes on, with the
   // same picture in the end.

@@ -50,12 +50,16 @@ SoftRaster::SoftRaster(int width, int height, int workers)
     snap->points.reserve(pointLimit_);
     snap->bytes.reserve(byteLimit_);
   }
-  kept_.assign(static_cast<size_t>(w_ + 2) * h_, 0);
+  kept_.assign(static_cast<size_t>(w_) * h_, 0);
   const size_t bandsMax = static_cast<size_t>(h_ / kBandRows + 1);
-  runLo_.reserve(bandsMax * kMaxRuns);
-  runHi_.reserve(bandsMax * kMaxRuns);
-  runCount_.reserve(bandsMax);
+  parts_.reserve(bandsMax * kMaxParts);
+  partCount_.reserve(bandsMax);
   reached_.assign(static_cast<size_t>(w_), 0);
+  changedNow_.reserve(opLimit_);
+  changedWas_.reserve(opLimit_);
+  polygons_.reserve(opLimit_);
+  swept_.reserve(2 * opLimit_);
+  occluders_.reserve(opLimit_);
   mapped_.reserve(4096);
   bands_ = (h_ + kBandRows - 1) / kBandRows;
   workers = std::clamp(workers, 0, 16);
@@ -63,6 +67,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   for (Scratch& sc : scratch_) {
     sc.mask.assign(static_cast<size_t>(w_ + 2) * kBandRows, 0.0f);
     sc.band.assign(static_cast<size_t>(w_) * kBandRows, kOpaque);
+    sc.ops.reserve(opLimit_);
   }
   threads_.reserve(static_cast<size_t>(workers));
   for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { WorkerLoop(i + 1); });
@@ -159,9 +164,12 @@ void SoftRaster::Flush() {
   // A frame recorded whole before its end (no overflow) may leave the bands that did not change.
   const bool whole = recording_ && firstFlush_ && ending_ && CoversAll(ops_[0]);
   unchanged_.assign(static_cast<size_t>(bands_), 0);
-  runCount_.assign(static_cast<size_t>(bands_), 1);
-  runLo_.assign(static_cast<size_t>(bands_) * kMaxRuns, 0);
-  runHi_.assign(static_cast<size_t>(bands_) * kMaxRuns, w_ - 1);
+  // Every band is drawn whole unless narrowed.
+  partCount_.assign(static_cast<size_t>(bands_), 1);
+  parts_.resize(static_cast<size_t>(bands_) * kMaxParts);
+  for (int b = 0; b < bands_; ++b)
+    parts_[static_cast<size_t>(b) * kMaxParts] = Part{0, w_ - 1, b * kBandRows, std::min(h_, (b + 1) * kBandRows) - 1};
+  if (recording_) FindOccluders();
   if (recording_ && firstFlush_ && CoversAll(ops_[0])) {
     const size_t keptCount = keptOps_.ops.size();
     if (keptValid_ && ops_.size() >= keptCount && SamePrefix(keptOps_, keptCount) == keptCount) {
@@ -212,6 +220,7 @@ void SoftRaster::Flush() {
   points_.clear();
   bytes_.clear();
   ++stats_.flushes;
+  stats_.pixelsDrawn += pixelsDrawn_.exchange(0, std::memory_order_relaxed);
 }
 
 void SoftRaster::WorkerLoop(int index) {
@@ -230,46 +239,6 @@ void SoftRaster::WorkerLoop(int index) {
   }
 }
 
-namespace {
-// The kept picture, a row in w + 2 words: the number of runs, then (length, pixel) pairs; or 0
-// and the row's pixels as they are, where runs would not be shorter.
-void KeepRow(uint32_t* out, const uint32_t* row, int w) {
-  int runs = 1;
-  for (int x = 1; x < w; ++x) runs += row[x] != row[x - 1];
-  if (2 * runs > w) {
-    out[0] = 0;
-    std::memcpy(out + 1, row, sizeof(uint32_t) * static_cast<size_t>(w));
-    return;
-  }
-  out[0] = static_cast<uint32_t>(runs);
-  uint32_t* pair = out + 1;
-  int start = 0;
-  for (int x = 1; x <= w; ++x) {
-    if (x < w && row[x] == row[start]) continue;
-    pair[0] = static_cast<uint32_t>(x - start);
-    pair[1] = row[start];
-    pair += 2;
-    start = x;
-  }
-}
-
-// The pixels x0 <= x <= x1 of a kept row.
-void RestoreColumns(uint32_t* row, const uint32_t* in, int w, int x0, int x1) {
-  const uint32_t runs = in[0];
-  if (runs == 0) {
-    std::memcpy(row + x0, in + 1 + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0 + 1));
-    return;
-  }
-  const uint32_t* pair = in + 1;
-  for (int x = 0, i = 0; i < static_cast<int>(runs) && x <= x1 && x < w; ++i, pair += 2) {
-    const int end = x + static_cast<int>(pair[0]);
-    const int a = std::max(x, x0), b = std::min(end - 1, x1);
-    if (a <= b) Fill(row + a, b - a + 1, pair[1]);
-    x = end;
-  }
-}
-
-}  // namespace
 
 bool SoftRaster::SameShape(const Op& now, const Op& before) const {
   // The same shape with its points or bytes elsewhere in the recording is still the same shape.
@@ -293,41 +262,210 @@ bool SoftRaster::SameShape(const Op& now, const Op& before) const {
 void SoftRaster::MarkUnchangedBands() {
   // A picture about to be kept is drawn whole; so is one drawn into another target.
   if (!lastWhole_ || target_ != lastTarget_ || stride_ != lastStride_ || prefix_ == Prefix::Keep) return;
-  const std::vector<Op>& was = last_.ops;
+  PairShapes();
+  // A change under an opaque box that stays shows nowhere.
+  std::erase_if(changedNow_, [&](uint32_t i) {
+    const Op& op = ops_[i];
+    return Hidden(i, kNoPair, op.x0, op.y0, op.x1, op.y1);
+  });
+  std::erase_if(changedWas_, [&](uint32_t j) {
+    const Op& op = last_.ops[j];
+    return Hidden(kNoPair, j, op.x0, op.y0, op.x1, op.y1);
+  });
+  std::erase_if(swept_, [&](const Swept& w) { return Hidden(w.op, kNoPair, w.x0, w.y0, w.x1, w.y1); });
+  polygons_.clear();
+  for (size_t i = 0; i < ops_.size(); ++i)
+    if (ops_[i].kind == Op::Kind::Polygon) polygons_.push_back(static_cast<uint32_t>(i));
   for (int b = 0; b < bands_; ++b) {
-    // The bands a shape reaches, as DrawOps picks them.
-    const float fy0 = static_cast<float>(b * kBandRows), fy1 = static_cast<float>(std::min(h_, (b + 1) * kBandRows));
-    const auto in = [&](const Op& op) { return !(op.y1 < fy0 || op.y0 >= fy1); };
-    size_t i = 0, j = 0;
-    for (;;) {
-      while (i < ops_.size() && !in(ops_[i])) ++i;
-      while (j < was.size() && !in(was[j])) ++j;
-      if (i == ops_.size() || j == was.size() || !SameShape(ops_[i], was[j])) break;
-      ++i, ++j;
-    }
-    if (i == ops_.size() && j == was.size()) {
+    const int y0 = b * kBandRows, y1 = std::min(h_, (b + 1) * kBandRows);
+    if (!ChangedColumns(y0, y1)) {
       unchanged_[static_cast<size_t>(b)] = 1;
       ++stats_.bandsLeft;
-    } else if (ChangedColumns(b)) {
-      NarrowBand(b);
+      continue;
+    }
+    partCount_[static_cast<size_t>(b)] = 0;
+    for (int s0 = y0; s0 < y1; s0 += kStripRows) {
+      const int s1 = std::min(y1, s0 + kStripRows);
+      if (ChangedColumns(s0, s1)) AddRuns(b, s0, s1);
+    }
+    const Part& first = parts_[static_cast<size_t>(b) * kMaxParts];
+    if (partCount_[static_cast<size_t>(b)] != 1 || first.x0 > 0 || first.x1 < w_ - 1 || first.y0 > y0 ||
+        first.y1 < y1 - 1)
+      ++stats_.bandsNarrowed;
+  }
+}
+
+namespace {
+// The bounds of the part of a ring between `rin` and `rout` from angle `a0` to `a1` (a1 > a0,
+// less than a turn apart): its ends on both circles and the axis points it passes.
+void ArcBounds(Vec2 c, float rin, float rout, float a0, float a1, float& x0, float& y0, float& x1, float& y1) {
+  const Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+  x0 = x1 = c.x + d0.x * rin;
+  y0 = y1 = c.y + d0.y * rin;
+  auto grow = [&](Vec2 p) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  };
+  grow(c + d0 * rout);
+  grow(c + d1 * rin);
+  grow(c + d1 * rout);
+  const float first = std::ceil(a0 / (eng::kPi * 0.5f));
+  for (float k = first; k * eng::kPi * 0.5f < a1 && k < first + 5; k += 1) {
+    const float a = k * eng::kPi * 0.5f;
+    grow(c + Vec2{std::cos(a), std::sin(a)} * rout);
+  }
+}
+
+// The angles of a ring's caps, from their inward normals.
+float StartAngle(const RingShape& s) { return std::atan2(-s.n0.x, s.n0.y); }
+float EndAngle(const RingShape& s) { return std::atan2(s.n1.x, -s.n1.y); }
+}  // namespace
+
+namespace {
+// The pixels an opaque box covers whole, inclusive; false for any other shape (or none).
+bool OpaqueRect(const SoftRaster::Op& op, int w, int h, int& x0, int& y0, int& x1, int& y1) {
+  if (op.kind != SoftRaster::Op::Kind::Box || op.add || op.box.fill.a < 1 || std::fabs(op.box.ax.y) > 1e-6f ||
+      op.box.ax.x <= 0)
+    return false;
+  const BoxShape& s = op.box;
+  // A pixel whose centre lies this deep inside takes the fill as it is, outline and corners past.
+  const float inset = std::max(s.r, s.lw + 1) + 1;
+  const float hx = s.hx - inset, hy = s.hy - inset;
+  if (hx <= 0 || hy <= 0) return false;
+  x0 = std::max(0, static_cast<int>(std::ceil(s.c.x - hx - 0.5f)));
+  x1 = std::min(w - 1, static_cast<int>(std::floor(s.c.x + hx - 0.5f)));
+  y0 = std::max(0, static_cast<int>(std::ceil(s.c.y - hy - 0.5f)));
+  y1 = std::min(h - 1, static_cast<int>(std::floor(s.c.y + hy - 0.5f)));
+  return x0 <= x1 && y0 <= y1;
+}
+}  // namespace
+
+void SoftRaster::FindOccluders() {
+  occluders_.clear();
+  for (size_t i = 0; i < ops_.size(); ++i) {
+    Occluder o{static_cast<uint32_t>(i), kNoPair, 0, 0, 0, 0};
+    if (OpaqueRect(ops_[i], w_, h_, o.x0, o.y0, o.x1, o.y1)) occluders_.push_back(o);
+  }
+}
+
+void SoftRaster::Paired(size_t now, size_t was) {
+  // Occluders are listed in order, and so are pairs: the next unpaired one is the only candidate.
+  while (nextOccluder_ < occluders_.size() && occluders_[nextOccluder_].now < now) ++nextOccluder_;
+  if (nextOccluder_ < occluders_.size() && occluders_[nextOccluder_].now == now)
+    occluders_[nextOccluder_].was = static_cast<uint32_t>(was);
+}
+
+bool SoftRaster::Hidden(uint32_t now, uint32_t was, float x0, float y0, float x1, float y1) const {
+  Box box;
+  if (!ClipBox(x0, y0, x1, y1, w_, 0, h_, box)) return true;  // off the picture
+  for (const Occluder& o : occluders_) {
+    if (o.was == kNoPair || (now != kNoPair && o.now <= now) || (was != kNoPair && o.was <= was)) continue;
+    if (box.x0 >= o.x0 && box.x1 <= o.x1 && box.y0 >= o.y0 && box.y1 <= o.y1) return true;
+  }
+  return false;
+}
+
+void SoftRaster::PairShapes() {
+  changedNow_.clear();
+  changedWas_.clear();
+  swept_.clear();
+  nextOccluder_ = 0;
+  const std::vector<Op>& was = last_.ops;
+  // Shapes that differ are looked for this far ahead on either side for the next pair: a few
+  // sparks that come or go, or a shape that moved, leave the pairs after them as they were.
+  constexpr size_t kLook = 48;
+  size_t i = 0, j = 0;
+  while (i < ops_.size() || j < was.size()) {
+    if (i == ops_.size() || j == was.size()) {
+      for (; i < ops_.size(); ++i) changedNow_.push_back(static_cast<uint32_t>(i));
+      for (; j < was.size(); ++j) changedWas_.push_back(static_cast<uint32_t>(j));
+      break;
+    }
+    if (SameShape(ops_[i], was[j])) {
+      Paired(i, j);
+      ++i, ++j;
+      continue;
+    }
+    if (SweptCaps(i, was[j])) {
+      ++i, ++j;
+      continue;
+    }
+    // The nearest pair ahead: this shape among the frame before's next ones, or the frame
+    // before's among this frame's next ones.
+    size_t c = j + 1, a = i + 1;
+    while (c < was.size() && c - j <= kLook && !SameShape(ops_[i], was[c])) ++c;
+    while (a < ops_.size() && a - i <= kLook && !SameShape(ops_[a], was[j])) ++a;
+    const bool wasFound = c < was.size() && c - j <= kLook, nowFound = a < ops_.size() && a - i <= kLook;
+    if (wasFound && (!nowFound || c - j <= a - i)) {
+      for (; j < c; ++j) changedWas_.push_back(static_cast<uint32_t>(j));
+    } else if (nowFound) {
+      for (; i < a; ++i) changedNow_.push_back(static_cast<uint32_t>(i));
+    } else {
+      changedNow_.push_back(static_cast<uint32_t>(i++));
+      changedWas_.push_back(static_cast<uint32_t>(j++));
     }
   }
+}
+
+bool SoftRaster::SweptCaps(size_t index, const Op& before) {
+  const Op& now = ops_[index];
+  if (now.kind != Op::Kind::Ring || before.kind != Op::Kind::Ring || now.add != before.add) return false;
+  const RingShape &a = now.ring, &b = before.ring;
+  if (a.full || b.full || !(a.c == b.c) || a.rin != b.rin || a.rout != b.rout || a.wedge != b.wedge ||
+      !(a.fill == b.fill) || !(a.rim == b.rim) || a.hasRim != b.hasRim || a.innerRim != b.innerRim ||
+      a.capRim != b.capRim || a.rw != b.rw || a.wc != b.wc)
+    return false;
+  // A pixel of the ring as far from the caps as this keeps its value: both its coverage and its
+  // rim along the caps are whole or nothing there, in both frames.
+  const float reach = a.wc + 3;
+  // Near a half or a whole turn a pixel far from both caps can be near the other half of a cap's
+  // line, which the drawing measures too; so can one near the centre of a thin ring's circle.
+  const float rin = a.rin - 3;
+  if (rin < 8) return false;
+  const float spanNow = std::remainder(EndAngle(a) - StartAngle(a), kTwoPi);
+  const float spanBefore = std::remainder(EndAngle(b) - StartAngle(b), kTwoPi);
+  if (std::fabs(std::sin(spanNow)) * rin < reach + 1 || std::fabs(std::sin(spanBefore)) * rin < reach + 1)
+    return false;
+  const size_t mark = swept_.size();
+  const bool moved[2] = {!(a.n0 == b.n0), !(a.n1 == b.n1)};
+  const float to[2] = {StartAngle(a), EndAngle(a)}, from[2] = {StartAngle(b), EndAngle(b)};
+  for (int k = 0; k < 2; ++k) {
+    if (!moved[k]) continue;
+    const float turn = std::remainder(to[k] - from[k], kTwoPi);
+    if (std::fabs(turn) > eng::kPi * 0.5f) {  // a cap that jumped: the ring is drawn again
+      swept_.resize(mark);
+      return false;
+    }
+    Swept box;
+    ArcBounds(a.c, rin, a.rout + 3, std::min(from[k], from[k] + turn), std::max(from[k], from[k] + turn), box.x0,
+              box.y0, box.x1, box.y1);
+    box.x0 -= reach, box.y0 -= reach, box.x1 += reach, box.y1 += reach;
+    box.op = static_cast<uint32_t>(index);
+    swept_.push_back(box);
+  }
+  return true;
 }
 
 namespace {
 // A polygon's coverage is summed along each row of its box from the box's left side, so drawn
 // over part of its box its pixels could differ in the last bit: it is always drawn over all of
-// it. Every other shape works out each pixel from the pixel alone.
-bool NeedsWholeBox(SoftRaster::Op::Kind kind) { return kind == SoftRaster::Op::Kind::Polygon; }
+// its width. Every other shape works out each pixel from the pixel alone.
+bool NeedsWholeWidth(SoftRaster::Op::Kind kind) { return kind == SoftRaster::Op::Kind::Polygon; }
 }  // namespace
 
-bool SoftRaster::ChangedColumns(int b) {
-  const std::vector<Op>& was = last_.ops;
-  const float fy0 = static_cast<float>(b * kBandRows), fy1 = static_cast<float>(std::min(h_, (b + 1) * kBandRows));
-  const int y0 = b * kBandRows, y1 = std::min(h_, (b + 1) * kBandRows);
+bool SoftRaster::ChangedColumns(int y0, int y1) {
+  const float fy0 = static_cast<float>(y0), fy1 = static_cast<float>(y1);
+  // The rows a shape reaches, as DrawOps picks them.
   const auto in = [&](const Op& op) { return !(op.y1 < fy0 || op.y0 >= fy1); };
-  std::fill(reached_.begin(), reached_.end(), 0);
   bool any = false;
+  for (uint32_t k : changedNow_) any = any || in(ops_[k]);
+  for (uint32_t k : changedWas_) any = any || in(last_.ops[k]);
+  for (const Swept& box : swept_) any = any || !(box.y1 < fy0 || box.y0 >= fy1);
+  if (!any) return false;
+  std::fill(reached_.begin(), reached_.end(), 0);
+  any = false;
   const auto mark = [&](int x0, int x1) {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, w_ - 1);
@@ -338,68 +476,57 @@ bool SoftRaster::ChangedColumns(int b) {
   const auto reach = [&](const Op& op) {
     Box box;
     if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, y0, y1, box)) return;
-    // A ring leaves its hole alone: the columns of the band whose pixels lie wholly inside its
-    // inner circle, two pixels short of it (its edge is anti-aliased over one).
-    if (op.kind == Op::Kind::Ring && op.ring.rin > 3) {
-      const float dyFar = std::max(std::fabs(fy0 - op.ring.c.y), std::fabs(fy1 - op.ring.c.y));
-      const float ri = op.ring.rin - 2;
-      if (dyFar < ri) {
-        const float half = std::sqrt(ri * ri - dyFar * dyFar) - 1;
-        const int h0 = static_cast<int>(std::ceil(op.ring.c.x - half));
-        const int h1 = static_cast<int>(std::floor(op.ring.c.x + half)) - 1;
-        if (h0 <= h1) {
-          mark(box.x0, std::min(box.x1, h0 - 1));
-          mark(std::max(box.x0, h1 + 1), box.x1);
-          return;
-        }
+    if (op.kind != Op::Kind::Ring && op.kind != Op::Kind::Stack) return mark(box.x0, box.x1);
+    // A ring or a disc reaches only the chord of its outer circle over these rows (two pixels
+    // wider: its edge is anti-aliased over one), and a ring leaves alone the columns whose
+    // pixels lie wholly inside its inner circle, two pixels short of it.
+    const Vec2 c = op.ring.c;
+    const float rout = (op.kind == Op::Kind::Stack ? points_[op.first].x : op.ring.rout) + 2;
+    const float dyNear = c.y < fy0 ? fy0 - c.y : (c.y > fy1 ? c.y - fy1 : 0);
+    if (dyNear >= rout) return;
+    const float reachHalf = std::sqrt(rout * rout - dyNear * dyNear) + 1;
+    const int r0 = std::max(box.x0, static_cast<int>(std::floor(c.x - reachHalf)));
+    const int r1 = std::min(box.x1, static_cast<int>(std::floor(c.x + reachHalf)));
+    const float dyFar = std::max(std::fabs(fy0 - c.y), std::fabs(fy1 - c.y));
+    const float ri = op.kind == Op::Kind::Ring ? op.ring.rin - 2 : 0;
+    if (ri > 1 && dyFar < ri) {
+      const float half = std::sqrt(ri * ri - dyFar * dyFar) - 1;
+      const int h0 = static_cast<int>(std::ceil(c.x - half));
+      const int h1 = static_cast<int>(std::floor(c.x + half)) - 1;
+      if (h0 <= h1) {
+        mark(r0, std::min(r1, h0 - 1));
+        mark(std::max(r0, h1 + 1), r1);
+        return;
       }
     }
-    mark(box.x0, box.x1);
+    mark(r0, r1);
   };
-  // The shapes are paired in order with the same ones of the frame before, skipping a few on
-  // either side to find the next pair; every pixel outside the columns the unpaired ones reach
-  // (this frame's and the frame before's) is covered by the same shapes in the same order as
-  // before, and keeps its value.
-  constexpr int kLook = 16;  // shapes looked ahead on each side for the next pair
-  const auto next = [&](const std::vector<Op>& ops, size_t k) {
-    while (k < ops.size() && !in(ops[k])) ++k;
-    return k;
-  };
-  size_t i = next(ops_, 0), j = next(was, 0);
-  while (i < ops_.size() || j < was.size()) {
-    if (i == ops_.size() || j == was.size()) {
-      for (; i < ops_.size(); i = next(ops_, i + 1)) reach(ops_[i]);
-      for (; j < was.size(); j = next(was, j + 1)) reach(was[j]);
-      break;
-    }
-    if (SameShape(ops_[i], was[j])) {
-      i = next(ops_, i + 1), j = next(was, j + 1);
+  for (const Swept& swept : swept_) {
+    Box box;
+    if (ClipBox(swept.x0, swept.y0, swept.x1, swept.y1, w_, y0, y1, box)) mark(box.x0, box.x1);
+  }
+  for (uint32_t k : changedNow_) reach(ops_[k]);
+  // The frame before's shapes have their points (a disc stack's radii) in its own recording.
+  for (uint32_t k : changedWas_) {
+    const Op& op = last_.ops[k];
+    if (op.kind != Op::Kind::Stack) {
+      reach(op);
       continue;
     }
-    // The nearest pair ahead: this shape among the frame before's next ones, or the frame
-    // before's among this frame's next ones.
-    int skipWas = 0, skipNow = 0;
-    size_t c = next(was, j + 1), a = next(ops_, i + 1);
-    for (; c < was.size() && skipWas < kLook && !SameShape(ops_[i], was[c]); c = next(was, c + 1)) ++skipWas;
-    for (; a < ops_.size() && skipNow < kLook && !SameShape(ops_[a], was[j]); a = next(ops_, a + 1)) ++skipNow;
-    const bool wasFound = c < was.size() && skipWas < kLook, nowFound = a < ops_.size() && skipNow < kLook;
-    if (wasFound && (!nowFound || skipWas <= skipNow)) {
-      for (; j < c; j = next(was, j + 1)) reach(was[j]);
-    } else if (nowFound) {
-      for (; i < a; i = next(ops_, i + 1)) reach(ops_[i]);
-    } else {
-      reach(ops_[i]);
-      reach(was[j]);
-      i = next(ops_, i + 1), j = next(was, j + 1);
-    }
+    Op whole = op;
+    whole.kind = Op::Kind::Ring;
+    whole.ring.rin = 0;
+    whole.ring.rout = last_.points[op.first].x;
+    reach(whole);
   }
   if (!any) return false;
-  // The shapes drawn over part of their box are widened to all of it, until none is.
+  // The shapes drawn over part of their width are widened to all of it, until none is.
   for (bool grew = true; grew;) {
     grew = false;
-    for (const Op& op : ops_) {
+    for (uint32_t k : polygons_) {
+      const Op& op = ops_[k];
       Box box;
-      if (!NeedsWholeBox(op.kind) || !in(op) || !ClipBox(op.x0, op.y0, op.x1, op.y1, w_, y0, y1, box)) continue;
+      if (!NeedsWholeWidth(op.kind) || !in(op) || !ClipBox(op.x0, op.y0, op.x1, op.y1, w_, y0, y1, box)) continue;
       const auto from = reached_.begin() + box.x0, to = reached_.begin() + box.x1 + 1;
       if (std::find(from, to, 1) == to || std::find(from, to, 0) == to) continue;
       std::fill(from, to, 1);
@@ -409,14 +536,14 @@ bool SoftRaster::ChangedColumns(int b) {
   return true;
 }
 
-void SoftRaster::NarrowBand(int b) {
+void SoftRaster::AddRuns(int b, int y0, int y1) {
   // Gaps narrower than this are drawn with the runs beside them; each run costs a walk of the
   // band's shapes. Too many runs: the gaps allowed grow until they fit.
+  int los[kMaxRuns], his[kMaxRuns], n = 0;
   for (int gap = 16;; gap *= 2) {
-    int n = 0, lo = -1, hi = -1;
-    int* los = runLo_.data() + static_cast<ptrdiff_t>(b) * kMaxRuns;
-    int* his = runHi_.data() + static_cast<ptrdiff_t>(b) * kMaxRuns;
+    int lo = -1, hi = -1;
     bool fits = true;
+    n = 0;
     for (int x = 0; x <= w_ && fits; ++x) {
       if (x < w_ && reached_[static_cast<size_t>(x)]) {
         if (lo < 0) {
@@ -439,10 +566,19 @@ void SoftRaster::NarrowBand(int b) {
         los[n] = lo, his[n] = hi, ++n;
       }
     }
-    if (!fits) continue;
-    runCount_[static_cast<size_t>(b)] = static_cast<uint8_t>(n);
-    if (n != 1 || los[0] > 0 || his[0] < w_ - 1) ++stats_.bandsNarrowed;
-    return;
+    if (fits) break;
+  }
+  Part* parts = parts_.data() + static_cast<ptrdiff_t>(b) * kMaxParts;
+  uint8_t& count = partCount_[static_cast<size_t>(b)];
+  for (int k = 0; k < n; ++k) {
+    Part* above = nullptr;
+    for (int p = 0; p < count && !above; ++p)
+      if (parts[p].x0 == los[k] && parts[p].x1 == his[k] && parts[p].y1 == y0 - 1) above = &parts[p];
+    if (above) {
+      above->y1 = y1 - 1;
+    } else {
+      parts[count++] = Part{los[k], his[k], y0, y1 - 1};
+    }
   }
 }
 
@@ -450,52 +586,72 @@ void SoftRaster::DrawBand(int band, Scratch& sc) {
   if (recording_ && unchanged_[static_cast<size_t>(band)]) return;
   const int y0 = band * kBandRows, y1 = std::min(h_, (band + 1) * kBandRows), rows = y1 - y0;
   float* mask = sc.mask.data();
+  // The shapes that reach the band, in order.
+  const float fy0 = static_cast<float>(y0), fy1 = static_cast<float>(y1);
+  sc.ops.clear();
+  for (size_t i = 0; i < ops_.size(); ++i)
+    if (!(ops_[i].y1 < fy0 || ops_[i].y0 >= fy1)) sc.ops.push_back(static_cast<uint32_t>(i));
+  const Part whole{0, w_ - 1, y0, y1 - 1};
   if (!recording_) {  // one shape at once, straight into the target
-    DrawOps(0, ops_.size(), band, mask, target_ + static_cast<ptrdiff_t>(y0) * stride_, y0, stride_, 0, w_ - 1);
+    DrawOps(sc.ops.data(), sc.ops.size(), band, mask, target_ + static_cast<ptrdiff_t>(y0) * stride_, y0, stride_,
+            whole);
     return;
   }
   uint32_t* buf = sc.band.data();
   uint32_t* dst = target_ + static_cast<ptrdiff_t>(y0) * stride_;
-  size_t start = 0;
-  const size_t keptStride = static_cast<size_t>(w_) + 2;
-  const size_t runs = runCount_[static_cast<size_t>(band)];
-  const int* runLo = runLo_.data() + static_cast<size_t>(band) * kMaxRuns;
-  const int* runHi = runHi_.data() + static_cast<size_t>(band) * kMaxRuns;
+  size_t start = 0;  // in sc.ops: the first shape drawn over the parts
+  const size_t count = partCount_[static_cast<size_t>(band)];
+  const Part* parts = parts_.data() + static_cast<size_t>(band) * kMaxParts;
+  const auto firstAfter = [&](size_t op) {
+    return static_cast<size_t>(std::lower_bound(sc.ops.begin(), sc.ops.end(), static_cast<uint32_t>(op)) -
+                               sc.ops.begin());
+  };
+  uint32_t* kept = kept_.data() + static_cast<ptrdiff_t>(y0) * w_;  // the band's rows of the kept picture
   if (prefix_ == Prefix::Use) {
-    // Only the columns this band draws.
-    for (int r = 0; r < rows; ++r) {
-      uint32_t* row = buf + static_cast<ptrdiff_t>(r) * w_;
-      const uint32_t* in = kept_.data() + (static_cast<size_t>(y0) + r) * keptStride;
-      for (size_t k = 0; k < runs; ++k) RestoreColumns(row, in, w_, runLo[k], runHi[k]);
-    }
-    start = prefixCount_;
+    start = firstAfter(prefixCount_);
   } else {
     if (!CoversAll(ops_[0])) CopyRows(buf, w_, dst, stride_, w_, rows, false);
     if (prefix_ == Prefix::Keep) {
-      DrawOps(0, prefixCount_, band, mask, buf, y0, w_, 0, w_ - 1);
-      for (int r = 0; r < rows; ++r)
-        KeepRow(kept_.data() + (static_cast<size_t>(y0) + r) * keptStride, buf + static_cast<ptrdiff_t>(r) * w_, w_);
-      start = prefixCount_;
+      const size_t n = firstAfter(prefixCount_);
+      DrawOps(sc.ops.data(), n, band, mask, buf, y0, w_, whole);
+      CopyRows(kept, w_, buf, w_, w_, rows, false);
+      start = n;
     }
   }
-  for (size_t k = 0; k < runs; ++k) {
-    DrawOps(start, ops_.size(), band, mask, buf, y0, w_, runLo[k], runHi[k]);
-    CopyRows(dst + runLo[k], stride_, buf + runLo[k], w_, runHi[k] - runLo[k] + 1, rows, true);
+  long pixels = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const Part& part = parts[k];
+    const ptrdiff_t r = part.y0 - y0;
+    const int pw = part.x1 - part.x0 + 1, ph = part.y1 - part.y0 + 1;
+    // What lies under the last opaque box that covers the whole part is not drawn.
+    size_t from = start;
+    const uint32_t first = from < sc.ops.size() ? sc.ops[from] : kNoPair;
+    for (size_t o = occluders_.size(); o-- > 0 && occluders_[o].now >= first && first != kNoPair;) {
+      const Occluder& occ = occluders_[o];
+      if (part.x0 >= occ.x0 && part.x1 <= occ.x1 && part.y0 >= occ.y0 && part.y1 <= occ.y1) {
+        from = firstAfter(occ.now);
+        break;
+      }
+    }
+    if (from == start && prefix_ == Prefix::Use)  // the kept picture of the first shapes, in the part only
+      CopyRows(buf + r * w_ + part.x0, w_, kept + r * w_ + part.x0, w_, pw, ph, false);
+    DrawOps(sc.ops.data() + from, sc.ops.size() - from, band, mask, buf, y0, w_, part);
+    CopyRows(dst + r * stride_ + part.x0, stride_, buf + r * w_ + part.x0, w_, pw, ph, true);
+    pixels += static_cast<long>(pw) * ph;
   }
   StreamFence();
+  pixelsDrawn_.fetch_add(pixels, std::memory_order_relaxed);
 }
 
-void SoftRaster::DrawOps(size_t from, size_t to, int band, float* mask, uint32_t* px, int pxY0, int stride, int cx0,
-                         int cx1) {
+void SoftRaster::DrawOps(const uint32_t* ids, size_t count, int band, float* mask, uint32_t* px, int pxY0, int stride,
+                         const Part& clip) {
   Target t{px, pxY0, stride, w_, h_, band * kBandRows, std::min(h_, (band + 1) * kBandRows), mask, w_ + 2};
-  const float fy0 = static_cast<float>(t.y0), fy1 = static_cast<float>(t.y1);
-  for (size_t i = from; i < to; ++i) {
-    const Op& op = ops_[i];
-    if (op.y1 < fy0 || op.y0 >= fy1) continue;
+  for (size_t i = 0; i < count; ++i) {
+    const Op& op = ops_[ids[i]];
     Box box;
-    if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, t.y0, t.y1, box)) continue;
-    box.x0 = std::max(box.x0, cx0);
-    box.x1 = std::min(box.x1, cx1);
+    if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, clip.y0, clip.y1 + 1, box)) continue;
+    box.x0 = std::max(box.x0, clip.x0);
+    box.x1 = std::min(box.x1, clip.x1);
     if (box.x0 > box.x1) continue;
     const bool add = op.add;
     switch (op.kind) {
@@ -695,24 +851,7 @@ void SoftRaster::Annulus(Vec2 c, float rin, float rout, float a0, float a1, bool
     s.n1 = {std::sin(a1), -std::cos(a1)};
     const float arcLen = (a1 - a0) * std::max(rin, rout * 0.5f);
     if (s.capRim) s.wc = std::max(2 * kH, std::min(s.rw, arcLen / 3));
-    // The arc's own bounds: its ends on both circles and the axis points it passes.
-    const Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
-    bx0 = bx1 = c.x + d0.x * rin;
-    by0 = by1 = c.y + d0.y * rin;
-    auto grow = [&](Vec2 p) {
-      bx0 = std::min(bx0, p.x);
-      bx1 = std::max(bx1, p.x);
-      by0 = std::min(by0, p.y);
-      by1 = std::max(by1, p.y);
-    };
-    grow(c + d0 * rout);
-    grow(c + d1 * rin);
-    grow(c + d1 * rout);
-    const float first = std::ceil(a0 / (eng::kPi * 0.5f));
-    for (float k = first; k * eng::kPi * 0.5f < a1 && k < first + 5; k += 1) {
-      const float a = k * eng::kPi * 0.5f;
-      grow(c + Vec2{std::cos(a), std::sin(a)} * rout);
-    }
+    ArcBounds(c, rin, rout, a0, a1, bx0, by0, bx1, by1);
   }
   const float pad = kH + 1;
   op.x0 = bx0 - pad;

@@ -38,13 +38,17 @@
 // with exactly the same shapes, compared value by value with their points and bytes, start from
 // that picture instead of drawing them again. The result is the same to the bit.
 //
-// The target keeps its pixels from one frame to the next (the window's surface does): a band whose
-// shapes are all the same as the ones the frame before drew there, compared the same way, is left
-// as it is, so a frame of play draws and streams out only the bands where something moved. In a
-// band that did change, the shapes it begins and ends with as the frame before did are set aside:
-// only the columns the others reach (this frame's and the frame before's) are drawn and streamed
-// out, widened to the whole box of any polygon they cut (its coverage is summed across its box),
-// so every pixel drawn is the one a full redraw gives.
+// The target keeps its pixels from one frame to the next (the window's surface does). The shapes
+// of a frame are paired in order with the same ones of the frame before (compared the same way);
+// a pixel that no unpaired shape reaches, of this frame or of the one before, is covered by the
+// same shapes in the same order as before and keeps its value. So a band no unpaired shape
+// reaches is left as it is, and in the others only the parts those shapes reach are drawn and
+// streamed out: strips of kStripRows rows, each over the columns they reach there (a ring or a
+// disc over the chord of its circle in that strip, its hole left alone), widened to the whole
+// width of any polygon they cut (its coverage is summed along its rows). A ring that only turned
+// or was sipped along its circle is paired too, and reaches only the regions its moving caps swept
+// over; a change under an opaque box that stays reaches nothing. In a part, the shapes under the
+// last opaque box that covers it are not drawn. Every pixel drawn is the one a full redraw gives.
 //
 // All buffers and threads are made by the constructor: drawing allocates nothing. When a frame
 // records more than its buffers hold, what is recorded so far is drawn and recording goes on.
@@ -65,6 +69,8 @@ namespace ringsip::sdl::inline RINGSIP_SOFT_LANES {
 class SoftRaster {
  public:
   static constexpr int kBandRows = 64;
+  static constexpr int kStripRows = 16;  // the rows of a band's part drawn again
+  static_assert(kBandRows % kStripRows == 0);
 
   struct Stats {
     int shapes = 0;  // shapes that reached the buffer
@@ -73,7 +79,8 @@ class SoftRaster {
     int reused = 0;   // frames that started from the kept picture of their first shapes
     int kept = 0;     // times the picture of a frame's first shapes was kept
     int bandsLeft = 0;  // bands left as the frame before drew them (their shapes all the same)
-    int bandsNarrowed = 0;  // bands drawn only over the columns where their shapes changed
+    int bandsNarrowed = 0;  // bands drawn only over the parts where their shapes changed
+    long pixelsDrawn = 0;   // pixels of frames drawn and streamed out to the target
   };
 
   // `workers` extra threads share the bands of a frame (0: the calling thread draws alone).
@@ -141,10 +148,15 @@ class SoftRaster {
   struct Op;  // one recorded shape (defined with the drawing code)
 
  private:
+  // A part of a band drawn again: pixels x0..x1 of rows y0..y1 (inclusive).
+  struct Part {
+    int x0, x1, y0, y1;
+  };
   // What one drawing thread works in: its coverage mask and its band of pixels.
   struct Scratch {
     std::vector<float> mask;
     std::vector<uint32_t> band;
+    std::vector<uint32_t> ops;  // the shapes that reach the band being drawn
   };
   // A copy of recorded shapes with their points and bytes, to compare frames by.
   struct Snapshot {
@@ -160,19 +172,34 @@ class SoftRaster {
   void Flush();
   bool RecordablePoints(Op& op, const eng::Vec2* pts, int n, float grow);
   void DrawBand(int band, Scratch& scratch);
-  void DrawOps(size_t from, size_t to, int band, float* mask, uint32_t* px, int pxY0, int stride, int cx0, int cx1);
+  // Draws the shapes `ids` (indices into the recording) over the part `clip` of band `band`.
+  void DrawOps(const uint32_t* ids, size_t n, int band, float* mask, uint32_t* px, int pxY0, int stride,
+               const Part& clip);
   void WorkerLoop(int index);
   // How many of the recorded shapes match `snap` from the first one on.
   size_t SamePrefix(const Snapshot& snap, size_t limit) const;
   void Save(Snapshot& snap, size_t count) const;
   bool CoversAll(const Op& op) const;
-  // Before a frame's only flush: marks the bands whose shapes are, value by value and in order,
-  // the ones the frame before drew there into the same target, which still holds their pixels.
+  // Before a frame's only flush into the target the frame before was drawn into whole (which
+  // still holds its pixels): pairs the shapes with the frame before's, then leaves the bands no
+  // unpaired shape reaches and narrows the others to the parts those shapes reach.
   void MarkUnchangedBands();
-  // Marks in `reached_` the columns of band `b` that its changed shapes reach; false when none.
-  bool ChangedColumns(int b);
-  // Sets band `b` to draw the runs of `reached_` (gaps too narrow to be worth a run are drawn).
-  void NarrowBand(int b);
+  // Lists in changedNow_ and changedWas_ the shapes of this frame and of the frame before that
+  // have no pair in the other, and in swept_ the parts of the rings paired by SweptCaps.
+  void PairShapes();
+  // A ring that only turned or grew along its circle (the same circles, paints and rims, its
+  // caps elsewhere) changes only its pixels near the caps that moved: adds to swept_ the region
+  // each of those caps swept over, grown by the band along the cap where it is anti-aliased and
+  // rimmed. False when `now` and `before` differ in anything else, or sit too close to a half or
+  // a whole turn, or a cap jumped.
+  bool SweptCaps(size_t now, const Op& before);
+  // Notes that shape `now` is the same as the frame before's `was`.
+  void Paired(size_t now, size_t was);
+  // Marks in `reached_` the columns of rows [y0, y1) that the unpaired shapes reach; false when none.
+  bool ChangedColumns(int y0, int y1);
+  // Adds to band `b`'s parts the runs of `reached_` over rows [y0, y1) (gaps too narrow to be worth
+  // a run of their own are drawn with it); a run under one of the rows above grows down instead.
+  void AddRuns(int b, int y0, int y1);
   bool SameShape(const Op& now, const Op& before) const;
 
   int w_, h_;
@@ -202,12 +229,32 @@ class SoftRaster {
 
   // Bands this flush leaves as they are (1), and what the frame before was drawn into.
   std::vector<uint8_t> unchanged_;
-  // The runs of columns each band draws, first and last of each (one run over the whole width
-  // unless narrowed), and the columns a band's changed shapes reach while they are worked out.
-  static constexpr int kMaxRuns = 6;
-  std::vector<int> runLo_, runHi_;
-  std::vector<uint8_t> runCount_;
+  // The parts each band draws (one over the whole band unless narrowed), the columns the unpaired
+  // shapes reach in a strip while they are worked out, and the unpaired shapes themselves.
+  static constexpr int kMaxRuns = 6;  // in one strip
+  static constexpr int kMaxParts = kMaxRuns * (kBandRows / kStripRows);
+  std::vector<Part> parts_;
+  std::vector<uint8_t> partCount_;
   std::vector<uint8_t> reached_;
+  std::vector<uint32_t> changedNow_, changedWas_, polygons_;
+  struct Swept {
+    float x0, y0, x1, y1;
+    uint32_t op;  // the ring's index in this frame
+  };
+  std::vector<Swept> swept_;
+  // Opaque boxes of this frame, in order, each with the pixels it covers whole (and its pair in
+  // the frame before, or none): what a band's part needs of the shapes under one is nothing.
+  struct Occluder {
+    uint32_t now, was;
+    int x0, y0, x1, y1;  // inclusive
+  };
+  static constexpr uint32_t kNoPair = ~0u;
+  std::vector<Occluder> occluders_;
+  size_t nextOccluder_ = 0;
+  void FindOccluders();
+  // Whether a paired opaque box drawn after shape `now` (`was` in the frame before) hides the
+  // pixels x0..x1, y0..y1 in both frames.
+  bool Hidden(uint32_t now, uint32_t was, float x0, float y0, float x1, float y1) const;
   const uint32_t* lastTarget_ = nullptr;
   int lastStride_ = 0;
   bool lastWhole_ = false;  // the frame before was drawn whole, in one flush
@@ -221,6 +268,7 @@ class SoftRaster {
   int busy_ = 0;
   bool quit_ = false;
   std::atomic<int> nextBand_{0};
+  std::atomic<long> pixelsDrawn_{0};  // by every thread, in this flush
 
   Stats stats_;
 };

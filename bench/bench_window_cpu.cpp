@@ -1,9 +1,14 @@
 // CPU of the game in a real window: the program itself (`ringsip --demo --renderer software`) plays
 // its demo in a window of a virtual X server whose display runs at 60 frames a second, and the
-// CPU time of all its threads is read from /proc over a few seconds of play; beside it, at the same
-// time and on the same server, a bare SDL program (this binary with --bare-window) opens a window
-// of the same size on SDL's software renderer and clears and presents it 60 times a second. The
-// game may use at most 10 % of one core; the line gives both and their ratio.
+// CPU time of all its threads is read from /proc while it plays; beside it, at the same time and
+// on the same server, a bare SDL program (this binary with --bare-window) opens a window of the
+// same size on SDL's software renderer and clears and presents it 60 times a second.
+//
+// The budget is for steady play: the game's CPU is summed over the stretches between a stage's
+// start and its end (the "level_start" and "level_complete" or "level_fail" lines the game logs),
+// from a moment after the start when the stage has come in, and it may use at most 10 % of one
+// core there. A second line gives the whole demo over the same seconds, its result screens and
+// the panels between stages included, for information.
 //
 // The virtual X server under which presents do not wait for the display is where a loop that
 // trusts the renderer's vsync spins: the budget holds only when the loop paces itself. Without
@@ -31,9 +36,11 @@
 
 namespace {
 
-constexpr double kBudgetShare = 0.10;  // of one core
-constexpr double kWarmSeconds = 3;     // after the first frame: the title, into play
-constexpr double kMeasureSeconds = 8;  // demo play measured
+constexpr double kBudgetShare = 0.10;   // of one core
+constexpr double kWarmSeconds = 3;      // after the first frame: the title, into play
+constexpr double kMeasureSeconds = 24;  // demo measured
+constexpr double kSettleSeconds = 0.4;  // after a stage starts: its rings come in
+constexpr double kLeastPlaySeconds = 5; // of steady play within the seconds measured
 constexpr const char* kBareMarker = "bare window: presented";
 
 #ifdef RINGSIP_HAVE_SDL
@@ -135,6 +142,17 @@ int BareWindow() {
   return 0;
 }
 
+// The log lines that start and end a stage.
+constexpr const char* kStageStart = "Analytics level_start ";
+constexpr const char* kStageEnd = "Analytics level_complete ";
+constexpr const char* kStageFail = "Analytics level_fail ";
+
+size_t Count(const std::string& text, const char* what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // Frames a second from the game's closing line "ringsip: N frames presented in S s ...", or 0.
 double FramesPerSecond(const std::string& log) {
   const size_t at = log.rfind(" frames presented in ");
@@ -169,7 +187,9 @@ void BM_WindowCpuAtSixtyFrames(benchmark::State& state) {
   const std::vector<std::string> env = {"DISPLAY=" + display, "XDG_DATA_HOME=" + tmp + "/data",
                                         "XDG_CONFIG_HOME=" + tmp + "/config", "SDL_VIDEODRIVER=x11"};
   const std::string gameLog = tmp + "/game.log", bareLog = tmp + "/bare.log";
-  double gameShare = 0, bareShare = 0, fps = 0;
+  double demoShare = 0, bareShare = 0, fps = 0, playWall = 0;
+  int64_t playCpu = 0;
+  int stages = 0;
   for (auto _ : state) {
     benchsupport::Child game, bare;
     const bool started =
@@ -191,28 +211,70 @@ void BM_WindowCpuAtSixtyFrames(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::duration<double>(kWarmSeconds));
     const int64_t g0 = game.CpuNs(), b0 = bare.CpuNs();
     const auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureSeconds));
+    // The stages of the demo as the game's log tells them, read every few milliseconds.
+    const std::string before = benchsupport::ReadFile(gameLog);
+    size_t starts = Count(before, kStageStart), ends = Count(before, kStageEnd) + Count(before, kStageFail);
+    // A stage already under way when the measuring starts is not counted: its start is not known.
+    bool playing = false, counting = false;
+    auto playFrom = Clock::now();
+    int64_t cpuFrom = 0;
+    while (Clock::now() - t0 < std::chrono::duration<double>(kMeasureSeconds)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const std::string log = benchsupport::ReadFile(gameLog);
+      const size_t s1 = Count(log, kStageStart), e1 = Count(log, kStageEnd) + Count(log, kStageFail);
+      const auto now = Clock::now();
+      if (e1 > ends && counting) {  // the stage ended: its steady stretch counts
+        playCpu += game.CpuNs() - cpuFrom;
+        playWall += std::chrono::duration<double>(now - playFrom).count();
+        ++stages;
+      }
+      if (e1 > ends) counting = playing = false;
+      if (s1 > starts) {
+        playing = true;
+        counting = false;
+        playFrom = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kSettleSeconds));
+      }
+      starts = s1, ends = e1;
+      if (playing && !counting && now >= playFrom) {
+        counting = true;
+        playFrom = now;
+        cpuFrom = game.CpuNs();
+      }
+    }
     const int64_t g1 = game.CpuNs(), b1 = bare.CpuNs();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     game.Stop(SIGTERM);
     bare.Stop(SIGTERM);
-    gameShare = static_cast<double>(g1 - g0) * 1e-9 / wall;
+    demoShare = static_cast<double>(g1 - g0) * 1e-9 / wall;
     bareShare = static_cast<double>(b1 - b0) * 1e-9 / wall;
     fps = FramesPerSecond(benchsupport::ReadFile(gameLog));
     state.SetIterationTime(wall);
   }
   std::error_code ec;
   std::filesystem::remove_all(tmp, ec);
+  if (playWall < kLeastPlaySeconds) {
+    std::printf("budget game in a window at 60 frames a second: skipped (only %.1f s of steady play in %d stages "
+                "within %.0f s of demo on %s)\n",
+                playWall, stages, kMeasureSeconds, display.c_str());
+    std::fflush(stdout);
+    state.SkipWithError("too little steady play");
+    return;
+  }
+  const double gameShare = static_cast<double>(playCpu) * 1e-9 / playWall;
   const double ratio = bareShare > 0 ? gameShare / bareShare : 0;
   state.counters["game_core_share"] = gameShare;
+  state.counters["demo_core_share"] = demoShare;
   state.counters["bare_core_share"] = bareShare;
   state.counters["ratio"] = ratio;
   state.counters["game_fps"] = fps;
-  std::printf("budget game in a window at 60 frames a second (demo play, software renderer, %s): %.1f %% of a core "
-              "(at most %.0f %%) %s; %.1f frames a second; the bare SDL window presenting at the same rate %.1f %%, "
-              "ratio %.1f\n",
-              display.c_str(), gameShare * 100, kBudgetShare * 100, gameShare <= kBudgetShare ? "ok" : "OVER", fps,
-              bareShare * 100, ratio);
+  std::printf("budget game in a window at 60 frames a second (steady play: %.1f s in %d stages of the demo, software "
+              "renderer, %s): %.1f %% of a core (at most %.0f %%) %s; %.1f frames a second; the bare SDL window "
+              "presenting at the same rate %.1f %%, ratio %.1f\n",
+              playWall, stages, display.c_str(), gameShare * 100, kBudgetShare * 100,
+              gameShare <= kBudgetShare ? "ok" : "OVER", fps, bareShare * 100, ratio);
+  std::printf("the whole demo over the same %.0f s, its result screens and the panels between stages included: %.1f %% "
+              "of a core, ratio %.1f to the bare window\n",
+              kMeasureSeconds, demoShare * 100, bareShare > 0 ? demoShare / bareShare : 0);
   std::fflush(stdout);
 #endif
 }

@@ -84,6 +84,7 @@ void GameObject::RefreshHierarchy() {
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
     if (now) {
+      scene_->startsMayRun_ = true;
       // While building, Awake and OnEnable wait for the end of the build.
       if (!scene_->building()) {
         for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
@@ -130,6 +131,7 @@ void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   if (!object_) return;
+  if (value) object_->scene().startsMayRun_ = true;
   Scene::Busy busy(object_->scene());
   if (!value) {
     object_->scene().DeliverDisable(this);  // at once, also while building (see RefreshHierarchy)
@@ -256,11 +258,13 @@ GameObject* Scene::CreateObject(std::string objName, GameObject* parent) {
 void Scene::Register(Component* c) {
   components_.push_back(c);
   toStart_.push_back(c);
+  startsMayRun_ = true;
 }
 
 void Scene::DeliverAwake(Component* c) {
   if (c->awoken_ || c->destroyed_) return;
   c->awoken_ = true;
+  startsMayRun_ = true;
   c->Awake();
 }
 
@@ -524,8 +528,10 @@ void Scene::Frame(float unscaledDt) {
   Time::Advance(unscaledDt);
   for (size_t i = 0; i < inputHooks_.size(); ++i) inputHooks_[i]->Step(*this);
 
-  // Start of new components that are enabled and active; the others wait.
-  if (!toStart_.empty()) {
+  // Start of new components that are enabled and active; the others wait until something that
+  // may let them start happens.
+  if (!toStart_.empty() && startsMayRun_) {
+    startsMayRun_ = false;
     size_t w = 0;
     for (size_t i = 0; i < toStart_.size(); ++i) {
       Component* c = toStart_[i];

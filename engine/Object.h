@@ -279,6 +279,9 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // scene order; null for removed
   std::vector<Component*> toStart_;
+  // Something happened that may let a waiting component start (one registered, awoken, enabled
+  // or switched on): the waiting ones are looked at in the next frame, and only then.
+  bool startsMayRun_ = false;
   std::vector<RoutineSlot> routines_;
   std::vector<InvokeSlot> invokes_;
   std::vector<GameObject*> toDestroy_;

@@ -54,6 +54,22 @@ TEST_F(Lifecycle, StartWaitsUntilTheComponentIsFirstEnabledAndActive) {
   EXPECT_EQ(journal.lines, (Lines{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
+// A component that awoke and was switched off before its first frame waits, frames on end, and
+// starts in the frame after its object (here through its parent) is switched on again.
+TEST_F(Lifecycle, AnAwokenComponentSwitchedOffBeforeItsFirstFrameStartsWhenSwitchedOnAgain) {
+  eng::Scene scene;
+  eng::GameObject* parent = scene.CreateObject("parent");
+  eng::GameObject* child = scene.CreateObject("child", parent);
+  auto* p = AddProbe(child, "c");
+  parent->SetActive(false);
+  Frames(scene, 5);
+  EXPECT_FALSE(p->started());
+  journal.Clear();
+  parent->SetActive(true);
+  Frames(scene, 1);
+  EXPECT_EQ(journal.lines, (Lines{"c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
+}
+
 TEST_F(Lifecycle, BuildDefersAwakeAndOnEnableToItsEndInCreationOrder) {
   eng::Scene scene;
   {

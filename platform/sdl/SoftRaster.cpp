@@ -60,6 +60,10 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   polygons_.reserve(opLimit_);
   swept_.reserve(2 * opLimit_);
   occluders_.reserve(opLimit_);
+  cover_.assign(static_cast<size_t>(w_) * h_, 0);
+  underCover_.reserve(3 * opLimit_);
+  pairOfNow_.reserve(opLimit_);
+  pairOfWas_.reserve(opLimit_);
   mapped_.reserve(4096);
   bands_ = (h_ + kBandRows - 1) / kBandRows;
   workers = std::clamp(workers, 0, 16);
@@ -161,6 +165,7 @@ void SoftRaster::Flush() {
     return;
   }
   prefix_ = Prefix::None;
+  coverMode_ = Cover::None;
   // A frame recorded whole before its end (no overflow) may leave the bands that did not change.
   const bool whole = recording_ && firstFlush_ && ending_ && CoversAll(ops_[0]);
   unchanged_.assign(static_cast<size_t>(bands_), 0);
@@ -199,6 +204,10 @@ void SoftRaster::Flush() {
   }
   firstFlush_ = false;
   lastWhole_ = whole;
+  // The cover holds this frame's shapes up to its boundary once the frame is drawn; a frame that
+  // does not keep it up to date leaves it behind.
+  coverValid_ = coverMode_ != Cover::None;
+  coverLast_ = coverEnd_;
   lastTarget_ = target_;
   lastStride_ = stride_;
 
@@ -263,6 +272,9 @@ void SoftRaster::MarkUnchangedBands() {
   // A picture about to be kept is drawn whole; so is one drawn into another target.
   if (!lastWhole_ || target_ != lastTarget_ || stride_ != lastStride_ || prefix_ == Prefix::Keep) return;
   PairShapes();
+  ChooseCover();
+  // A cover taken in this frame is drawn whole.
+  if (coverMode_ == Cover::Make) return;
   // A change under an opaque box that stays shows nowhere.
   std::erase_if(changedNow_, [&](uint32_t i) {
     const Op& op = ops_[i];
@@ -273,6 +285,20 @@ void SoftRaster::MarkUnchangedBands() {
     return Hidden(kNoPair, j, op.x0, op.y0, op.x1, op.y1);
   });
   std::erase_if(swept_, [&](const Swept& w) { return Hidden(w.op, kNoPair, w.x0, w.y0, w.x1, w.y1); });
+  // What changed under the cover's boundary: a part that reaches none of it starts from the cover.
+  underCover_.clear();
+  if (coverMode_ == Cover::Use) {
+    const auto under = [&](float x0, float y0, float x1, float y1) {
+      Box box;
+      if (ClipBox(x0, y0, x1, y1, w_, 0, h_, box)) underCover_.push_back(Part{box.x0, box.x1, box.y0, box.y1});
+    };
+    for (uint32_t i : changedNow_)
+      if (i < coverEnd_) under(ops_[i].x0, ops_[i].y0, ops_[i].x1, ops_[i].y1);
+    for (uint32_t j : changedWas_)
+      if (j < coverLast_) under(last_.ops[j].x0, last_.ops[j].y0, last_.ops[j].x1, last_.ops[j].y1);
+    for (const Swept& w : swept_)
+      if (w.op < coverEnd_) under(w.x0, w.y0, w.x1, w.y1);
+  }
   polygons_.clear();
   for (size_t i = 0; i < ops_.size(); ++i)
     if (ops_[i].kind == Op::Kind::Polygon) polygons_.push_back(static_cast<uint32_t>(i));
@@ -351,6 +377,8 @@ void SoftRaster::FindOccluders() {
 }
 
 void SoftRaster::Paired(size_t now, size_t was) {
+  pairOfNow_[now] = static_cast<uint32_t>(was);
+  pairOfWas_[was] = static_cast<uint32_t>(now);
   // Occluders are listed in order, and so are pairs: the next unpaired one is the only candidate.
   while (nextOccluder_ < occluders_.size() && occluders_[nextOccluder_].now < now) ++nextOccluder_;
   if (nextOccluder_ < occluders_.size() && occluders_[nextOccluder_].now == now)
@@ -360,10 +388,61 @@ void SoftRaster::Paired(size_t now, size_t was) {
 bool SoftRaster::Hidden(uint32_t now, uint32_t was, float x0, float y0, float x1, float y1) const {
   Box box;
   if (!ClipBox(x0, y0, x1, y1, w_, 0, h_, box)) return true;  // off the picture
+  // Under the cover's boundary only a box under it too hides a change: the cover must see it.
+  const bool coverNow = coverMode_ == Cover::Use && now != kNoPair && now < coverEnd_;
+  const bool coverWas = coverMode_ == Cover::Use && was != kNoPair && was < coverLast_;
   for (const Occluder& o : occluders_) {
     if (o.was == kNoPair || (now != kNoPair && o.now <= now) || (was != kNoPair && o.was <= was)) continue;
+    if ((coverNow && o.now >= coverEnd_) || (coverWas && o.was >= coverLast_)) continue;
     if (box.x0 >= o.x0 && box.x1 <= o.x1 && box.y0 >= o.y0 && box.y1 <= o.y1) return true;
   }
+  return false;
+}
+
+void SoftRaster::ChooseCover() {
+  const size_t base = prefix_ == Prefix::Use ? prefixCount_ : 0;
+  // Where the frame before's boundary and the one looked for there land in this frame.
+  const auto mapped = [&](size_t end) -> size_t {
+    if (end == 0 || end - 1 >= pairOfWas_.size() || pairOfWas_[end - 1] == kNoPair) return 0;
+    return pairOfWas_[end - 1] + 1;
+  };
+  const size_t held = coverValid_ ? mapped(coverLast_) : 0;
+  // Just after the last big shape that stays (half the picture or more), when the shapes from the
+  // kept backdrop to it cost a few fills of the whole picture.
+  const auto area = [&](const Op& op) {
+    return static_cast<double>(std::max(0.0f, std::min(op.x1, static_cast<float>(w_)) - std::max(op.x0, 0.0f))) *
+           std::max(0.0f, std::min(op.y1, static_cast<float>(h_)) - std::max(op.y0, 0.0f));
+  };
+  const double picture = static_cast<double>(w_) * h_;
+  size_t candidate = 0;
+  for (size_t i = ops_.size(); i-- > base;) {
+    if (pairOfNow_[i] != kNoPair && area(ops_[i]) >= 0.5 * picture) {
+      candidate = i + 1;
+      break;
+    }
+  }
+  double under = 0;
+  for (size_t i = base; i < candidate; ++i) under += area(ops_[i]);
+  if (under < 2 * picture) candidate = 0;
+  candidateFrames_ = candidate != 0 && candidate == mapped(candidateLast_) ? candidateFrames_ + 1 : 0;
+  candidateLast_ = candidate;
+  constexpr int kSteady = 3;  // frames a new boundary holds before its cover is taken
+  if (candidate != 0 && held == candidate) {
+    coverMode_ = Cover::Use;
+    coverEnd_ = held;
+  } else if (candidate != 0 && candidateFrames_ >= kSteady) {
+    coverMode_ = Cover::Make;
+    coverEnd_ = candidate;
+    ++stats_.covers;
+  } else if (held != 0) {
+    coverMode_ = Cover::Use;
+    coverEnd_ = held;
+  }
+}
+
+bool SoftRaster::UnderCoverChanged(const Part& part) const {
+  for (const Part& c : underCover_)
+    if (c.x0 <= part.x1 && part.x0 <= c.x1 && c.y0 <= part.y1 && part.y0 <= c.y1) return true;
   return false;
 }
 
@@ -372,6 +451,8 @@ void SoftRaster::PairShapes() {
   changedWas_.clear();
   swept_.clear();
   nextOccluder_ = 0;
+  pairOfNow_.assign(ops_.size(), kNoPair);
+  pairOfWas_.assign(last_.ops.size(), kNoPair);
   const std::vector<Op>& was = last_.ops;
   // Shapes that differ are looked for this far ahead on either side for the next pair: a few
   // sparks that come or go, or a shape that moved, leave the pairs after them as they were.
@@ -389,6 +470,8 @@ void SoftRaster::PairShapes() {
       continue;
     }
     if (SweptCaps(i, was[j])) {
+      pairOfNow_[i] = static_cast<uint32_t>(j);
+      pairOfWas_[j] = static_cast<uint32_t>(i);
       ++i, ++j;
       continue;
     }
@@ -619,22 +702,51 @@ void SoftRaster::DrawBand(int band, Scratch& sc) {
     }
   }
   long pixels = 0;
+  const size_t coverStart = coverMode_ == Cover::None ? 0 : firstAfter(coverEnd_);  // in sc.ops
   for (size_t k = 0; k < count; ++k) {
     const Part& part = parts[k];
     const ptrdiff_t r = part.y0 - y0;
     const int pw = part.x1 - part.x0 + 1, ph = part.y1 - part.y0 + 1;
-    // What lies under the last opaque box that covers the whole part is not drawn.
+    // What lies under the last opaque box that covers the whole part (drawn before shape `limit`)
+    // is not drawn: its place in sc.ops, or none.
+    const uint32_t first = start < sc.ops.size() ? sc.ops[start] : kNoPair;
+    const auto occluded = [&](size_t limit) -> size_t {
+      for (size_t o = occluders_.size(); o-- > 0 && first != kNoPair && occluders_[o].now >= first;) {
+        const Occluder& occ = occluders_[o];
+        if (occ.now < limit && part.x0 >= occ.x0 && part.x1 <= occ.x1 && part.y0 >= occ.y0 && part.y1 <= occ.y1)
+          return firstAfter(occ.now);
+      }
+      return kNoPair;
+    };
+    const auto restore = [&](const std::vector<uint32_t>& picture) {
+      CopyRows(buf + r * w_ + part.x0, w_, picture.data() + (static_cast<ptrdiff_t>(part.y0) * w_ + part.x0), w_, pw,
+               ph, false);
+    };
     size_t from = start;
-    const uint32_t first = from < sc.ops.size() ? sc.ops[from] : kNoPair;
-    for (size_t o = occluders_.size(); o-- > 0 && occluders_[o].now >= first && first != kNoPair;) {
-      const Occluder& occ = occluders_[o];
-      if (part.x0 >= occ.x0 && part.x1 <= occ.x1 && part.y0 >= occ.y0 && part.y1 <= occ.y1) {
-        from = firstAfter(occ.now);
-        break;
+    if (coverMode_ == Cover::Use && !UnderCoverChanged(part)) {
+      const size_t o = occluded(ops_.size());
+      if (o != kNoPair && sc.ops[o] >= coverEnd_) {
+        from = o;
+      } else {
+        restore(cover_);
+        from = coverStart;
+      }
+    } else {
+      const size_t o = occluded(coverMode_ == Cover::None ? ops_.size() : coverEnd_);
+      if (o != kNoPair) {
+        from = o;
+      } else if (prefix_ == Prefix::Use) {  // the kept picture of the first shapes, in the part only
+        restore(kept_);
+      }
+      if (coverMode_ != Cover::None) {  // up to the boundary, then the cover brought up to date
+        DrawOps(sc.ops.data() + from, coverStart - std::min(from, coverStart), band, mask, buf, y0, w_, part);
+        CopyRows(cover_.data() + (static_cast<ptrdiff_t>(part.y0) * w_ + part.x0), w_, buf + r * w_ + part.x0, w_, pw,
+                 ph, false);
+        from = std::max(from, coverStart);
+        const size_t above = occluded(ops_.size());
+        if (above != kNoPair && above > from) from = above;
       }
     }
-    if (from == start && prefix_ == Prefix::Use)  // the kept picture of the first shapes, in the part only
-      CopyRows(buf + r * w_ + part.x0, w_, kept + r * w_ + part.x0, w_, pw, ph, false);
     DrawOps(sc.ops.data() + from, sc.ops.size() - from, band, mask, buf, y0, w_, part);
     CopyRows(dst + r * stride_ + part.x0, stride_, buf + r * w_ + part.x0, w_, pw, ph, true);
     pixels += static_cast<long>(pw) * ph;

@@ -81,6 +81,7 @@ class SoftRaster {
     int bandsLeft = 0;  // bands left as the frame before drew them (their shapes all the same)
     int bandsNarrowed = 0;  // bands drawn only over the parts where their shapes changed
     long pixelsDrawn = 0;   // pixels of frames drawn and streamed out to the target
+    int covers = 0;         // times the picture up to a boundary past the backdrop was taken
   };
 
   // `workers` extra threads share the bands of a frame (0: the calling thread draws alone).
@@ -255,6 +256,23 @@ class SoftRaster {
   // Whether a paired opaque box drawn after shape `now` (`was` in the frame before) hides the
   // pixels x0..x1, y0..y1 in both frames.
   bool Hidden(uint32_t now, uint32_t was, float x0, float y0, float x1, float y1) const;
+
+  // The cover: the picture of the shapes up to a boundary past the kept backdrop (just after the
+  // last big shape that stays, such as a panel's card over the play field). A part where nothing
+  // under the boundary changed starts from it; the others draw up to the boundary, bring the
+  // cover up to date there, and go on. A new boundary is taken once it has held a few frames.
+  enum class Cover { None, Make, Use };
+  void ChooseCover();
+  bool UnderCoverChanged(const Part& part) const;
+  std::vector<uint32_t> cover_;
+  Cover coverMode_ = Cover::None;
+  size_t coverEnd_ = 0;         // the shapes [0, coverEnd_) of this frame are under the boundary
+  size_t coverLast_ = 0;        // and [0, coverLast_) of the frame before, when coverValid_
+  bool coverValid_ = false;     // the cover holds the frame before's shapes up to coverLast_
+  size_t candidateLast_ = 0;    // the boundary looked for in the frame before
+  int candidateFrames_ = 0;     // frames it held
+  std::vector<Part> underCover_;  // the pixels the changes under the boundary reach
+  std::vector<uint32_t> pairOfNow_, pairOfWas_;  // each shape's pair in the other frame, or kNoPair
   const uint32_t* lastTarget_ = nullptr;
   int lastStride_ = 0;
   bool lastWhole_ = false;  // the frame before was drawn whole, in one flush

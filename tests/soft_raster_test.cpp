@@ -580,6 +580,59 @@ TEST_P(SoftRasterConfined, FramesMatchAFullRedrawAndDrawLittleWhereTheChangeIsCo
 
 INSTANTIATE_TEST_SUITE_P(Changes, SoftRasterConfined, ::testing::Range<size_t>(0, ConfinedChanges().size()));
 
+// A panel over a moving field: a dimming veil and a translucent card over the whole picture, a
+// spark turning on the card and an opaque button on it, and under them a disc moving across the
+// field under the card, and a dot under the button that goes; then the button moves away. Once the panel has
+// held a few frames the picture up to the card is taken once, and from then on a frame draws only
+// where the spark, the disc or the button moved. The panel goes away and comes back (the boundary
+// goes and comes): every frame is the picture drawn from scratch.
+TEST(SoftRasterFrames, APanelOverAMovingFieldIsDrawnFromItsCover) {
+  constexpr int w = 240, h = 5 * SoftRaster::kBandRows;
+  auto scene = [](SoftRaster& r, int frame, bool panel) {
+    const float t = static_cast<float>(frame);
+    r.Clear(Color::Black());
+    r.FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
+    r.Annulus({120, 160}, 0, 150, 0, kTurn, true, Color{0.3f, 0.2f, 0.6f, 0.5f}, kNone, 0, false, false,
+              BlendMode::Alpha);
+    r.Annulus({30 + 3 * t, 170}, 0, 6, 0, kTurn, true, kRed, kNone, 0, false, false, BlendMode::Alpha);
+    if (frame < 40) r.Annulus({170, 105}, 0, 4, 0, kTurn, true, kGreen, kNone, 0, false, false, BlendMode::Alpha);
+    if (!panel) return;
+    r.RoundRect({120, 160}, {1, 0}, {130, 170}, 0, Color{0, 0, 0, 0.55f}, kNone, 0, BlendMode::Alpha);
+    r.RoundRect({120, 160}, {1, 0}, {100, 140}, 24, Color::Hex(0xFFFFFF, 0.96f), kNone, 0, BlendMode::Alpha);
+    const Vec2 c{120, 100}, d{std::cos(0.2f * t), std::sin(0.2f * t)};
+    const Vec2 ray[] = {c, c + d * 40 + Vec2{-d.y, d.x} * 6, c + d * 40 - Vec2{-d.y, d.x} * 6};
+    r.Polygon(ray, 3, Color{1, 0.8f, 0.2f, 0.9f}, BlendMode::Alpha);
+    r.RoundRect({170, frame < 46 ? 105.0f : 200.0f}, {1, 0}, {18, 14}, 4, Color::Hex(0xFFB627), kNone, 0,
+                BlendMode::Alpha);
+  };
+  auto fresh = [&](int frame, bool panel) {
+    SoftRaster r(w, h);
+    scene(r, frame, panel);
+    return Pixels(r);
+  };
+  SoftRaster alone(w, h), helped(w, h, 2);
+  for (SoftRaster* r : {&alone, &helped}) {
+    SCOPED_TRACE(r->workers());
+    int covers = 0;
+    for (int frame = 0; frame < 52; ++frame) {
+      const bool panel = frame < 20 || frame >= 24;
+      r->ResetStats();
+      r->BeginFrame();
+      scene(*r, frame, panel);
+      r->EndFrame();
+      ASSERT_TRUE(Pixels(*r) == fresh(frame, panel)) << "frame " << frame;
+      covers += r->stats().covers;
+      // Held: only the places of what moved are drawn (a tenth of the picture at most).
+      if ((frame >= 8 && frame < 20) || frame >= 32) {
+        EXPECT_EQ(r->stats().covers, 0) << "frame " << frame;
+        EXPECT_LE(r->stats().pixelsDrawn, w * h / 10) << "frame " << frame;
+      }
+    }
+    // Taken once for each time the panel came.
+    EXPECT_EQ(covers, 2);
+  }
+}
+
 TEST(SoftRasterFrames, AFrameLargerThanTheRecordingIsDrawnInTurns) {
   // More shapes than a recording holds: what is recorded is drawn and recording goes on, with the
   // same picture in the end.

@@ -633,6 +633,40 @@ TEST(SoftRasterFrames, APanelOverAMovingFieldIsDrawnFromItsCover) {
   }
 }
 
+// A polygon whose top lies in a band above the rows a part starts at: its edges are stepped row by
+// row from its box's top, so drawn from the part's first row instead its coverage could differ in
+// the last bit and a pixel by one step of a channel (this diamond and colours did). A part draws
+// it as the whole band does.
+TEST(SoftRasterFrames, APolygonAPartStartsInsideIsDrawnAsTheWholeBandDrawsIt) {
+  constexpr int w = 300, h = 5 * SoftRaster::kBandRows;
+  auto scene = [](SoftRaster& r, int frame) {
+    r.Clear(Color::Hex(0x815FE8));
+    const Vec2 c{128.589798f, 169.554077f};
+    const Vec2 diamond[] = {c - Vec2{0, 39.3573418f}, c + Vec2{22.3051853f, 0}, c + Vec2{0, 32.3476181f},
+                            c - Vec2{22.3051853f, 0}};
+    r.Polygon(diamond, 4, Color{0x16 / 255.0f, 0xE4 / 255.0f, 0x0F / 255.0f, 0.677827239f}, BlendMode::Alpha);
+    // Rows 168 to 177: the part over the diamond starts at row 160, inside its band.
+    r.Annulus({147 + 0.25f * static_cast<float>(frame), 172.5f}, 0, 3, 0, kTurn, true, kRed, kNone, 0, false, false,
+              BlendMode::Alpha);
+  };
+  auto fresh = [&](int frame) {
+    SoftRaster r(w, h);
+    scene(r, frame);
+    return Pixels(r);
+  };
+  SoftRaster r(w, h);
+  for (int frame = 0; frame < 4; ++frame) {
+    r.ResetStats();
+    r.BeginFrame();
+    scene(r, frame);
+    r.EndFrame();
+    ASSERT_TRUE(Pixels(r) == fresh(frame)) << "frame " << frame;
+    if (frame > 0) {
+      EXPECT_GT(r.stats().bandsNarrowed, 0) << "frame " << frame;
+    }
+  }
+}
+
 TEST(SoftRasterFrames, AFrameLargerThanTheRecordingIsDrawnInTurns) {
   // More shapes than a recording holds: what is recorded is drawn and recording goes on, with the
   // same picture in the end.

@@ -57,7 +57,6 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   reached_.assign(static_cast<size_t>(w_), 0);
   changedNow_.reserve(opLimit_);
   changedWas_.reserve(opLimit_);
-  polygons_.reserve(opLimit_);
   swept_.reserve(2 * opLimit_);
   occluders_.reserve(opLimit_);
   cover_.assign(static_cast<size_t>(w_) * h_, 0);
@@ -299,9 +298,6 @@ void SoftRaster::MarkUnchangedBands() {
     for (const Swept& w : swept_)
       if (w.op < coverEnd_) under(w.x0, w.y0, w.x1, w.y1);
   }
-  polygons_.clear();
-  for (size_t i = 0; i < ops_.size(); ++i)
-    if (ops_[i].kind == Op::Kind::Polygon) polygons_.push_back(static_cast<uint32_t>(i));
   for (int b = 0; b < bands_; ++b) {
     const int y0 = b * kBandRows, y1 = std::min(h_, (b + 1) * kBandRows);
     if (!ChangedColumns(y0, y1)) {
@@ -531,12 +527,6 @@ bool SoftRaster::SweptCaps(size_t index, const Op& before) {
   return true;
 }
 
-namespace {
-// A polygon's coverage is summed along each row of its box from the box's left side, so drawn
-// over part of its box its pixels could differ in the last bit: it is always drawn over all of
-// its width. Every other shape works out each pixel from the pixel alone.
-bool NeedsWholeWidth(SoftRaster::Op::Kind kind) { return kind == SoftRaster::Op::Kind::Polygon; }
-}  // namespace
 
 bool SoftRaster::ChangedColumns(int y0, int y1) {
   const float fy0 = static_cast<float>(y0), fy1 = static_cast<float>(y1);
@@ -602,21 +592,7 @@ bool SoftRaster::ChangedColumns(int y0, int y1) {
     whole.ring.rout = last_.points[op.first].x;
     reach(whole);
   }
-  if (!any) return false;
-  // The shapes drawn over part of their width are widened to all of it, until none is.
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (uint32_t k : polygons_) {
-      const Op& op = ops_[k];
-      Box box;
-      if (!NeedsWholeWidth(op.kind) || !in(op) || !ClipBox(op.x0, op.y0, op.x1, op.y1, w_, y0, y1, box)) continue;
-      const auto from = reached_.begin() + box.x0, to = reached_.begin() + box.x1 + 1;
-      if (std::find(from, to, 1) == to || std::find(from, to, 0) == to) continue;
-      std::fill(from, to, 1);
-      grew = true;
-    }
-  }
-  return true;
+  return any;
 }
 
 void SoftRaster::AddRuns(int b, int y0, int y1) {
@@ -762,9 +738,18 @@ void SoftRaster::DrawOps(const uint32_t* ids, size_t count, int band, float* mas
     const Op& op = ops_[ids[i]];
     Box box;
     if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, clip.y0, clip.y1 + 1, box)) continue;
-    box.x0 = std::max(box.x0, clip.x0);
-    box.x1 = std::min(box.x1, clip.x1);
-    if (box.x0 > box.x1) continue;
+    if (box.x1 < clip.x0 || box.x0 > clip.x1) continue;
+    if (op.kind == Op::Kind::Polygon) {
+      // A polygon's coverage is worked out from its box's corner (its points are taken relative
+      // to it) and summed along each row from the box's left side: drawn from another corner
+      // its pixels could differ in the last bit. So it is drawn over all of its box in the band,
+      // as a whole band draws it; what falls outside the part is not streamed out, and every
+      // part starts by covering its own pixels.
+      ClipBox(op.x0, op.y0, op.x1, op.y1, w_, t.y0, t.y1, box);
+    } else {
+      box.x0 = std::max(box.x0, clip.x0);
+      box.x1 = std::min(box.x1, clip.x1);
+    }
     const bool add = op.add;
     switch (op.kind) {
       case Op::Kind::Fill:

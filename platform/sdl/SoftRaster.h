@@ -44,8 +44,9 @@
 // same shapes in the same order as before and keeps its value. So a band no unpaired shape
 // reaches is left as it is, and in the others only the parts those shapes reach are drawn and
 // streamed out: strips of kStripRows rows, each over the columns they reach there (a ring or a
-// disc over the chord of its circle in that strip, its hole left alone), widened to the whole
-// width of any polygon they cut (its coverage is summed along its rows). A ring that only turned
+// disc over the chord of its circle in that strip, its hole left alone); a polygon in a part is
+// drawn over all of its box in the band (its coverage is summed along its rows from its box's
+// corner), the rest only over the part. A ring that only turned
 // or was sipped along its circle is paired too, and reaches only the regions its moving caps swept
 // over; a change under an opaque box that stays reaches nothing. In a part, the shapes under the
 // last opaque box that covers it are not drawn. Every pixel drawn is the one a full redraw gives.
@@ -237,7 +238,7 @@ class SoftRaster {
   std::vector<Part> parts_;
   std::vector<uint8_t> partCount_;
   std::vector<uint8_t> reached_;
-  std::vector<uint32_t> changedNow_, changedWas_, polygons_;
+  std::vector<uint32_t> changedNow_, changedWas_;
   struct Swept {
     float x0, y0, x1, y1;
     uint32_t op;  // the ring's index in this frame

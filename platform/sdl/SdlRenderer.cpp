@@ -87,6 +87,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer)
       SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
       SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
       raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH, SoftWorkers());
+      raster_->CheckFrames(checkSoft_);
     }
   }
   SetTextCache(text);
@@ -140,6 +141,7 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
     if (raster_->width() != rw || raster_->height() != rh) {
       raster_->EndFrame();
       raster_ = std::make_unique<SoftRaster>(rw, rh, raster_->workers());
+      raster_->CheckFrames(checkSoft_);
     }
     if (outputRes_) {
       view_ = {(ow - vw) / 2, (oh - vh) / 2, vw, vh};
@@ -219,6 +221,12 @@ void SdlRenderer::SetSoftwareWorkers(int workers) {
   if (!raster_ || workers == raster_->workers()) return;
   Upload();  // what is drawn so far goes out first
   raster_ = std::make_unique<SoftRaster>(raster_->width(), raster_->height(), std::max(0, workers));
+  raster_->CheckFrames(checkSoft_);
+}
+
+void SdlRenderer::CheckSoftwareFrames(bool on) {
+  checkSoft_ = on;
+  if (raster_) raster_->CheckFrames(on);
 }
 
 int SdlRenderer::softwareWorkers() const { return raster_ ? raster_->workers() : 0; }
@@ -336,6 +344,8 @@ void SdlRenderer::Upload() {
     direct_ = nullptr;
     ++stats_.uploads;
     stats_.shapes += raster_->stats().shapes;
+    stats_.framesChecked += raster_->stats().framesChecked;
+    stats_.framesOff += raster_->stats().framesOff;
     raster_->ResetStats();
     return;
   }
@@ -353,6 +363,8 @@ void SdlRenderer::Upload() {
   SDL_RenderCopy(r_, frame_, nullptr, nullptr);
   ++stats_.uploads;
   stats_.shapes += raster_->stats().shapes;
+  stats_.framesChecked += raster_->stats().framesChecked;
+  stats_.framesOff += raster_->stats().framesOff;
   raster_->ResetStats();
 }
 

@@ -60,6 +60,7 @@ class SdlRenderer {
     int texts = 0;     // text commands drawn
     int shapes = 0;    // software path: shapes rasterised on the CPU
     int uploads = 0;   // software path: frames uploaded to the output
+    int framesChecked = 0, framesOff = 0;  // software path, CheckSoftwareFrames: checked, not as drawn from scratch
   };
 
   // Neither pointer is owned; `text` may be null (text is then skipped).
@@ -95,6 +96,9 @@ class SdlRenderer {
   // one core left free). No effect on the accelerated path.
   void SetSoftwareWorkers(int workers);
   int softwareWorkers() const;
+  // For tests: each frame drawn on the CPU is also drawn from scratch and compared (see the
+  // raster's stats, framesChecked and framesOff).
+  void CheckSoftwareFrames(bool on);
   // The helpers a frame gets by default: up to three, one core left to the rest of the program.
   static int DefaultSoftwareWorkers() { return SoftWorkers(); }
 
@@ -150,6 +154,7 @@ class SdlRenderer {
   std::vector<eng::Vec2> pts_, pts2_, normals_;
   // Software path.
   std::unique_ptr<SoftRaster> raster_;
+  bool checkSoft_ = false;  // CheckSoftwareFrames
   SDL_Texture* frame_ = nullptr;
   eng::Color bars_ = eng::Color::Black();
   bool barsShow_ = true;

@@ -224,11 +224,52 @@ void SoftRaster::Flush() {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return busy_ == 0; });
   }
+  if (!check_.empty() && whole) CheckAgainstFullRedraw();
   ops_.clear();
   points_.clear();
   bytes_.clear();
   ++stats_.flushes;
   stats_.pixelsDrawn += pixelsDrawn_.exchange(0, std::memory_order_relaxed);
+}
+
+void SoftRaster::CheckFrames(bool on) {
+  if (on) {
+    check_.assign(static_cast<size_t>(w_) * h_, 0);
+  } else {
+    check_.clear();
+    check_.shrink_to_fit();
+  }
+}
+
+void SoftRaster::CheckAgainstFullRedraw() {
+  // Every band drawn whole into the check buffer, as a first frame draws them.
+  const long drawn = pixelsDrawn_.exchange(0);
+  uint32_t* const target = target_;
+  const int stride = stride_;
+  const Prefix prefix = prefix_;
+  const Cover cover = coverMode_;
+  target_ = check_.data();
+  stride_ = w_;
+  prefix_ = Prefix::None;
+  coverMode_ = Cover::None;
+  occluders_.clear();
+  std::fill(unchanged_.begin(), unchanged_.end(), 0);
+  for (int b = 0; b < bands_; ++b) {
+    partCount_[static_cast<size_t>(b)] = 1;
+    parts_[static_cast<size_t>(b) * kMaxParts] = Part{0, w_ - 1, b * kBandRows, std::min(h_, (b + 1) * kBandRows) - 1};
+    DrawBand(b, scratch_[0]);
+  }
+  bool same = true;
+  for (int y = 0; y < h_ && same; ++y)
+    same = std::memcmp(target + static_cast<ptrdiff_t>(y) * stride, check_.data() + static_cast<ptrdiff_t>(y) * w_,
+                       sizeof(uint32_t) * static_cast<size_t>(w_)) == 0;
+  ++stats_.framesChecked;
+  if (!same) ++stats_.framesOff;
+  target_ = target;
+  stride_ = stride;
+  prefix_ = prefix;
+  coverMode_ = cover;
+  pixelsDrawn_.store(drawn);
 }
 
 void SoftRaster::WorkerLoop(int index) {

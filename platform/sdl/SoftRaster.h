@@ -83,6 +83,8 @@ class SoftRaster {
     int bandsNarrowed = 0;  // bands drawn only over the parts where their shapes changed
     long pixelsDrawn = 0;   // pixels of frames drawn and streamed out to the target
     int covers = 0;         // times the picture up to a boundary past the backdrop was taken
+    int framesChecked = 0;  // frames drawn again from scratch to check them (CheckFrames)
+    int framesOff = 0;      // of those, frames whose picture was not the one drawn from scratch
   };
 
   // `workers` extra threads share the bands of a frame (0: the calling thread draws alone).
@@ -146,6 +148,9 @@ class SoftRaster {
 
   const Stats& stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
+  // For tests: every frame that leaves or narrows bands is drawn a second time from scratch into a
+  // buffer of its own and compared with the target (framesChecked and framesOff count them).
+  void CheckFrames(bool on);
 
   struct Op;  // one recorded shape (defined with the drawing code)
 
@@ -266,6 +271,8 @@ class SoftRaster {
   void ChooseCover();
   bool UnderCoverChanged(const Part& part) const;
   std::vector<uint32_t> cover_;
+  std::vector<uint32_t> check_;  // the picture drawn from scratch, while frames are checked
+  void CheckAgainstFullRedraw();
   Cover coverMode_ = Cover::None;
   size_t coverEnd_ = 0;         // the shapes [0, coverEnd_) of this frame are under the boundary
   size_t coverLast_ = 0;        // and [0, coverLast_) of the frame before, when coverValid_

@@ -780,16 +780,15 @@ void SoftRaster::DrawOps(const uint32_t* ids, size_t count, int band, float* mas
     Box box;
     if (!ClipBox(op.x0, op.y0, op.x1, op.y1, w_, clip.y0, clip.y1 + 1, box)) continue;
     if (box.x1 < clip.x0 || box.x0 > clip.x1) continue;
+    // A polygon's coverage is worked out from its box's corner (its points are taken relative to
+    // it) and summed along each row from the box's left side: from another corner its pixels
+    // could differ in the last bit. So its coverage is worked out over all of its box in the band,
+    // as a whole band does, and blended over the part only.
+    const Box blend{std::max(box.x0, clip.x0), box.y0, std::min(box.x1, clip.x1), box.y1};
     if (op.kind == Op::Kind::Polygon) {
-      // A polygon's coverage is worked out from its box's corner (its points are taken relative
-      // to it) and summed along each row from the box's left side: drawn from another corner
-      // its pixels could differ in the last bit. So it is drawn over all of its box in the band,
-      // as a whole band draws it; what falls outside the part is not streamed out, and every
-      // part starts by covering its own pixels.
       ClipBox(op.x0, op.y0, op.x1, op.y1, w_, t.y0, t.y1, box);
     } else {
-      box.x0 = std::max(box.x0, clip.x0);
-      box.x1 = std::min(box.x1, clip.x1);
+      box = blend;
     }
     const bool add = op.add;
     switch (op.kind) {
@@ -820,7 +819,7 @@ void SoftRaster::DrawOps(const uint32_t* ids, size_t count, int band, float* mas
       case Op::Kind::Polygon: {
         const Vec2* pts = points_.data() + op.first;
         const int n = static_cast<int>(op.count);
-        add ? DrawPolygon<true>(t, pts, n, op.paint, box) : DrawPolygon<false>(t, pts, n, op.paint, box);
+        add ? DrawPolygon<true>(t, pts, n, op.paint, box, blend) : DrawPolygon<false>(t, pts, n, op.paint, box, blend);
         break;
       }
       case Op::Kind::Polyline: {

@@ -377,13 +377,14 @@ void DrawBox(const Target& t, const BoxShape& s, const Box& box) {
 
 namespace {
 
-// Blends `p` through the box's mask rows (coverage 0..1) and leaves them zero.
+// Blends `p` through the mask over the pixels of `box` (coverage 0..1, the mask's first cell at
+// the pixel `origin`) and leaves those cells zero.
 template <bool kAdd>
-void BlendMask(const Target& t, const Box& box, const Paint& p) {
+void BlendMask(const Target& t, const Box& box, const Paint& p, int originX, int originY) {
   const uint32_t full = Weight(p.a);
   const int bw = box.x1 - box.x0 + 1;
   for (int y = box.y0; y <= box.y1; ++y) {
-    float* m = t.MaskRow(y - box.y0);
+    float* m = t.MaskRow(y - originY) + (box.x0 - originX);
     uint32_t* row = t.Row(y) + box.x0;
     int x = 0;
     while (x < bw) {
@@ -482,21 +483,31 @@ void AccumulateEdge(const Target& t, Vec2 p0, Vec2 p1, const Box& box) {
 }  // namespace
 
 template <bool kAdd>
-void DrawPolygon(const Target& t, const Vec2* pts, int n, const Paint& p, const Box& box) {
+void DrawPolygon(const Target& t, const Vec2* pts, int n, const Paint& p, const Box& box, const Box& blend) {
   const Vec2 o{static_cast<float>(box.x0), static_cast<float>(box.y0)};
   for (int i = 0; i < n; ++i) AccumulateEdge(t, pts[i] - o, pts[(i + 1) % n] - o, box);
-  // Cell areas into coverage: a running sum along each row.
+  // Cell areas into coverage: a running sum along each row, as far as the pixels blended; the
+  // other cells are cleared.
   const int bw = box.x1 - box.x0 + 1;
   for (int y = box.y0; y <= box.y1; ++y) {
     float* m = t.MaskRow(y - box.y0);
+    if (y < blend.y0 || y > blend.y1) {
+      std::fill(m, m + bw + 2, 0.0f);
+      continue;
+    }
+    const int first = blend.x0 - box.x0, last = blend.x1 - box.x0;
     float acc = 0;
-    for (int x = 0; x < bw; ++x) {
+    for (int x = 0; x < first; ++x) {
+      acc += m[x];
+      m[x] = 0;
+    }
+    for (int x = first; x <= last; ++x) {
       acc += m[x];
       m[x] = std::min(1.0f, std::fabs(acc));
     }
-    m[bw] = m[bw + 1] = 0;
+    std::fill(m + last + 1, m + bw + 2, 0.0f);
   }
-  BlendMask<kAdd>(t, box, p);
+  BlendMask<kAdd>(t, blend, p, box.x0, box.y0);
 }
 
 // `pts` has no repeated points and at least two; `hw` is at least half a pixel.
@@ -554,7 +565,7 @@ void DrawPolyline(const Target& t, const Vec2* pts, int n, float hw, const Paint
       }
     }
   }
-  BlendMask<kAdd>(t, box, p);
+  BlendMask<kAdd>(t, box, p, box.x0, box.y0);
 }
 
 // ---- coverage images (text) ----
@@ -604,12 +615,12 @@ void DrawImage(const Target& t, const uint8_t* alpha, const ImageShape& s, const
 // Both blends of every shape.
 template void DrawRing<false>(const Target&, const RingShape&, const Box&);
 template void DrawBox<false>(const Target&, const BoxShape&, const Box&);
-template void DrawPolygon<false>(const Target&, const Vec2*, int, const Paint&, const Box&);
+template void DrawPolygon<false>(const Target&, const Vec2*, int, const Paint&, const Box&, const Box&);
 template void DrawPolyline<false>(const Target&, const Vec2*, int, float, const Paint&, const Box&);
 template void DrawImage<false>(const Target&, const uint8_t*, const ImageShape&, const Paint&, const Box&);
 template void DrawRing<true>(const Target&, const RingShape&, const Box&);
 template void DrawBox<true>(const Target&, const BoxShape&, const Box&);
-template void DrawPolygon<true>(const Target&, const Vec2*, int, const Paint&, const Box&);
+template void DrawPolygon<true>(const Target&, const Vec2*, int, const Paint&, const Box&, const Box&);
 template void DrawPolyline<true>(const Target&, const Vec2*, int, float, const Paint&, const Box&);
 template void DrawImage<true>(const Target&, const uint8_t*, const ImageShape&, const Paint&, const Box&);
 

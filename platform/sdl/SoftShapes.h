@@ -101,9 +101,11 @@ void DrawStack(const Target& t, Vec2 c, const float* radii, int n, const Paint& 
 template <bool kAdd>
 void DrawBox(const Target& t, const BoxShape& s, const Box& box);
 
-// A filled outline (non-zero winding), through the band's coverage mask (left all zero).
+// A filled outline (non-zero winding), through the band's coverage mask (left all zero). Its
+// coverage is worked out over `box` (from its corner: the same box gives the same pixels to the
+// last bit) and blended over the pixels of `blend`, a box inside it.
 template <bool kAdd>
-void DrawPolygon(const Target& t, const Vec2* pts, int n, const Paint& p, const Box& box);
+void DrawPolygon(const Target& t, const Vec2* pts, int n, const Paint& p, const Box& box, const Box& blend);
 
 // A stroke of half width `hw` (at least half a pixel) along `pts` (no repeated points, at least
 // two): round joins, flat ends, overlaps blended once; through the band's coverage mask.

@@ -321,6 +321,27 @@ std::vector<uint32_t> Pixels(const SoftRaster& r) {
   return std::vector<uint32_t>(r.pixels(), r.pixels() + static_cast<size_t>(r.width()) * r.height());
 }
 
+// Plays `frames` frames of `scene(raster, frame)` into a raster drawing alone and one with two
+// helpers, each frame checked against the picture the scene gives drawn from scratch; `after`
+// then sees the raster with its stats (and the frame's number).
+template <class Scene, class After>
+void PlayAgainstFullRedraws(int w, int h, int frames, Scene scene, After after) {
+  SoftRaster alone(w, h), helped(w, h, 2);
+  for (SoftRaster* r : {&alone, &helped}) {
+    SCOPED_TRACE(r->workers());
+    for (int frame = 0; frame < frames; ++frame) {
+      r->ResetStats();
+      r->BeginFrame();
+      scene(*r, frame);
+      r->EndFrame();
+      SoftRaster fresh(w, h);
+      scene(fresh, frame);
+      ASSERT_TRUE(Pixels(*r) == Pixels(fresh)) << "frame " << frame;
+      after(*r, frame);
+    }
+  }
+}
+
 std::vector<uint32_t> DrawnAtOnce(float t) {
   SoftRaster r(180, 200);
   r.Clear(Color::Black());
@@ -457,29 +478,16 @@ TEST(SoftRasterFrames, OnlyTheColumnsWhereShapesChangedAreDrawnAgain) {
                 false, BlendMode::Additive);
     r.Annulus({280, 40}, 0, 6, 0, kTurn, true, Color{1, 1, 0, 0.5f}, kNone, 0, false, false, BlendMode::Alpha);
   };
-  auto fresh = [&](int frame) {
-    SoftRaster r(w, h);
-    scene(r, frame);
-    return Pixels(r);
-  };
-  SoftRaster alone(w, h), helped(w, h, 2);
-  for (SoftRaster* r : {&alone, &helped}) {
-    SCOPED_TRACE(r->workers());
-    int narrowed = 0;
-    for (int frame = 0; frame < 12; ++frame) {
-      r->ResetStats();
-      r->BeginFrame();
-      scene(*r, frame);
-      r->EndFrame();
-      ASSERT_TRUE(Pixels(*r) == fresh(frame)) << "frame " << frame;
-      narrowed += r->stats().bandsNarrowed;
-      if (frame == 0) {
-        EXPECT_EQ(r->stats().bandsNarrowed, 0);
-      }
+  int narrowed[2] = {0, 0};  // without helpers, with
+  PlayAgainstFullRedraws(w, h, 12, scene, [&](const SoftRaster& r, int frame) {
+    narrowed[r.workers() > 0] += r.stats().bandsNarrowed;
+    if (frame == 0) {
+      EXPECT_EQ(r.stats().bandsNarrowed, 0);
     }
-    // Every band has something moving in it, and none of them moves over the whole width.
-    EXPECT_GE(narrowed, 11 * 4);
-  }
+  });
+  // Every band has something moving in it, and none of them moves over the whole width.
+  EXPECT_GE(narrowed[0], 11 * 4);
+  EXPECT_GE(narrowed[1], 11 * 4);
 }
 
 // Frames where one thing changes over a still backdrop (a gradient, a ring, a translucent and an
@@ -554,28 +562,14 @@ TEST_P(SoftRasterConfined, FramesMatchAFullRedrawAndDrawLittleWhereTheChangeIsCo
     r.RoundRect({220, 260}, {1, 0}, {60, 40}, 10, Color::Hex(0xFFFFFF, 0.96f), kNone, 0, BlendMode::Alpha);
     if (c.onTop) c.change(r, frame);
   };
-  auto fresh = [&](int frame) {
-    SoftRaster r(w, h);
-    scene(r, frame);
-    return Pixels(r);
-  };
-  SoftRaster alone(w, h), helped(w, h, 2);
-  for (SoftRaster* r : {&alone, &helped}) {
-    SCOPED_TRACE(r->workers());
-    for (int frame = 0; frame < 12; ++frame) {
-      r->ResetStats();
-      r->BeginFrame();
-      scene(*r, frame);
-      r->EndFrame();
-      ASSERT_TRUE(Pixels(*r) == fresh(frame)) << "frame " << frame;
-      if (frame < 2 || c.mostPixels == 0) continue;
-      if (c.mostPixels < 0) {
-        EXPECT_EQ(r->stats().pixelsDrawn, 0) << "frame " << frame;
-      } else {
-        EXPECT_LE(r->stats().pixelsDrawn, c.mostPixels) << "frame " << frame;
-      }
+  PlayAgainstFullRedraws(w, h, 12, scene, [&](const SoftRaster& r, int frame) {
+    if (frame < 2 || c.mostPixels == 0) return;
+    if (c.mostPixels < 0) {
+      EXPECT_EQ(r.stats().pixelsDrawn, 0) << "frame " << frame;
+    } else {
+      EXPECT_LE(r.stats().pixelsDrawn, c.mostPixels) << "frame " << frame;
     }
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SoftRasterConfined, ::testing::Range<size_t>(0, ConfinedChanges().size()));
@@ -588,7 +582,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, SoftRasterConfined, ::testing::Range<size_t>(0
 // goes and comes): every frame is the picture drawn from scratch.
 TEST(SoftRasterFrames, APanelOverAMovingFieldIsDrawnFromItsCover) {
   constexpr int w = 240, h = 5 * SoftRaster::kBandRows;
-  auto scene = [](SoftRaster& r, int frame, bool panel) {
+  auto scene = [](SoftRaster& r, int frame) {
+    const bool panel = frame < 20 || frame >= 24;
     const float t = static_cast<float>(frame);
     r.Clear(Color::Black());
     r.FillVerticalGradient(Color::Hex(0x1B1640), Color::Hex(0x3A2C6E));
@@ -605,32 +600,18 @@ TEST(SoftRasterFrames, APanelOverAMovingFieldIsDrawnFromItsCover) {
     r.RoundRect({170, frame < 46 ? 105.0f : 200.0f}, {1, 0}, {18, 14}, 4, Color::Hex(0xFFB627), kNone, 0,
                 BlendMode::Alpha);
   };
-  auto fresh = [&](int frame, bool panel) {
-    SoftRaster r(w, h);
-    scene(r, frame, panel);
-    return Pixels(r);
-  };
-  SoftRaster alone(w, h), helped(w, h, 2);
-  for (SoftRaster* r : {&alone, &helped}) {
-    SCOPED_TRACE(r->workers());
-    int covers = 0;
-    for (int frame = 0; frame < 52; ++frame) {
-      const bool panel = frame < 20 || frame >= 24;
-      r->ResetStats();
-      r->BeginFrame();
-      scene(*r, frame, panel);
-      r->EndFrame();
-      ASSERT_TRUE(Pixels(*r) == fresh(frame, panel)) << "frame " << frame;
-      covers += r->stats().covers;
-      // Held: only the places of what moved are drawn (a tenth of the picture at most).
-      if ((frame >= 8 && frame < 20) || frame >= 32) {
-        EXPECT_EQ(r->stats().covers, 0) << "frame " << frame;
-        EXPECT_LE(r->stats().pixelsDrawn, w * h / 10) << "frame " << frame;
-      }
+  int covers[2] = {0, 0};  // without helpers, with
+  PlayAgainstFullRedraws(w, h, 52, scene, [&](const SoftRaster& r, int frame) {
+    covers[r.workers() > 0] += r.stats().covers;
+    // Held: only the places of what moved are drawn (a tenth of the picture at most).
+    if ((frame >= 8 && frame < 20) || frame >= 32) {
+      EXPECT_EQ(r.stats().covers, 0) << "frame " << frame;
+      EXPECT_LE(r.stats().pixelsDrawn, w * h / 10) << "frame " << frame;
     }
-    // Taken once for each time the panel came.
-    EXPECT_EQ(covers, 2);
-  }
+  });
+  // Taken once for each time the panel came.
+  EXPECT_EQ(covers[0], 2);
+  EXPECT_EQ(covers[1], 2);
 }
 
 // A polygon whose top lies in a band above the rows a part starts at: its edges are stepped row by
@@ -649,22 +630,11 @@ TEST(SoftRasterFrames, APolygonAPartStartsInsideIsDrawnAsTheWholeBandDrawsIt) {
     r.Annulus({147 + 0.25f * static_cast<float>(frame), 172.5f}, 0, 3, 0, kTurn, true, kRed, kNone, 0, false, false,
               BlendMode::Alpha);
   };
-  auto fresh = [&](int frame) {
-    SoftRaster r(w, h);
-    scene(r, frame);
-    return Pixels(r);
-  };
-  SoftRaster r(w, h);
-  for (int frame = 0; frame < 4; ++frame) {
-    r.ResetStats();
-    r.BeginFrame();
-    scene(r, frame);
-    r.EndFrame();
-    ASSERT_TRUE(Pixels(r) == fresh(frame)) << "frame " << frame;
+  PlayAgainstFullRedraws(w, h, 4, scene, [](const SoftRaster& r, int frame) {
     if (frame > 0) {
       EXPECT_GT(r.stats().bandsNarrowed, 0) << "frame " << frame;
     }
-  }
+  });
 }
 
 TEST(SoftRasterFrames, AFrameLargerThanTheRecordingIsDrawnInTurns) {

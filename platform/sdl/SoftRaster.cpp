@@ -60,7 +60,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   swept_.reserve(2 * opLimit_);
   occluders_.reserve(opLimit_);
   cover_.assign(static_cast<size_t>(w_) * h_, 0);
-  underCover_.reserve(3 * opLimit_);
+  underCover_.reserve(4 * opLimit_);  // changes of both frames and two swept caps a ring
   pairOfNow_.reserve(opLimit_);
   pairOfWas_.reserve(opLimit_);
   mapped_.reserve(4096);
@@ -121,6 +121,11 @@ void SoftRaster::Submit(const Op& op) {
   // Its points or bytes were appended just before; the op follows them.
   ops_.push_back(op);
   if (!recording_ || ops_.size() >= opLimit_) Flush();
+}
+
+double SoftRaster::Area(const Op& op) const {
+  return static_cast<double>(std::max(0.0f, std::min(op.x1, static_cast<float>(w_)) - std::max(op.x0, 0.0f))) *
+         std::max(0.0f, std::min(op.y1, static_cast<float>(h_)) - std::max(op.y0, 0.0f));
 }
 
 bool SoftRaster::CoversAll(const Op& op) const {
@@ -185,11 +190,7 @@ void SoftRaster::Flush() {
       // cost a few fills of the whole buffer, their picture is kept.
       const size_t same = SamePrefix(last_, ops_.size());
       double area = 0;
-      for (size_t i = 0; i < same; ++i) {
-        const Op& op = ops_[i];
-        area += std::max(0.0f, std::min(op.x1, static_cast<float>(w_)) - std::max(op.x0, 0.0f)) *
-                std::max(0.0f, std::min(op.y1, static_cast<float>(h_)) - std::max(op.y0, 0.0f));
-      }
+      for (size_t i = 0; i < same; ++i) area += Area(ops_[i]);
       if (same > 0 && area >= 2.0 * w_ * h_) {
         prefix_ = Prefix::Keep;
         prefixCount_ = same;
@@ -446,20 +447,16 @@ void SoftRaster::ChooseCover() {
   const size_t held = coverValid_ ? mapped(coverLast_) : 0;
   // Just after the last big shape that stays (half the picture or more), when the shapes from the
   // kept backdrop to it cost a few fills of the whole picture.
-  const auto area = [&](const Op& op) {
-    return static_cast<double>(std::max(0.0f, std::min(op.x1, static_cast<float>(w_)) - std::max(op.x0, 0.0f))) *
-           std::max(0.0f, std::min(op.y1, static_cast<float>(h_)) - std::max(op.y0, 0.0f));
-  };
   const double picture = static_cast<double>(w_) * h_;
   size_t candidate = 0;
   for (size_t i = ops_.size(); i-- > base;) {
-    if (pairOfNow_[i] != kNoPair && area(ops_[i]) >= 0.5 * picture) {
+    if (pairOfNow_[i] != kNoPair && Area(ops_[i]) >= 0.5 * picture) {
       candidate = i + 1;
       break;
     }
   }
   double under = 0;
-  for (size_t i = base; i < candidate; ++i) under += area(ops_[i]);
+  for (size_t i = base; i < candidate; ++i) under += Area(ops_[i]);
   if (under < 2 * picture) candidate = 0;
   candidateFrames_ = candidate != 0 && candidate == mapped(candidateLast_) ? candidateFrames_ + 1 : 0;
   candidateLast_ = candidate;

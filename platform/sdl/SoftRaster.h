@@ -187,6 +187,8 @@ class SoftRaster {
   size_t SamePrefix(const Snapshot& snap, size_t limit) const;
   void Save(Snapshot& snap, size_t count) const;
   bool CoversAll(const Op& op) const;
+  // The area of a shape's bounds on the picture, in pixels.
+  double Area(const Op& op) const;
   // Before a frame's only flush into the target the frame before was drawn into whole (which
   // still holds its pixels): pairs the shapes with the frame before's, then leaves the bands no
   // unpaired shape reaches and narrows the others to the parts those shapes reach.

@@ -1,5 +1,6 @@
 #include "ui/GrowShrinkTween.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Time.h"
@@ -94,7 +95,11 @@ void GrowShrinkTween::Hide(CallBackEnd _onHideEnd) {
 }
 
 void GrowShrinkTween::Update() {
-  const float t = static_cast<float>((eng::Time::time - mStartTime) * TimeScale);
+  float t = static_cast<float>((eng::Time::time - mStartTime) * TimeScale);
+  // The game's time stands still only while a service's screen covers the game (an interstitial,
+  // the achievements): a panel shrinking away under it is gone at once. Left to run, its shrink would play after the card
+  // closes, over whatever came next (the fail card over the restarted stage).
+  if (Operation == eOperationState::shrink && eng::Time::timeScale <= 0) t = std::max(t, 1.0f);
   const EaseCurve* curve = nullptr;
   const CallBackEnd* end = nullptr;
   switch (Operation) {

@@ -1,6 +1,8 @@
 #include "ui/PanelFail.h"
 
 #include "core/BackKeyScript.h"
+#include "core/GlobalTextScript.h"
+#include "core/LangManager.h"
 #include "core/ProgramDefine.h"
 #include "core/UserInfo.h"
 #include "engine/Device.h"
@@ -15,6 +17,10 @@ void PanelFail::Awake() {
 }
 
 void PanelFail::Show(bool /*bTweenPlay*/) {
+  Heading->TextID = static_cast<int>(bTimeOver ? eStringIndex::FailTimeOver : eStringIndex::Fail);
+  Heading->OnSetText();
+  IconHit->SetActive(!bTimeOver);
+  IconTimeOver->SetActive(bTimeOver);
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
   PlayUiSound(eSound::failed);
   ProgramDefine::InputEnable = false;

@@ -6,6 +6,7 @@
 #include "core/ProgramDefine.h"
 #include "core/UserInfo.h"
 #include "engine/Device.h"
+#include "kit/Label.h"
 #include "ui/IPanelHost.h"
 #include "ui/UiHelpers.h"
 
@@ -18,7 +19,7 @@ void PanelFail::Awake() {
 
 void PanelFail::Show(bool /*bTweenPlay*/) {
   Heading->TextID = static_cast<int>(bTimeOver ? eStringIndex::FailTimeOver : eStringIndex::Fail);
-  Heading->OnSetText();
+  Heading->OnSetTextLabel(Heading->gameObject().GetComponent<kit::Label>());
   IconHit->SetActive(!bTimeOver);
   IconTimeOver->SetActive(bTimeOver);
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);

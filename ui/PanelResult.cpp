@@ -95,7 +95,8 @@ void PanelResult::SetBeforeShow(int starcount) {
   RewardCaption->gameObject().SetActive(caption >= 0);
   if (caption >= 0) {
     RewardCaption->TextID = caption;
-    RewardCaption->OnSetText();
+    // Filled here: a label that has never been on has not found itself yet.
+    RewardCaption->OnSetTextLabel(RewardCaption->gameObject().GetComponent<kit::Label>());
   }
   m_oldBest = user ? user->HighScore : 0;
   m_bNewBest = false;

@@ -645,7 +645,7 @@ void PaintRewardStar(Pen& p, int) {
   const eng::Vec2 head{0.13f, -0.12f};
   const eng::Vec2 tails[3] = {{-0.36f, 0.2f}, {-0.28f, 0.3f}, {-0.4f, 0.06f}};
   const C trail[3] = {H(0x7FE7FF, 0.9f), H(0xC9B8FF, 0.7f), H(0xFFFFFF, 0.55f)};
-  const float widths[3] = {0.12f, 0.07f, 0.06f};
+  const float widths[3] = {0.17f, 0.1f, 0.08f};
   for (int i = 0; i < 3; ++i) {
     const eng::Vec2 d = head - tails[i];
     const eng::Vec2 n = eng::Vec2{-d.y, d.x} * (widths[i] * 0.5f / std::sqrt(d.x * d.x + d.y * d.y));

@@ -3,7 +3,9 @@
 // normalised time (TimeScale units per second of game time) and calls back when it is done.
 // Growing pops the panel up from nothing with an overshoot; shrinking takes it down linearly.
 // While it shrinks, the buttons on its object and below take no taps: a panel on its way out
-// cannot be used a second time (a double click on its button pays and moves on once).
+// cannot be used a second time (a double click on its button pays and moves on once). A shrink
+// while the game's time stands still (a service's screen such as an interstitial covers the game)
+// ends at once, so the panel is not left to shrink over what comes after the screen closes.
 #include <functional>
 #include <vector>
 

@@ -27,6 +27,7 @@
 #include "kit/Tween.h"
 #include "kit/UIInput.h"
 #include "stage/CollectionMgr.h"
+#include "stage/CollectionObj.h"
 #include "stage/PlayField.h"
 #include "stage/PlayerButton.h"
 #include "ui/GrowShrinkTween.h"
@@ -281,14 +282,22 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
 // ---------------- panels ----------------
 
 
+// Where a card's grow may reach on every frame: inside the screen with a margin, under the
+// header and over the ad banner.
+constexpr ScreenBox kGrowArea{16, 120, 704, kBannerTop - 8};
+
 void AddFail(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPanel;
   GameObject* root = scene.CreateObject("PanelFail");
-  m.refs.FailPanel = root->AddComponent<PanelFail>();
+  PanelFail* fail = m.refs.FailPanel = root->AddComponent<PanelFail>();
   GameObject* card = ModalCard(ui, root, {560, 600});
 
-  ui.Picture("Icon", card, {0, -196}, 132, "ui_broken_ring");
-  ui.Text("Heading", card, {0, -98}, eStringIndex::Fail, ui::kHeadingSize, ui::kInk, 480);
+  // Why it failed: a ring an arc broke, or the clock run down.
+  fail->IconHit = &ui.Picture("Icon", card, {0, -196}, 132, "ui_broken_ring")->gameObject();
+  fail->IconTimeOver = &ui.Picture("IconTime", card, {0, -196}, 124, ItemPicture(2))->gameObject();
+  fail->IconTimeOver->SetActive(false);
+  kit::Label* heading = ui.Text("Heading", card, {0, -98}, eStringIndex::Fail, ui::kHeadingSize, ui::kInk, 480);
+  fail->Heading = heading->gameObject().GetComponent<GlobalTextScript>();
 
   m.failContinue = ui.Button("Continue", "fail.continue", card, {0, 12}, {440, 96}, ui::kPrimary);
   ui.Text("Label", &m.failContinue->gameObject(), {-52, 0}, eStringIndex::Continue, ui::kButtonSize, ui::kPrimaryText,
@@ -305,9 +314,24 @@ void AddFail(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.Picture("Icon", &m.failHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
   ui.Text("Label", &m.failHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);
 
-  m.refs.FailPanel->BtnContinue = m.failContinue;
-  m.refs.FailPanel->BtnRetry = m.failRetry;
-  m.refs.FailPanel->BtnHome = m.failHome;
+  fail->BtnContinue = m.failContinue;
+  fail->BtnRetry = m.failRetry;
+  fail->BtnHome = m.failHome;
+  card->GetComponent<GrowShrinkTween>()->FitGrowInside(kGrowArea);
+}
+
+// A burst of sparks that plays when its object is switched on.
+void AddSparks(Ui& ui, GameObject* on, Color colour, int count, float speed) {
+  GameObject* sparks = ui.Node("Sparks", on, {0, 0});
+  auto* ps = sparks->AddComponent<eng::ParticleSystem>();
+  ps->space = eng::DrawSpace::Interface;
+  ps->layer = ui.layer;
+  ps->startColor = colour;
+  ps->blend = eng::BlendMode::Alpha;  // additive light vanishes on the white card
+  ps->burstCount = count;
+  ps->startLifetime = 0.6f;
+  ps->startSpeed = speed;
+  ps->startSize = 16;
 }
 
 void AddStars(Ui& ui, GameObject* card, PanelResult* result) {
@@ -315,7 +339,7 @@ void AddStars(Ui& ui, GameObject* card, PanelResult* result) {
     Vec2 pos;
     float size;
   };
-  constexpr Slot kSlots[3] = {{{-150, -338}, 124}, {{0, -378}, 156}, {{150, -338}, 124}};
+  constexpr Slot kSlots[3] = {{{-150, -360}, 124}, {{0, -398}, 156}, {{150, -360}, 124}};
   for (int i = 0; i < 3; ++i)
     ui.Picture("StarSlot" + std::to_string(i), card, kSlots[i].pos, kSlots[i].size * 0.92f, "ui_star_slot",
                Color::Hex(0xE2DEF3));
@@ -331,72 +355,129 @@ void AddStars(Ui& ui, GameObject* card, PanelResult* result) {
     // Each star starts when the one before it has landed.
     if (i == 0) grow->onFinished = [result] { result->Star2Effect(); };
     if (i == 1) grow->onFinished = [result] { result->Star3Effect(); };
-    // A burst of sparks as it lands: it plays when the star is switched on.
-    GameObject* sparks = ui.Node("Sparks", o, {0, 0});
-    auto* ps = sparks->AddComponent<eng::ParticleSystem>();
-    ps->space = eng::DrawSpace::Interface;
-    ps->layer = ui.layer;
-    ps->startColor = Color::Hex(0xFFB627, 0.95f);
-    ps->blend = eng::BlendMode::Alpha;  // additive light vanishes on the white card
-    ps->burstCount = 22;
-    ps->startLifetime = 0.6f;
-    ps->startSpeed = 240;
-    ps->startSize = 16;
+    // A burst of sparks as it lands.
+    AddSparks(ui, o, Color::Hex(0xFFB627, 0.95f), 22, 240);
     o->SetActive(false);
     result->StarList.push_back(o);
     result->TwStarList.push_back(grow);
   }
 }
 
+// What the cleared stage's reward object is, for the caption under it.
+PanelResult::RewardInfo RewardOf(const CollectionMgr& rewards) {
+  using Kind = PanelResult::eRewardKind;
+  const CollectionObj* r = rewards.NowCollection;
+  if (!r) return {};
+  switch (r->CollType) {
+    case CollectionObj::eCollType::def: {
+      // Credited before the result opens: new when it is the album's latest entry. A full album
+      // hands out its first one again, which it holds already.
+      const bool fresh = !rewards.SaveResList.empty() && rewards.SaveResList.back() == r->ColID;
+      return {fresh ? Kind::collectible : Kind::collectibleHeld, r->ColID};
+    }
+    case CollectionObj::eCollType::coin: return {Kind::coin, 0};
+    case CollectionObj::eCollType::star: return {Kind::star, 0};
+    case CollectionObj::eCollType::jackpot: return {Kind::jackpot, r->ObjIndex};
+    case CollectionObj::eCollType::item: return {Kind::item, r->ObjIndex};
+  }
+  return {};
+}
+
+// The best line: "High Score" and the best; at a new best a gold line saying so comes over it
+// with a pop and sparks, and the number follows the count.
+void AddBestLine(Ui& ui, GameObject* card, MainScene& m, float y) {
+  PanelResult* result = m.refs.ResultPanel;
+  kit::Sprite* best = ui.Pill("Best", card, {0, y}, {400, 60}, Color::Hex(0x6C63FF, 0.1f));
+  GameObject* line = &best->gameObject();
+  kit::Label* caption = ui.Text("Caption", line, {-70, 0}, eStringIndex::HighScore, ui::kCaptionSize, ui::kInkSoft, 220);
+  result->BestCaption = &caption->gameObject();
+
+  kit::Sprite* lit = ui.Pill("NewBest", line, {0, 0}, {400, 60}, Color::Hex(0xFFD23F));
+  lit->outline = Color::White();
+  lit->outlineWidth = 3;
+  lit->shadowColor = Color::Hex(0xFFB627, 0.45f);
+  lit->shadowOffset = {0, 0};
+  GameObject* mark = &lit->gameObject();
+  ui.Picture("Sparkle", mark, {-176, -2}, 30, "ui_sparkle", Color::White());
+  ui.Text("Label", mark, {-62, 0}, eStringIndex::ResultNewBest, 24, ui::kPrimaryText, 200);
+  AddSparks(ui, mark, Color::Hex(0xFFB627, 0.95f), 18, 200);
+  mark->SetActive(false);
+  result->NewBestMark = mark;
+
+  m.resultBest = ui.Number("Number", line, {122, 1}, ui::kButtonSize, ui::kSecondary, "0");
+  auto* pop = line->AddComponent<PunchScale>();
+  pop->peak = 1.16f;
+  pop->duration = 0.36f;
+  pop->SetEnabled(false);
+  result->TwNewBest = pop;
+}
+
+// The bottom row: home, the rewarded video (its gems), next stage with its ticket. The panel
+// places them; a used offer leaves the other two centred.
+void AddResultButtons(Ui& ui, GameObject* card, MainScene& m, float y) {
+  PanelResult* result = m.refs.ResultPanel;
+  m.resultHome = ui.Button("Home", "result.home", card, {0, y}, {88, 88}, ui::kSecondary, true);
+  ui.Picture("Icon", &m.resultHome->gameObject(), {0, -2}, 44, "ui_home", Color::White());
+
+  m.resultVideo = ui.Button("Video", "result.video", card, {0, y}, {196, 80}, ui::kGem);
+  GameObject* video = &m.resultVideo->gameObject();
+  kit::Sprite* playDot = ui.Pill("Play", video, {-60, 0}, {48, 48}, Color::White());
+  ui.Picture("Icon", &playDot->gameObject(), {3, 0}, 32, "ui_play", ui::kInk);
+  kit::Sprite* reward = ui.Pill("Reward", video, {28, 0}, {108, 52}, Color::Hex(0xFFFFFF, 0.92f));
+  ui.Picture("Gem", &reward->gameObject(), {-28, 0}, 36, "gem");
+  m.resultVideoGems = ui.Number("Gems", &reward->gameObject(), {18, 1}, 30, ui::kInk, "0");
+
+  m.resultNext = ui.Button("Next", "result.next", card, {0, y}, {232, 88}, ui::kPrimary);
+  ui.Text("Label", &m.resultNext->gameObject(), {-46, 0}, eStringIndex::Go, ui::kButtonSize, ui::kPrimaryText, 116);
+  ui.GemPrice("Price", &m.resultNext->gameObject(), {62, 0}, PanelResult::NextStagePrice);
+
+  for (kit::Button* b : {m.resultHome, m.resultVideo, m.resultNext}) {
+    // The slide of the row closing up, made here so that none is made during play.
+    b->gameObject().AddComponent<kit::TweenPosition>()->forMoveTo = true;
+    b->gameObject().GetComponent<kit::TweenPosition>()->SetEnabled(false);
+    result->ButtonRow.push_back(b);
+  }
+  result->ADView = video;
+  result->ADViewGems = m.resultVideoGems;
+  result->BtnNext = m.resultNext;
+  result->BtnHome = m.resultHome;
+  result->LayoutButtonRow(false);
+}
+
 void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPanel;
   GameObject* root = scene.CreateObject("PanelResult");
-  m.refs.ResultPanel = root->AddComponent<PanelResult>();
-  GameObject* card = ModalCard(ui, root, {600, 800}, {360, 668});
+  PanelResult* result = m.refs.ResultPanel = root->AddComponent<PanelResult>();
+  GameObject* card = ModalCard(ui, root, {600, 800}, {360, 676});
 
-  AddStars(ui, card, m.refs.ResultPanel);
+  AddStars(ui, card, result);
+  result->StageTitle = ui.Number("Heading", card, {0, -264}, 40, ui::kInk);
+  result->StageTitle->size = {460, 0};
 
-  auto* show = ui.Node("Reward", card, {0, -156})->AddComponent<RewardShowcase>();
+  auto* show = ui.Node("Reward", card, {0, -136})->AddComponent<RewardShowcase>();
   show->layer = ui.layer;
   show->camera = m.refs.CollectCamera;
   show->rewards = m.field.collection;
+  kit::Label* caption =
+      ui.Text("RewardCaption", card, {0, -26}, eStringIndex::RewardCollectible, ui::kBodySize, ui::kSecondary, 400);
+  result->RewardCaption = caption->gameObject().GetComponent<GlobalTextScript>();
+  if (const CollectionMgr* rewards = m.field.collection)
+    result->RewardOf = [rewards] { return RewardOf(*rewards); };
 
   // The album, beside the reward it may just have gained.
-  m.resultCollection = ui.Button("Collection", "result.collection", card, {218, -156}, {80, 80}, ui::kGhost, true);
+  m.resultCollection = ui.Button("Collection", "result.collection", card, {222, -136}, {80, 80}, ui::kGhost, true);
   ui.Picture("Icon", &m.resultCollection->gameObject(), {0, 0}, 48, "ui_album", ui::kSecondary);
-  m.refs.ResultPanel->BtnCollect = m.resultCollection;
+  result->BtnCollect = m.resultCollection;
 
-  ui.Text("ScoreCaption", card, {0, -24}, eStringIndex::Score, ui::kBodySize, ui::kInkSoft, 400);
-  m.resultScore = ui.Number("Score", card, {0, 34}, 64, ui::kInk, "0");
-  kit::Sprite* best = ui.Pill("Best", card, {0, 118}, {380, 60}, Color::Hex(0x6C63FF, 0.1f));
-  ui.Text("Caption", &best->gameObject(), {-60, 0}, eStringIndex::HighScore, ui::kCaptionSize, ui::kInkSoft, 200);
-  m.resultBest = ui.Number("Number", &best->gameObject(), {110, 1}, ui::kButtonSize, ui::kSecondary, "0");
+  ui.Text("ScoreCaption", card, {0, 22}, eStringIndex::Score, ui::kBodySize, ui::kInkSoft, 400);
+  m.resultScore = ui.Number("Score", card, {0, 74}, 64, ui::kInk, "0");
+  AddBestLine(ui, card, m, 160);
+  AddResultButtons(ui, card, m, 290);
 
-  // The rewarded video: watch, and the gems it pays.
-  m.resultVideo = ui.Button("Video", "result.video", card, {0, 204}, {380, 68}, ui::kGem);
-  GameObject* video = &m.resultVideo->gameObject();
-  kit::Sprite* playDot = ui.Pill("Play", video, {-150, 0}, {44, 44}, Color::White());
-  ui.Picture("Icon", &playDot->gameObject(), {3, 0}, 30, "ui_play", ui::kInk);
-  ui.Text("Label", video, {-20, 0}, eStringIndex::View, 28, ui::kInk, 180);
-  kit::Sprite* reward = ui.Pill("Reward", video, {124, 0}, {104, 48}, Color::Hex(0xFFFFFF, 0.92f));
-  ui.Picture("Gem", &reward->gameObject(), {-28, 0}, 34, "gem");
-  m.resultVideoGems = ui.Number("Gems", &reward->gameObject(), {16, 1}, 28, ui::kInk, "0");
-
-  m.resultHome = ui.Button("Home", "result.home", card, {-142, 306}, {232, 88}, ui::kSecondary);
-  ui.Picture("Icon", &m.resultHome->gameObject(), {-62, 0}, 40, "ui_home", Color::White());
-  ui.Text("Label", &m.resultHome->gameObject(), {22, 0}, eStringIndex::Home, 30, ui::kSecondaryText, 120);
-
-  m.resultNext = ui.Button("Next", "result.next", card, {128, 306}, {288, 88}, ui::kPrimary);
-  ui.Text("Label", &m.resultNext->gameObject(), {-44, 0}, eStringIndex::Go, ui::kButtonSize, ui::kPrimaryText, 150);
-  ui.GemPrice("Price", &m.resultNext->gameObject(), {80, 0}, PanelResult::NextStagePrice);
-
-  m.refs.ResultPanel->CollectCamera = m.refs.CollectCamera;
-  m.refs.ResultPanel->NowScoreNum = m.resultScore;
-  m.refs.ResultPanel->BestScoreNum = m.resultBest;
-  m.refs.ResultPanel->BtnNext = m.resultNext;
-  m.refs.ResultPanel->BtnHome = m.resultHome;
-  m.refs.ResultPanel->ADView = video;
-  m.refs.ResultPanel->ADViewGems = m.resultVideoGems;
+  result->CollectCamera = m.refs.CollectCamera;
+  result->NowScoreNum = m.resultScore;
+  result->BestScoreNum = m.resultBest;
+  card->GetComponent<GrowShrinkTween>()->FitGrowInside(kGrowArea);
 }
 
 void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {

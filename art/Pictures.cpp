@@ -635,6 +635,36 @@ void PaintStar(Pen& p, int) {
   p.Ellipse({-0.1f, -0.08f}, 0.07f, 0.04f, White(0.6f), -35);
 }
 
+// The star reward (gems): a shooting star over a night-blue disc, its trail running down to the
+// left and a small gem at the foot, so it never reads as a rating star.
+void PaintRewardStar(Pen& p, int) {
+  p.Circle({0, 0.03f}, 0.47f, Black(0.22f));
+  p.Circle({0, 0}, 0.47f, H(0x2B2170), H(0x8C7CFF), 0.035f);
+  p.Circle({0, 0}, 0.39f, H(0x3A2C8E));
+  // The trail: three tapering streaks from the star back to the lower left.
+  const eng::Vec2 head{0.13f, -0.12f};
+  const eng::Vec2 tails[3] = {{-0.36f, 0.2f}, {-0.28f, 0.3f}, {-0.4f, 0.06f}};
+  const C trail[3] = {H(0x7FE7FF, 0.9f), H(0xC9B8FF, 0.7f), H(0xFFFFFF, 0.55f)};
+  const float widths[3] = {0.17f, 0.1f, 0.08f};
+  for (int i = 0; i < 3; ++i) {
+    const eng::Vec2 d = head - tails[i];
+    const eng::Vec2 n = eng::Vec2{-d.y, d.x} * (widths[i] * 0.5f / std::sqrt(d.x * d.x + d.y * d.y));
+    p.Poly({tails[i], head + n, head - n}, trail[i]);
+  }
+  p.Star({head.x, head.y + 0.02f}, 0.27f, 0.12f, 5, -72, Black(0.2f));
+  p.Star(head, 0.27f, 0.12f, 5, -72, kGoldDark);
+  p.Star(head, 0.21f, 0.095f, 5, -72, kGold);
+  p.Ellipse({head.x - 0.04f, head.y - 0.05f}, 0.045f, 0.025f, White(0.7f), -35);
+  // Small sparkles in the sky.
+  p.Circle({-0.12f, -0.28f}, 0.025f, White(0.8f));
+  p.Circle({0.3f, 0.12f}, 0.02f, White(0.7f));
+  p.Circle({-0.04f, 0.02f}, 0.018f, White(0.6f));
+  // The gem it pays.
+  const C dark = H(0x1A8FC0);
+  p.Poly({{0.13f, 0.17f}, {0.27f, 0.17f}, {0.33f, 0.24f}, {0.2f, 0.38f}, {0.07f, 0.24f}}, dark);
+  p.Poly({{0.145f, 0.185f}, {0.255f, 0.185f}, {0.305f, 0.24f}, {0.2f, 0.35f}, {0.095f, 0.24f}}, H(0x3DDCFF));
+}
+
 void PaintGift(Pen& p, int) {
   const C box = kRed, boxDark = H(0xC21E3E), ribbon = kGold;
   // Bow.
@@ -890,6 +920,7 @@ const std::vector<Entry>& Entries() {
     e.push_back({"coin", &PaintCoin, 0});
     e.push_back({"gem", &PaintGemIcon, 0});
     e.push_back({"star", &PaintStar, 0});
+    e.push_back({"reward_star", &PaintRewardStar, 0});
     e.push_back({"gift", &PaintGift, 0});
     e.push_back({"reward_box", &PaintRewardBox, 0});
     e.push_back({"pause", &PaintPause, 0});

@@ -14,8 +14,10 @@
 //   "letter_J" "letter_A" "letter_C" "letter_K" "letter_P" "letter_O" "letter_T"
 //                               jackpot letters on gold discs
 //   "item_speed" "item_power" "item_stop" "item_bomb"   the four items, in eItem order
-//   "coin" "gem" "star" "gift" "reward_box" "pause" "menu" "lock"
-//                               ("menu": the header's menu button; "lock": an avatar not owned)
+//   "coin" "gem" "star" "reward_star" "gift" "reward_box" "pause" "menu" "lock"
+//                               ("star": a rating star; "reward_star": the star reward, a shooting
+//                               star on a disc; "menu": the header's menu button; "lock": an
+//                               avatar not owned)
 //   "pickup_enemy"              the pickup that fails the stage (a spiked mine)
 //   "deco_fork1" "deco_cake" "deco_milk" "deco_icecream" "deco_waffle" "deco_fork2" "deco_hambuger"
 //                               the seven outdoor decorations, in OutdoorWorld::objIndex order

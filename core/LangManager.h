@@ -88,6 +88,13 @@ enum class eStringIndex : int {
   JackpotAllLetters,  // the jackpot panel: all seven letters held
   RatingRate,         // the rating prompt's button that opens the store page
   RatingLater,        // the rating prompt's button that declines
+  // The result and fail cards: the stage heading, the new best, what the reward is, time over.
+  ResultStage,          // "Stage {0}": the result card's heading, the stage number from 1
+  ResultNewBest,        // the result card when the score beats the best
+  RewardStarBonus,      // the reward of a star stage (gems)
+  RewardJackpotLetter,  // the reward of a jackpot stage
+  RewardCollectible,    // a collectible not held before
+  FailTimeOver,         // the fail card's heading when the stage's time ran out
   Max,  // the number of strings
 };
 

@@ -191,11 +191,12 @@ void SceneMain::GameContinue() {
   m_Session.Continue();
 }
 
-void SceneMain::Fail(const char* logPrefix) {
+void SceneMain::Fail(const char* logPrefix, bool timeOver) {
   ++FailContinueCount;
   m_Stage = eStage::fail;
   m_Refs.GamePanel->Hide();
   PlayStopped();
+  m_Refs.FailPanel->bTimeOver = timeOver;
   m_Refs.FailPanel->Show(true);
   if (FailContinueCount == FailAchievementCount)
     Achieve(GPGSIds::achievement_its_okay_if_you_fail);
@@ -208,11 +209,11 @@ void SceneMain::Step(const std::string& achievementID, int totalsteps) {
   GameReports().IncrementAchievement(achievementID, totalsteps);
 }
 
-void SceneMain::NotifyEnemyHit() { Fail("Failcount(inEnmeyHit) : "); }
+void SceneMain::NotifyEnemyHit() { Fail("Failcount(inEnmeyHit) : ", false); }
 
 void SceneMain::NofityTimeOver() {
   if (m_Stage == eStage::clear) return;  // cleared first
-  Fail("Failcount(inTimeOver) : ");
+  Fail("Failcount(inTimeOver) : ", true);
 }
 
 void SceneMain::NotifyStageClear() {

@@ -63,7 +63,8 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
   void OnDestroy() override;
 
  private:
-  void Fail(const char* logPrefix);
+  // The fail panel comes up, saying whether the time ran out (`timeOver`) or an arc was touched.
+  void Fail(const char* logPrefix, bool timeOver);
   // Unlock / one step of an achievement at the game service (dropped while not signed in).
   static void Achieve(const std::string& achievementID);
   static void Step(const std::string& achievementID, int totalsteps);

@@ -58,6 +58,7 @@
 #include "ui/PanelJackpot.h"
 #include "ui/PanelRating.h"
 #include "ui/RandomGiftBox.h"
+#include "ui/GrowShrinkTween.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
@@ -95,6 +96,17 @@ const char* StatusName(Player::eStatus s) {
 }
 
 double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// Where a panel's card draws on screen now (its grow or shrink included) and its scale.
+json CardJson(const GrowShrinkTween* tween) {
+  if (!tween || !tween->Target) return nullptr;
+  const ScreenBox b = tween->TargetBounds();
+  return {{"left", Round3(b.left)},
+          {"top", Round3(b.top)},
+          {"right", Round3(b.right)},
+          {"bottom", Round3(b.bottom)},
+          {"scale", Round3(tween->Target->localScale.x / (tween->m_InitScl.x != 0 ? tween->m_InitScl.x : 1))}};
+}
 
 float Wrap360(float deg) {
   float a = std::fmod(deg, 360.0f);
@@ -589,12 +601,28 @@ json ScenarioRunner::Snapshot() const {
                  {"gems", LabelText(g.gems)},
                  {"pauseButton", g.headerPause && g.headerPause->gameObject().activeSelf()},
                  {"menu", g.refs.CommonPanel && g.refs.CommonPanel->bview}};
-  if (Shown(g.refs.ResultPanel))
+  if (const PanelResult* r = g.refs.ResultPanel; Shown(r)) {
+    json row = json::array();
+    for (const kit::Button* b : r->ButtonRow)
+      if (b && b->gameObject().activeSelf()) row.push_back({{"name", b->name}, {"x", Round3(b->transform().position().x)}});
+    const GlobalTextScript* caption = r->RewardCaption;
     j["result"] = {{"score", LabelText(g.resultScore)},
                    {"best", LabelText(g.resultBest)},
-                   {"stars", g.refs.ResultPanel->m_starCount},
-                   {"video", g.refs.ResultPanel->ADView && g.refs.ResultPanel->ADView->activeSelf()},
-                   {"videoGems", LabelText(g.resultVideoGems)}};
+                   {"stars", r->m_starCount},
+                   {"video", r->ADView && r->ADView->activeSelf()},
+                   {"videoGems", LabelText(g.resultVideoGems)},
+                   {"heading", LabelText(r->StageTitle)},
+                   {"caption", caption && caption->gameObject().activeSelf()
+                                   ? LabelText(caption->gameObject().GetComponent<kit::Label>())
+                                   : ""},
+                   {"newBest", r->m_bNewBest},
+                   {"row", row},
+                   {"card", CardJson(r->TweenObj)}};
+  }
+  if (const PanelFail* f = g.refs.FailPanel; Shown(f))
+    j["fail"] = {{"heading", f->Heading ? LabelText(f->Heading->gameObject().GetComponent<kit::Label>()) : ""},
+                 {"timeOver", f->bTimeOver},
+                 {"card", CardJson(f->TweenObj)}};
   if (const UIStore* st = g.refs.StorePanel; Shown(st)) {
     const bool bonus = st->ToggleGroup.size() > 1 && st->ToggleGroup[1]->value();
     j["store"] = {{"tab", bonus ? "bonus" : "item"}, {"wait", LabelText(st->lblTimeLimit)}};

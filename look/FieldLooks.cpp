@@ -30,7 +30,7 @@ int RewardPicture(const CollectionObj& reward) {
   switch (reward.CollType) {
     case CollectionObj::eCollType::def: return kit::FindPicture(CollectPictureName(reward.ColID));
     case CollectionObj::eCollType::coin: return kit::FindPicture("coin");
-    case CollectionObj::eCollType::star: return kit::FindPicture("star");
+    case CollectionObj::eCollType::star: return kit::FindPicture("reward_star");
     case CollectionObj::eCollType::jackpot: return kit::FindPicture(LetterPictureName(reward.ObjIndex));
     case CollectionObj::eCollType::item: return kit::FindPicture(ItemPictureName(reward.ObjIndex));
   }

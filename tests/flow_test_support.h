@@ -14,6 +14,7 @@
 #include "app/PlayFieldBuilder.h"
 #include "assets_test_support.h"
 #include "core/GlobalData.h"
+#include "core/GlobalTextScript.h"
 #include "core/LangManager.h"
 #include "core/ManagerStartups.h"
 #include "core/SoundManager.h"
@@ -298,6 +299,12 @@ struct MainScene {
     fail->BtnContinue = scene.CreateObject("Continue", o)->AddComponent<kit::Button>();
     fail->BtnRetry = scene.CreateObject("Retry", o)->AddComponent<kit::Button>();
     fail->BtnHome = scene.CreateObject("Home", o)->AddComponent<kit::Button>();
+    eng::GameObject* heading = scene.CreateObject("Heading", o);
+    heading->AddComponent<kit::Label>();
+    fail->Heading = heading->AddComponent<GlobalTextScript>();
+    fail->Heading->TextID = static_cast<int>(eStringIndex::Fail);
+    fail->IconHit = scene.CreateObject("IconHit", o);
+    fail->IconTimeOver = scene.CreateObject("IconTimeOver", o);
   }
 
   void BuildResult() {
@@ -321,6 +328,14 @@ struct MainScene {
     result->ADView = scene.CreateObject("Video", o);
     result->ADView->AddComponent<kit::Button>()->name = "result.video";
     result->ADViewGems = scene.CreateObject("Gems", result->ADView)->AddComponent<kit::Label>();
+    result->StageTitle = scene.CreateObject("Heading", o)->AddComponent<kit::Label>();
+    eng::GameObject* caption = scene.CreateObject("RewardCaption", o);
+    caption->AddComponent<kit::Label>();
+    result->RewardCaption = caption->AddComponent<GlobalTextScript>();
+    result->BestCaption = scene.CreateObject("BestCaption", o);
+    result->NewBestMark = scene.CreateObject("NewBest", o);
+    result->TwNewBest = result->NewBestMark->AddComponent<kit::TweenScale>();
+    result->TwNewBest->SetEnabled(false);
   }
 
   void BuildHeader() {

@@ -27,8 +27,9 @@ constexpr int kStringCount = static_cast<int>(eStringIndex::Max);
 constexpr int kCoinPieces = 43;
 constexpr int kGemPieces = 44;
 constexpr int kDay = 45;
+constexpr int kStage = static_cast<int>(eStringIndex::ResultStage);
 
-bool IsFormatId(int id) { return id == kCoinPieces || id == kGemPieces || id == kDay; }
+bool IsFormatId(int id) { return id == kCoinPieces || id == kGemPieces || id == kDay || id == kStage; }
 
 // Strings the game puts on screen as they are (no line-break escape replaced).
 bool IsUsedAsIs(int id) {
@@ -41,6 +42,7 @@ bool IsUsedAsIs(int id) {
     case kCoinPieces:
     case kGemPieces:
     case kDay:
+    case kStage:
       return true;
     default:
       return false;

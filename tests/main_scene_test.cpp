@@ -364,7 +364,7 @@ TEST_F(MainSceneTest, TheStarsOfAResultComeOneAfterAnother) {
   // The score has counted up to 30 two seconds after the panel opened.
   Run(1.5f);
   EXPECT_EQ(m.resultScore->text(), "30");
-  EXPECT_EQ(Tappable(), (std::vector<std::string>{"result.collection", "result.video", "result.home", "result.next",
+  EXPECT_EQ(Tappable(), (std::vector<std::string>{"result.collection", "result.home", "result.video", "result.next",
                                                   "header.store", "header.menu"}));
 }
 

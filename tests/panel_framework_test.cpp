@@ -3,6 +3,7 @@
 // with its back-key handling. Fixed steps of 1/60 s of game time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "gameplay_test_support.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/Widget.h"
 #include "ui/GrowShrinkTween.h"
 #include "ui/PanelInterface.h"
 #include "ui/Popup.h"
@@ -80,6 +82,73 @@ TEST(GrowShrinkCurves, FixingACurveMakesALoopingCurveClamp) {
   EXPECT_FLOAT_EQ(line.Evaluate(1.25f), 10);
   EXPECT_FLOAT_EQ(line.Evaluate(-0.25f), 0);
   EXPECT_FLOAT_EQ(EaseCurve().Evaluate(0.5f), 0);  // no keys
+}
+
+// A smaller swing keeps the default's shape and times: up from nothing to the peak at the same
+// moment, back under full size, a smaller swing over it, settled at 1; a peak at or above the
+// default's is the default.
+TEST(GrowShrinkCurves, AGrowWithASmallerPeakSwingsTheSameWayAtTheSameTimes) {
+  for (const float peak : {1.0f, 1.08f, 1.15f, 1.4f, 1.5205f, 2.0f}) {
+    SCOPED_TRACE(peak);
+    const EaseCurve grow = GrowShrinkTween::GrowCurveWithPeak(peak);
+    const float top = std::min(peak, 1.5205f);
+    float best = -1, bestT = -1, dip = 2;
+    for (int i = 0; i <= 2000; ++i) {
+      const float t = static_cast<float>(i) / 2000.0f;
+      const float v = grow.Evaluate(t);
+      if (v > best) {
+        best = v;
+        bestT = t;
+      }
+      if (t > 0.2861f && t < 0.7f) dip = std::min(dip, v);
+    }
+    EXPECT_NEAR(best, top, 1e-4f);
+    EXPECT_FLOAT_EQ(grow.Evaluate(0), 0);
+    EXPECT_FLOAT_EQ(grow.Evaluate(1), 1);
+    if (peak > 1) {
+      EXPECT_NEAR(bestT, 0.2861f, 1e-3f);
+      EXPECT_LT(dip, 1.0f) << "falls back under full size";
+      EXPECT_GT(grow.Evaluate(0.7786f), 1.0f) << "and swings over it again";
+      // The swings shrink together: the dip is as far under 1 as the default's, scaled alike.
+      EXPECT_NEAR((1 - dip) / (top - 1), (1 - 0.8147f) / 0.5205f, 1e-3f);
+    } else {
+      EXPECT_NEAR(dip, 1.0f, 1e-4f) << "no swing at all";
+    }
+  }
+}
+
+// The fit: the largest swing at which the target, grown about its position, stays in the area;
+// a target already at an edge, or past it, gets no swing.
+TEST(GrowShrinkFit, TheGrowReachesTheNearestEdgeOfTheAreaAndNoFurther) {
+  struct Case {
+    const char* what;
+    eng::Vec2 at, size;
+    float peak;
+  } cases[] = {
+      {"the sides come first", {360, 640}, {600, 400}, (704 - 360) / 300.0f},
+      {"the top comes first", {360, 400}, {200, 500}, (400 - 120) / 250.0f},
+      {"small: the default swing", {360, 640}, {100, 100}, 1.5205f},
+      {"past an edge already", {360, 640}, {800, 100}, 1.0f},
+  };
+  const ScreenBox area{16, 120, 704, 1192};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    coretest::FoundationEnv env;
+    eng::Scene scene;
+    GrowShrinkTween* tween = nullptr;
+    {
+      eng::Scene::BuildScope build(scene);
+      eng::GameObject* o = scene.CreateObject("Card");
+      o->transform.localPosition = {c.at.x, c.at.y, 0};
+      auto* card = o->AddComponent<kit::Group>();
+      card->size = c.size;
+      tween = o->AddComponent<GrowShrinkTween>();
+    }
+    tween->FitGrowInside(area);
+    float best = 0;
+    for (int i = 0; i <= 2000; ++i) best = std::max(best, tween->GrowEaseCurve.Evaluate(static_cast<float>(i) / 2000));
+    EXPECT_NEAR(best, c.peak, 1e-3f);
+  }
 }
 
 // ---- panels ----

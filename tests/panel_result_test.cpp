@@ -216,4 +216,66 @@ TEST_F(PanelResultTest, AWatchedVideoPaysFiveGemsPerStar) {
   }
 }
 
+
+// A count that passes the stored best is a new best: the best line lights up once (with its
+// sound) and from then on shows what the count has reached, so it ends on the new best; a count
+// that only reaches the best, or stays under it, changes nothing there. The stored best itself
+// moves only with the move to the next stage.
+TEST_F(PanelResultTest, ACountPastTheBestLightsTheBestLineAndTheStoredBestMovesOnlyWithTheNextStage) {
+  struct Case {
+    const char* what;
+    int best;  // stage index 4, three stars and a running 1000 count to 1430
+    bool newBest;
+    const char* bestShownAtEnd;
+    int storedAfterNext;
+  } cases[] = {
+      {"beaten", 777, true, "1430", 1430},
+      {"first clear", 0, true, "1430", 1430},
+      {"equalled", 1430, false, "1430", 1430},
+      {"not reached", 5000, false, "5000", 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Title(4);
+    rig->user().MyScore = 1000;
+    rig->user().HighScore = c.best;
+    flowtest::SoundCounter sounds;
+    panel().SetBeforeShow(3);
+    EXPECT_FALSE(panel().NewBestMark->activeSelf());
+    EXPECT_TRUE(panel().BestCaption->activeSelf());
+    bool lit = false, bestFollowed = true, counting = false;
+    for (int i = 0; i < 60 * 3; ++i) {
+      sc->Frame(kStep);
+      const int shown = std::stoi(Score());
+      // The count starts on the frame after the card is fully open; until then the best line
+      // stays as it was.
+      const bool counted = counting;
+      counting = counting || panel().enabled();
+      if (counted && shown > c.best) {
+        // The frame the count passes the best is the frame the line lights up.
+        EXPECT_TRUE(panel().NewBestMark->activeSelf()) << shown;
+        bestFollowed = bestFollowed && panel().BestScoreNum->text() == Score();
+      } else {
+        EXPECT_FALSE(panel().NewBestMark->activeSelf()) << shown;
+        EXPECT_EQ(panel().BestScoreNum->text(), std::to_string(c.best));
+      }
+      lit = lit || panel().NewBestMark->activeSelf();
+      EXPECT_EQ(rig->user().HighScore, c.best) << "stored only when the player moves on";
+    }
+    EXPECT_EQ(Score(), "1430");
+    EXPECT_EQ(lit, c.newBest);
+    EXPECT_TRUE(bestFollowed) << "the best line shows the new best as the count reaches it";
+    EXPECT_EQ(panel().BestCaption->activeSelf(), !c.newBest);
+    EXPECT_EQ(panel().BestScoreNum->text(), c.bestShownAtEnd);
+    EXPECT_EQ(sounds.Count(eSound::item_buy), c.newBest ? 1 : 0) << "one sound for the moment";
+    flowtest::Tap(panel().BtnNext);
+    EXPECT_EQ(rig->user().HighScore, c.storedAfterNext);
+    // The next result starts with the line as it was.
+    rig->user().HighScore = 1 << 30;
+    panel().SetBeforeShow(3);
+    EXPECT_FALSE(panel().NewBestMark->activeSelf());
+    EXPECT_TRUE(panel().BestCaption->activeSelf());
+  }
+}
+
 }  // namespace

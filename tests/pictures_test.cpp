@@ -66,8 +66,8 @@ std::vector<std::string> ExpectedNames() {
   }
   for (const char* s :
        {"collect_locked", "letter_J", "letter_A", "letter_C", "letter_K", "letter_P", "letter_O", "letter_T",
-        "item_speed", "item_power", "item_stop", "item_bomb", "coin", "gem", "star", "gift", "reward_box", "pause",
-        "menu", "lock", "pickup_enemy", "deco_fork1", "deco_cake", "deco_milk", "deco_icecream", "deco_waffle",
+        "item_speed", "item_power", "item_stop", "item_bomb", "coin", "gem", "star", "reward_star", "gift",
+        "reward_box", "pause", "menu", "lock", "pickup_enemy", "deco_fork1", "deco_cake", "deco_milk", "deco_icecream", "deco_waffle",
         "deco_fork2", "deco_hambuger", "ground0", "ground1", "ground2", "special", "marker", "ui_play", "ui_retry",
         "ui_home", "ui_broken_ring", "ui_sparkle", "ui_star_slot", "ui_gear", "ui_trophy", "ui_podium", "ui_store",
         "ui_album", "ui_check"})

@@ -149,7 +149,7 @@ TEST(PlayFieldLookTest, EveryGameplayObjectGetsItsLookInsteadOfItsStandIn) {
     CollectionObj* reward;
     std::string picture;
   };
-  std::vector<Want> wants = {{c.Coin, "coin"}, {c.Star, "star"}};
+  std::vector<Want> wants = {{c.Coin, "coin"}, {c.Star, "reward_star"}};
   for (size_t i = 0; i < c.Item.size(); ++i) wants.push_back({c.Item[i], std::string(ringsip::ItemPictureName(c.Item[i]->ObjIndex))});
   for (CollectionObj* r : c.JackPotList) wants.push_back({r, std::string(ringsip::LetterPictureName(r->ObjIndex))});
   for (CollectionObj* r : c.CollectionList) wants.push_back({r, ringsip::CollectPictureName(r->ColID)});

@@ -507,4 +507,65 @@ TEST_F(ScenarioRunnerTest, AssetsWithoutStagesDoNotStart) {
   EXPECT_NE(r.err.find("no stages"), std::string::npos) << r.err;
 }
 
+
+// ---------------- the result and fail cards, frame by frame ----------------
+
+// A dump on every frame for `seconds`.
+std::string DumpEveryFrame(double seconds) {
+  std::string script;
+  for (int i = static_cast<int>(seconds * 60); i > 0; --i) script += "dump\nwait 0.01667\n";
+  return script;
+}
+
+struct CardCase {
+  const char* what;
+  std::string stage;
+  std::string script;
+  const char* panel;    // the dump's field for the card
+  const char* heading;  // in English
+};
+
+class CardGrowTest : public ScenarioRunnerTest, public ::testing::WithParamInterface<CardCase> {};
+
+// The card grows from nothing past its size, back under it and settles, and on no frame does any
+// of it leave the screen or reach under the header or over the banner.
+TEST_P(CardGrowTest, EveryFrameOfTheGrowStaysOnTheScreenUnderTheHeader) {
+  const CardCase& c = GetParam();
+  Stages({c.stage, kPlainStage});
+  const Outcome r = Play("tap title.play\n" + c.script + DumpEveryFrame(4.5));
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<json> frames;
+  for (const json& d : r.Dumps())
+    if (d.contains(c.panel)) frames.push_back(d[c.panel]);
+  ASSERT_GT(frames.size(), 40u) << "the card came up and settled";
+  float top = 0, dipAfterTop = 2;
+  for (const json& f : frames) {
+    const json& card = f["card"];
+    const float scale = card["scale"].get<float>();
+    if (scale > top) {
+      top = scale;
+      dipAfterTop = 2;
+    }
+    dipAfterTop = std::min(dipAfterTop, scale);
+    if (scale <= 0) continue;
+    EXPECT_GE(card["left"].get<float>(), 0) << card;
+    EXPECT_LE(card["right"].get<float>(), 720) << card;
+    EXPECT_GE(card["top"].get<float>(), 112) << "under the header: " << card;
+    EXPECT_LE(card["bottom"].get<float>(), 1200) << "over the banner: " << card;
+  }
+  EXPECT_GT(top, 1.08f) << "it still pops up past its size";
+  EXPECT_LT(dipAfterTop, 0.98f) << "and falls back under it";
+  EXPECT_EQ(frames.back()["card"]["scale"], 1.0);
+  EXPECT_EQ(frames.back()["heading"], c.heading);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CardGrowTest,
+    ::testing::Values(CardCase{"Result", kPlainStage, "press\n", "result", "Stage 1"},
+                      CardCase{"FailAfterAnArc", kArcStage, "press\n", "fail", "Failed"},
+                      // Two seconds to play, and nothing pressed.
+                      CardCase{"FailAtTimeOver", "0,2,,1,F178D8,3DDCFF,C5E45A,0,,,,0", "wait 1.5\n", "fail",
+                               "Time's up"}),
+    [](const ::testing::TestParamInfo<CardCase>& p) { return std::string(p.param.what); });
+
 }  // namespace

@@ -3,7 +3,9 @@
 // normalised time (TimeScale units per second of game time) and calls back when it is done.
 // Growing pops the panel up from nothing with an overshoot; shrinking takes it down linearly.
 // While it shrinks, the buttons on its object and below take no taps: a panel on its way out
-// cannot be used a second time (a double click on its button pays and moves on once).
+// cannot be used a second time (a double click on its button pays and moves on once). A shrink
+// while the game's time stands still (a service's screen such as an interstitial covers the game)
+// ends at once, so the panel is not left to shrink over what comes after the screen closes.
 #include <functional>
 #include <vector>
 
@@ -40,6 +42,15 @@ class EaseCurve {
   std::vector<Key> keys_;
 };
 
+// A box on the interface's screen (pixels, y down).
+struct ScreenBox {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right < left || bottom < top; }
+  bool Inside(const ScreenBox& area) const {
+    return left >= area.left && top >= area.top && right <= area.right && bottom <= area.bottom;
+  }
+};
+
 class GrowShrinkTween : public eng::Component, public kit::PointerGate {
  public:
   enum class eOperationState { none = 0, grow = 1, shrink = 2 };
@@ -65,6 +76,17 @@ class GrowShrinkTween : public eng::Component, public kit::PointerGate {
   // The curve the panels use unless the scene gives another.
   static EaseCurve DefaultGrowCurve();
   static EaseCurve DefaultShrinkCurve();
+  // The default grow with its swings made smaller so that the largest value is `peak`: up from
+  // nothing past full size, back under it, a smaller swing over it and settled, at the same times.
+  // A peak at or above the default's gives the default.
+  static EaseCurve GrowCurveWithPeak(float peak);
+
+  // What the target and everything on it that is on draws over, on screen, now (the boxes of its
+  // widgets; an empty box when none is on).
+  ScreenBox TargetBounds() const;
+  // Gives the grow the largest swing (at most the default's) at which the target, grown about its
+  // position from its present bounds, stays inside `area` on every frame.
+  void FitGrowInside(const ScreenBox& area);
 
  protected:
   void Awake() override;

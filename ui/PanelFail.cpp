@@ -1,9 +1,12 @@
 #include "ui/PanelFail.h"
 
 #include "core/BackKeyScript.h"
+#include "core/GlobalTextScript.h"
+#include "core/LangManager.h"
 #include "core/ProgramDefine.h"
 #include "core/UserInfo.h"
 #include "engine/Device.h"
+#include "kit/Label.h"
 #include "ui/IPanelHost.h"
 #include "ui/UiHelpers.h"
 
@@ -15,6 +18,10 @@ void PanelFail::Awake() {
 }
 
 void PanelFail::Show(bool /*bTweenPlay*/) {
+  Heading->TextID = static_cast<int>(bTimeOver ? eStringIndex::FailTimeOver : eStringIndex::Fail);
+  Heading->OnSetTextLabel(Heading->gameObject().GetComponent<kit::Label>());
+  IconHit->SetActive(!bTimeOver);
+  IconTimeOver->SetActive(bTimeOver);
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
   PlayUiSound(eSound::failed);
   ProgramDefine::InputEnable = false;

@@ -4,6 +4,7 @@
 // paid use in a row on one stage also shows an interstitial; a player short of gems watches one
 // and is given gems for it (2 for a continue, 4 for a restart). A failure ends the running score
 // streak. While it waits, the back key is ignored; once it is open, the back key goes home.
+// Its heading says why: "Failed" after an arc, "Time's up" when the stage's time ran out.
 #include "core/IEscHandler.h"
 #include "core/SceneWiring.h"
 #include "ui/PanelInterface.h"
@@ -11,6 +12,7 @@
 namespace kit {
 class Button;
 }
+class GlobalTextScript;
 class IPanelHost;
 
 class PanelFail : public PanelInterface, public IEscHandler {
@@ -25,13 +27,22 @@ class PanelFail : public PanelInterface, public IEscHandler {
   kit::Button* BtnContinue = nullptr;  // calls GameContinue
   kit::Button* BtnRetry = nullptr;     // calls OnBtnGameRestart
   kit::Button* BtnHome = nullptr;      // calls OnBtnGoHome
+  GlobalTextScript* Heading = nullptr;  // "Failed" or "Time's up"
+  eng::GameObject* IconHit = nullptr;       // the ring an arc broke
+  eng::GameObject* IconTimeOver = nullptr;  // the clock run down
   // The references the scene's builder sets (the host comes from the main scene controller).
   template <class F>
   void ForEachRef(F&& f) const {
     f("BtnContinue", BtnContinue, RefNeed::Required);
     f("BtnRetry", BtnRetry, RefNeed::Required);
     f("BtnHome", BtnHome, RefNeed::Required);
+    f("Heading", Heading, RefNeed::Required);
+    f("IconHit", IconHit, RefNeed::Required);
+    f("IconTimeOver", IconTimeOver, RefNeed::Required);
   }
+  // Why the stage failed, set by the controller before it shows the panel: the time ran out
+  // (true) or an arc was touched.
+  bool bTimeOver = false;
   // Paid continues / restarts in a row on one stage index; kept for the run only.
   int ContinueCount = 0;
   int ContinueStage = 0;

@@ -1,9 +1,15 @@
 #pragma once
-// Shown when a stage is cleared: one to three stars one after another, the score counted up from
-// 1 to the new running total in 2 s, the best score (reported to the leaderboard when the count
-// ends), the offer of a rewarded video for five gems per star (once per result), and the ways on:
-// next stage (one gem; without gems an interstitial pays four), home, or the album. The reward object of the
-// stage is shown through CollectCamera while the panel is open.
+// Shown when a stage is cleared: the stage's number, one to three stars one after another, the
+// score counted up from 1 to the new running total in 2 s, the best score (reported to the
+// leaderboard when the count ends), the offer of a rewarded video for five gems per star (once per
+// result), and the ways on: next stage (one gem; without gems an interstitial pays four), home, or
+// the album. The reward object of the stage is shown through CollectCamera while the panel is
+// open, with a caption that says what it is.
+//
+// A count that passes the best score is a new best: the best line lights up, says so and follows
+// the count from there. The stored best itself moves only when the player moves on (the profile's
+// NextStage), so the leaderboard still hears the best from before this stage.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,8 +22,10 @@ class Camera;
 namespace kit {
 class Button;
 class Label;
+class Tweener;
 class TweenScale;
 }  // namespace kit
+class GlobalTextScript;
 class IPanelHost;
 class PanelCollection;
 
@@ -30,6 +38,18 @@ class PanelResult : public PanelInterface {
   static constexpr int VideoGemsPerStar = 5;
   static constexpr int StarCount = 3;
   static constexpr int InterstitialGems = 4;  // given for the interstitial shown instead of the ticket
+  static constexpr float RowGap = 16;          // between the buttons of the bottom row
+  static constexpr float RowSlideTime = 0.2f;  // the row closing up once the video offer is used
+
+  // What the stage's reward object is: a collectible (new to the album, or one held already when
+  // the album is full), a coin, a star (gems), a jackpot letter or an item (`index` its eItem kind).
+  enum class eRewardKind { none, collectible, collectibleHeld, coin, star, jackpot, item };
+  struct RewardInfo {
+    eRewardKind kind = eRewardKind::none;
+    int index = 0;
+  };
+  // The caption's string id of a reward, -1 for none (and for an item kind that does not exist).
+  static int RewardCaptionId(RewardInfo reward);
 
   IPanelHost* SM = nullptr;  // set by the main scene controller
   eng::Camera* CollectCamera = nullptr;
@@ -44,6 +64,17 @@ class PanelResult : public PanelInterface {
   // The rewarded-video offer; a kit::Button on it is bound to OnADView.
   eng::GameObject* ADView = nullptr;
   kit::Label* ADViewGems = nullptr;  // the gems the offer pays, written when the result opens
+  kit::Label* StageTitle = nullptr;  // "Stage 12"
+  GlobalTextScript* RewardCaption = nullptr;  // what the reward is; its object off when nothing
+  std::function<RewardInfo()> RewardOf;  // the cleared stage's reward, asked when the result opens
+  // The new best: the best line's "High Score" caption gives way to NewBestMark (the line lit up,
+  // sparks), and TwNewBest pops the line.
+  eng::GameObject* BestCaption = nullptr;
+  eng::GameObject* NewBestMark = nullptr;
+  kit::Tweener* TwNewBest = nullptr;
+  // The bottom row, left to right (home, the video offer, next): the buttons that are on are
+  // centred on the card, RowGap apart.
+  std::vector<kit::Button*> ButtonRow;
   // The references the scene's builder sets (the host and the album come from the main scene
   // controller).
   template <class F>
@@ -61,6 +92,11 @@ class PanelResult : public PanelInterface {
     f("ADView", ADView, RefNeed::Required);
     f("ADViewGems", ADViewGems, RefNeed::Required);
     f("BtnCollect", BtnCollect, RefNeed::Optional);
+    f("StageTitle", StageTitle, RefNeed::Required);
+    f("RewardCaption", RewardCaption, RefNeed::Required);
+    f("BestCaption", BestCaption, RefNeed::Required);
+    f("NewBestMark", NewBestMark, RefNeed::Required);
+    f("TwNewBest", TwNewBest, RefNeed::Required);
   }
   int m_starCount = 0;
   int countscore = 0;
@@ -69,6 +105,8 @@ class PanelResult : public PanelInterface {
   // The next-stage ticket of this result has been paid: a press that the rating prompt stopped
   // leaves it paid for the press that moves on.
   bool m_bTicketPaid = false;
+  int m_oldBest = 0;        // the stored best when the result opened
+  bool m_bNewBest = false;  // the count has passed it
 
   // Prepares the result of a clear with `starcount` stars and grows the panel in.
   void SetBeforeShow(int starcount);
@@ -88,6 +126,8 @@ class PanelResult : public PanelInterface {
   void OnBtnShowCollectPanel();
   // The collection panel was closed: the reward object shows again.
   void fnNotifyHidePanel();
+  // Places the buttons of ButtonRow that are on, centred; sliding there over RowSlideTime or at once.
+  void LayoutButtonRow(bool slide);
 
  protected:
   void Awake() override;
@@ -95,6 +135,7 @@ class PanelResult : public PanelInterface {
 
  private:
   void StarEffect(int index);
+  void NewBestMoment();
   void SetCamera(bool on);
   // Lives as long as the panel: a video's answer after the panel has gone finds it expired.
   std::shared_ptr<char> m_Alive = std::make_shared<char>(0);

@@ -403,9 +403,7 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPanel;
   GameObject* root = scene.CreateObject("PanelPause");
   m.refs.PausePanel = root->AddComponent<PanelPause>();
-  auto* dim = root->AddComponent<kit::Blocker>();
-  dim->layer = ui.layer;
-  dim->color = ui::kDim;
+  ModalDim(ui, root);
   // It opens and closes at once, as play stops and goes on.
   GameObject* card = &ui.Card("Card", root, kScreenCentre, {540, 620})->gameObject();
   ui.Text("Heading", card, {0, -236}, eStringIndex::Pause, ui::kHeadingSize, ui::kInk, 440);
@@ -452,8 +450,11 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kHeader;
   GameObject* root = scene.CreateObject("PanelCommon");
   m.refs.CommonPanel = root->AddComponent<PanelCommon>();
+  // The wallet stays bright over the dim of the store, the avatars and the album.
+  ui.layer = layer::kWallet;
   m.coins = m.refs.CommonPanel->Coin = Counter(ui, "Coins", root, {76, 60}, "coin", &m.refs.CommonPanel->CoinTween);
   m.gems = m.refs.CommonPanel->Gem = Counter(ui, "Gems", root, {200, 60}, "gem", &m.refs.CommonPanel->GemTween);
+  ui.layer = layer::kHeader;
   // The store, right after the wallet it fills.
   m.headerStore = ui.Button("Store", "header.store", root, {288, 60}, {52, 52}, ui::kPrimary, true);
   ui.Picture("Icon", &m.headerStore->gameObject(), {0, 0}, 32, "ui_store", ui::kPrimaryText);

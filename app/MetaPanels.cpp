@@ -20,8 +20,9 @@ namespace ringsip {
 
 namespace {
 
-// Over the header (whose wallet they dim but keep in view), under the options, exit and pop-up.
-constexpr int kMetaLayer = 160;
+// Over the header (which they dim; its wallet stays bright above), under the options, exit and
+// pop-up.
+constexpr int kMetaLayer = layer::kMeta;
 // Every card leaves the header strip and the banner clear.
 constexpr float kCardTop = 128;
 constexpr float kCardBottom = kBannerTop - 16;

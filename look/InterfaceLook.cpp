@@ -65,6 +65,20 @@ void CardLook::Emit(eng::DrawList& out) const {
                 outline.a > 0 ? outlineWidth * k : 0, rot);
 }
 
+// ---------------- BannerShade ----------------
+
+BannerShade::BannerShade() { color = ui::kDim; }
+
+void BannerShade::Emit(eng::DrawList& out) const {
+  if (!banner) return;
+  const eng::GameObject* b = banner();
+  if (!b || !b->activeInHierarchy()) return;
+  const Placement p = Resolve();
+  const Color c = Faded(color, p.alpha);
+  if (c.a <= 0) return;
+  out.RoundRect(space, layer, b->transform.position().xy(), bannerSize, 0, c);
+}
+
 // ---------------- tweens ----------------
 
 PunchScale::PunchScale() {

@@ -29,7 +29,8 @@ inline constexpr eng::Color kSecondaryText = eng::Color::White();
 inline constexpr eng::Color kDanger = eng::Color::Hex(0xFF3B5C);
 inline constexpr eng::Color kGem = eng::Color::Hex(0x3DDCFF);
 inline constexpr eng::Color kCoin = eng::Color::Hex(0xFFD23F);
-inline constexpr eng::Color kCard = eng::Color::Hex(0xFFFFFF, 0.96f);
+// Cards are solid: nothing behind a panel shows through it.
+inline constexpr eng::Color kCard = eng::Color::Hex(0xFFFFFF);
 inline constexpr eng::Color kInk = eng::Color::Hex(0x2A2350);       // headings on cards
 inline constexpr eng::Color kInkSoft = eng::Color::Hex(0x6E6892);   // captions on cards
 inline constexpr eng::Color kGhost = eng::Color::Hex(0xEEEBFA);     // quiet buttons on cards
@@ -57,6 +58,18 @@ class CardLook : public kit::Widget {
   int shadowSteps = 4;
   eng::Color outline = eng::Color::Clear();
   float outlineWidth = 0;
+  void Emit(eng::DrawList& out) const override;
+};
+
+// The dim of a modal panel over the ad banner. The banner is drawn above every panel of the game,
+// so the panel's own dim cannot reach it: this draws the same dim over the banner's strip, on a
+// layer just above the banner's, while `banner` says where a banner is in sight.
+class BannerShade : public kit::Widget {
+ public:
+  BannerShade();
+  // The banner's object while one is in sight, else null; its position is the strip's centre.
+  const eng::GameObject* (*banner)() = nullptr;
+  eng::Vec2 bannerSize{640, 80};
   void Emit(eng::DrawList& out) const override;
 };
 

@@ -22,7 +22,8 @@
 //   options  a card: the sound, vibration and auto-use switches "option.sound",
 //            "option.vibration", "option.autouse", and "option.close"
 //   exit     a card: the question, "exit.cancel" and "exit.ok"
-//   pop-up   a card with one message line and "popup.close"
+//   pop-up   a card with the kind's picture, one message line and "popup.close"; short of gems,
+//            "popup.store" beside it (to the store's Bonus tab)
 //   daily    a card: the five days with their rewards and check marks, today's "daily.video"
 //            (the reward again for a video), "daily.close"
 //   gift     on the HUD under the header: the gift box "gift.open"; its window with the reward,
@@ -127,6 +128,8 @@ struct MainScene {
 
   Popup* popup = nullptr;
   kit::Button* popupClose = nullptr;
+  kit::Button* popupCloseBeside = nullptr;  // "popup.close" beside the store's button
+  kit::Button* popupStore = nullptr;        // "popup.store": not enough gems, to the store
 
   MetaPanels meta;  // the store, the avatars, the suggestion and the album
   // The meta-game's pieces (RewardPanels.h); the panels themselves are in `refs`.

@@ -88,6 +88,11 @@ enum class eStringIndex : int {
   JackpotAllLetters,  // the jackpot panel: all seven letters held
   RatingRate,         // the rating prompt's button that opens the store page
   RatingLater,        // the rating prompt's button that declines
+  // The store, the avatars and the message pop-up
+  RewardBoxCaption,   // the ribbon on the stage's waiting reward box
+  GetGems,            // the "not enough gems" pop-up's way to the store
+  AvatarLineSpeed,    // the avatar panel's key: the line's growth
+  AvatarDrawInSpeed,  // the avatar panel's key: the drawing-in
   Max,  // the number of strings
 };
 

@@ -257,6 +257,13 @@ void UIStore::OnSuccessVideoFinished(bool isOK) {
 
 void UIStore::OnBtnShowAvatar() { ClickAndShow(AvatarPanel); }
 
+void UIStore::ShowForGems() {
+  if (!gameObject().activeSelf()) Show(true);
+  const size_t bonus = static_cast<size_t>(eStoreType::Bonus);
+  if (bonus < ToggleGroup.size() && ToggleGroup[bonus]) ToggleGroup[bonus]->Set(true, false);
+  ShowTabPages();
+}
+
 void UIStore::OnBtnSoundPlay(bool _value) {
   if (_value) PlayClickSound();
 }
@@ -272,7 +279,14 @@ void UIStore::Update() {
   UpdateTimeLimit();
 }
 
+void UIStore::ShowVideoLook() {
+  const bool available = VideoAvailable();
+  if (VideoReady && VideoReady->activeSelf() != available) VideoReady->SetActive(available);
+  if (VideoWaiting && VideoWaiting->activeSelf() == available) VideoWaiting->SetActive(!available);
+}
+
 void UIStore::UpdateTimeLimit() {
+  ShowVideoLook();
   if (!(NextADShowTime > 0)) {
     prevSec = -1;
     SetTwoDigits(lblTimeLimit, DefLimitADShowTimeMin, 0);

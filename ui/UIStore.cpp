@@ -255,7 +255,15 @@ void UIStore::OnSuccessVideoFinished(bool isOK) {
   if (SM) SM->UpdateUserCoinGem();
 }
 
-void UIStore::OnBtnShowAvatar() { ClickAndShow(AvatarPanel); }
+void UIStore::OnBtnShowAvatar() {
+  // Opened over the avatars (a player short of gems sent here), the way back to them is closing
+  // the store; the avatars are already open under it.
+  if (AvatarPanel && AvatarPanel->gameObject().activeSelf()) {
+    OnBtnHide();
+    return;
+  }
+  ClickAndShow(AvatarPanel);
+}
 
 void UIStore::ShowForGems() {
   if (!gameObject().activeSelf()) Show(true);

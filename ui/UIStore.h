@@ -93,6 +93,7 @@ class UIStore : public BackKeyPanel {
   void OnBtnBuyItem3();
   void OnBtnBuyItem4();
   void OnSuccessVideoFinished(bool isOK);
+  // Opens the avatar panel over the store; when the store was opened over the avatars, closes it.
   void OnBtnShowAvatar();
   // Opens the store on its Bonus tab, where gems are had; already open, it only turns to that tab.
   void ShowForGems();

@@ -459,9 +459,10 @@ kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 po
   pill->outline = Color(1, 1, 1, 0.18f);
   pill->outlineWidth = 2;
   GameObject* o = &pill->gameObject();
-  ui.Picture("Icon", o, {-36, 0}, 42, picture);
-  kit::Label* count = ui.Number("Count", o, {14, 1}, 30, Color::White(), "0");
-  count->size = {68, 0};
+  // The count's box starts right of the picture: five digits shrink to fit it, never over it.
+  ui.Picture("Icon", o, {-37, 0}, 38, picture);
+  kit::Label* count = ui.Number("Count", o, {16, 1}, 30, Color::White(), "0");
+  count->size = {64, 0};
   auto* punch = count->gameObject().AddComponent<PunchScale>();
   punch->SetEnabled(false);
   *tween = punch;

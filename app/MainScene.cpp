@@ -212,17 +212,17 @@ void AddPrizeRibbon(Ui& ui, eng::Scene& scene, MainScene& m) {
   auto* follow = root->AddComponent<FollowWorld>();
   follow->target = m.field.itemBox;
   follow->camera = m.worldCamera;
-  follow->offset = {-104, 6};  // beside the box, clear of the play disc and its gem ticket
+  follow->offset = {-112, 6};  // beside the box, clear of the play disc and its gem ticket
   GameObject* ribbon = ui.Node("Ribbon", root, {0, 0});
-  kit::Sprite* band = ui.Pill("Band", ribbon, {0, 0}, {132, 30}, ui::kDanger);
+  kit::Sprite* band = ui.Pill("Band", ribbon, {0, 0}, {148, 30}, ui::kDanger);
   band->cornerRadius = 8;
   band->outline = Color(1, 1, 1, 0.85f);
   band->outlineWidth = 2;
   band->shadowColor = Color::Hex(0x0B0820, 0.35f);
   band->shadowOffset = {0, 3};
-  ui.Text("Caption", ribbon, {-4, 1}, eStringIndex::RewardBoxCaption, ui::kCaptionSize - 2, Color::White(), 108);
+  ui.Text("Caption", ribbon, {-8, 1}, eStringIndex::RewardBoxCaption, ui::kCaptionSize - 2, Color::White(), 116);
   // The tag points at the box.
-  ui.Picture("Point", ribbon, {58, 0}, 16, "ui_play", Color::White());
+  ui.Picture("Point", ribbon, {64, 0}, 16, "ui_play", Color::White());
   follow->content = ribbon;
 }
 

@@ -161,8 +161,8 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     waitBack->cornerRadius = 28;
     ui.Picture("Gem", ready, {-218, 0}, 76, "gem");
     ui.Picture("Gem", waiting, {-218, 0}, 76, "gem", Color(1, 1, 1, 0.35f));
-    kit::Label* gems = ui.Number("Gems", o, {-98, 0}, 30, ui::kInk);
-    gems->size = {136, 0};
+    kit::Label* gems = ui.Number("Gems", o, {-50, 0}, 30, ui::kInk);
+    gems->size = {232, 0};
     gems->align = kit::Label::Align::Left;
     m.store->BonusLabels[1] = gems;
     // The button: orange to press while ready, grey while the wait runs.

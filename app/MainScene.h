@@ -8,14 +8,15 @@
 //   HUD      the hold area (the lower half of the screen, button "play") with the hint to hold,
 //            the stage badge, the count-down, the four item buttons "hud.item0".."hud.item3"
 //            with their counts and the progress bars of the items in force
-//   title    the game's name, the stage number, the play disc "title.play" with the options
+//   prize    the tag beside the stage's reward box, while the box is there
+//   title    the game's name, the stage number (a flag), the play disc "title.play" with the options
 //            button "title.option" on its left and its gem ticket on its right, all clear of the
 //            ad banner along the bottom edge
 //   fail     a card: heading, "fail.continue" and "fail.retry" with their gem prices, "fail.home"
 //   result   a card: three stars one after another, the reward, the score counting up, the best
 //            score, the rewarded-video offer "result.video" with the gems it pays, "result.home"
 //            and "result.next" with its gem ticket
-//   pause    a card: heading, the stage number, "pause.continue", "pause.home"
+//   pause    a card: heading, the stage number (a flag), "pause.continue", "pause.home"
 //   header   the strip over everything: coins and gems, the seven jackpot letters, the menu
 //            button "header.menu" with its drop-down entries "header.ranking" (leaderboard) and
 //            "header.achieve" (achievements), the pause button "header.pause" (during play only)

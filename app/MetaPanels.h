@@ -5,7 +5,8 @@
 //   store       a card with the tabs "store.tab_item" and "store.tab_bonus"; the Item tab's rows
 //               "store.buy0".."store.buy3" (each item with its count and price), the Bonus tab's
 //               "store.gems" (coins for gems), "store.video" (a rewarded video, with its wait) and
-//               "store.set" (the item set); "store.avatar" and "store.close"
+//               "store.set" (the item set; the video row ready or waiting); "store.avatar" and
+//               "store.close"
 //   avatar      a card with the twelve avatars "avatar.item0".."avatar.item11" (picture, its two
 //               speeds, then the price, or "Use" as a button / "In use" as a green badge) and
 //               "avatar.close"; it opens over the store, and the store over it
@@ -13,8 +14,9 @@
 //   collection  a card with the counter, the hundred collectibles in a grid of ten by ten and
 //               "collection.close"
 //
-// They lie over the header (they dim it) and under the message pop-up, which they share with the
-// rest of the scene (set `popup` before they first show).
+// They lie over the header (they dim it, but for its coins and gems) and under the message pop-up,
+// which they share with the rest of the scene (set `popup` before they first show). Whichever of
+// them opens last comes on top.
 #include <array>
 #include <vector>
 

@@ -267,6 +267,13 @@ TEST_F(PanelLooksTest, TheGemCountFitsItsPillBesideItsPictureAtThreeAndFiveDigit
     EXPECT_LE(x + count.size.x * 0.5f, pill->size.x * 0.5f - 8);
     // Still a size that reads: no smaller than the interface's captions.
     EXPECT_GE(count.FittedFontSize(), 18.0f) << "squeezed to " << count.FittedFontSize();
+#ifdef RINGSIP_HAVE_SDL
+    // RINGSIP_LOOK_PNG_DIR=/tmp keeps a picture of each count there, to look at.
+    if (const char* dir = std::getenv("RINGSIP_LOOK_PNG_DIR"); dir && platform) {
+      platform->RenderFrame([&](eng::DrawList& l) { eng::CollectDrawList(*scene_, l); });
+      EXPECT_TRUE(platform->Screenshot(std::string(dir) + "/gems-" + text + ".png"));
+    }
+#endif
   }
 }
 

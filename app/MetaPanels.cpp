@@ -363,9 +363,11 @@ MetaPanels BuildMetaPanels(Ui& ui, eng::Scene& scene, const std::vector<int>* co
   for (GameObject* o : {&m.store->gameObject(), &m.collection->gameObject(), &m.avatar->gameObject(),
                         &m.avatarMsg->gameObject()})
     stack.push_back(o->AddComponent<OpenOnTop>());
+  // As many levels as there are panels, all below the wallet that stays bright over them.
+  static_assert(kMetaLayer + 4 <= layer::kWallet);
   for (OpenOnTop* t : stack) {
     t->peers = stack;
-    t->levels = layer::kWallet - kMetaLayer;
+    t->levels = static_cast<int>(stack.size());
   }
   for (GameObject* o : {&m.store->gameObject(), &m.collection->gameObject(), &m.avatar->gameObject(),
                         &m.avatarMsg->gameObject()})

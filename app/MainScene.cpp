@@ -603,11 +603,11 @@ void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.popup->BtnClose = m.popupClose;
   // Short of gems: OK beside the way to the store.
   GameObject* row = ui.Node("StoreRow", card, {0, 122});
-  m.popupCloseBeside = ui.Button("Close", "popup.close", row, {-128, 0}, {180, 80}, ui::kGhost);
-  ui.Text("Label", &m.popupCloseBeside->gameObject(), {0, 0}, eStringIndex::Ok, 30, ui::kInk, 150);
-  m.popupStore = ui.Button("Store", "popup.store", row, {100, 0}, {252, 80}, ui::kPrimary);
-  ui.Picture("Gem", &m.popupStore->gameObject(), {-92, 0}, 42, "gem");
-  ui.Text("Label", &m.popupStore->gameObject(), {22, 0}, eStringIndex::GetGems, 28, ui::kPrimaryText, 176);
+  m.popupCloseBeside = ui.Button("Close", "popup.close", row, {-152, 0}, {152, 80}, ui::kGhost);
+  ui.Text("Label", &m.popupCloseBeside->gameObject(), {0, 0}, eStringIndex::Ok, 30, ui::kInk, 130);
+  m.popupStore = ui.Button("Store", "popup.store", row, {84, 0}, {288, 80}, ui::kPrimary);
+  ui.Picture("Gem", &m.popupStore->gameObject(), {-108, 0}, 42, "gem");
+  ui.Text("Label", &m.popupStore->gameObject(), {22, 0}, eStringIndex::GetGems, 28, ui::kPrimaryText, 210);
   row->SetActive(false);
   m.popup->BtnCloseBeside = m.popupCloseBeside;
   m.popup->BtnStore = m.popupStore;

@@ -206,6 +206,27 @@ void AddItems(Ui& ui, PanelGame* hud, GameObject* root, MainScene& m) {
   }
 }
 
+// The tag beside the stage's reward box, on the title and in play: the prize of this stage.
+void AddPrizeRibbon(Ui& ui, eng::Scene& scene, MainScene& m) {
+  ui.layer = layer::kHud;
+  GameObject* root = scene.CreateObject("PrizeRibbon");
+  auto* follow = root->AddComponent<FollowWorld>();
+  follow->target = m.field.itemBox;
+  follow->camera = m.worldCamera;
+  follow->offset = {-112, 6};  // beside the box, clear of the play disc and its gem ticket
+  GameObject* ribbon = ui.Node("Ribbon", root, {0, 0});
+  kit::Sprite* band = ui.Pill("Band", ribbon, {0, 0}, {148, 30}, ui::kDanger);
+  band->cornerRadius = 8;
+  band->outline = Color(1, 1, 1, 0.85f);
+  band->outlineWidth = 2;
+  band->shadowColor = Color::Hex(0x0B0820, 0.35f);
+  band->shadowOffset = {0, 3};
+  ui.Text("Caption", ribbon, {-8, 1}, eStringIndex::RewardBoxCaption, ui::kCaptionSize - 2, Color::White(), 116);
+  // The tag points at the box.
+  ui.Picture("Point", ribbon, {64, 0}, 16, "ui_play", Color::White());
+  follow->content = ribbon;
+}
+
 void AddHud(Ui& ui, eng::Scene& scene, MainScene& m) {
   GameObject* root = scene.CreateObject("PanelGame");
   m.refs.GamePanel = root->AddComponent<PanelGame>();
@@ -232,7 +253,8 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
   kit::Sprite* stage = ui.Pill("StagePill", root, {360, 284}, {148, 52}, Color(1, 1, 1, 0.14f));
   stage->outline = Color(1, 1, 1, 0.22f);
   stage->outlineWidth = 2;
-  ui.Picture("Marker", &stage->gameObject(), {-40, 0}, 34, "marker");
+  // A flag, not a disc: the number is the stage's, not an amount of coins.
+  ui.Picture("Flag", &stage->gameObject(), {-42, 0}, 32, "ui_flag");
   kit::Label* number = ui.Number("StageNum", &stage->gameObject(), {14, 1}, 30, Color::White(), "001");
   root->AddComponent<StageNumberText>()->label = number;
 
@@ -484,14 +506,12 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPanel;
   GameObject* root = scene.CreateObject("PanelPause");
   m.refs.PausePanel = root->AddComponent<PanelPause>();
-  auto* dim = root->AddComponent<kit::Blocker>();
-  dim->layer = ui.layer;
-  dim->color = ui::kDim;
+  ModalDim(ui, root);
   // It opens and closes at once, as play stops and goes on.
   GameObject* card = &ui.Card("Card", root, kScreenCentre, {540, 620})->gameObject();
   ui.Text("Heading", card, {0, -236}, eStringIndex::Pause, ui::kHeadingSize, ui::kInk, 440);
   kit::Sprite* stage = ui.Pill("Stage", card, {0, -152}, {168, 60}, ui::kSecondary);
-  ui.Picture("Marker", &stage->gameObject(), {-48, 0}, 38, "marker");
+  ui.Picture("Flag", &stage->gameObject(), {-50, 0}, 36, "ui_flag");
   m.refs.PausePanel->lblLevelNum = ui.Number("LevelNum", &stage->gameObject(), {18, 1}, 34, Color::White(), "001");
   m.pauseContinue = ui.Button("Continue", "pause.continue", card, {0, -30}, {420, 96}, ui::kPrimary);
   ui.Picture("Icon", &m.pauseContinue->gameObject(), {-150, 0}, 44, "ui_play", ui::kPrimaryText);
@@ -520,9 +540,10 @@ kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 po
   pill->outline = Color(1, 1, 1, 0.18f);
   pill->outlineWidth = 2;
   GameObject* o = &pill->gameObject();
-  ui.Picture("Icon", o, {-36, 0}, 42, picture);
-  kit::Label* count = ui.Number("Count", o, {14, 1}, 30, Color::White(), "0");
-  count->size = {68, 0};
+  // The count's box starts right of the picture: five digits shrink to fit it, never over it.
+  ui.Picture("Icon", o, {-37, 0}, 38, picture);
+  kit::Label* count = ui.Number("Count", o, {16, 1}, 30, Color::White(), "0");
+  count->size = {64, 0};
   auto* punch = count->gameObject().AddComponent<PunchScale>();
   punch->SetEnabled(false);
   *tween = punch;
@@ -533,8 +554,11 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kHeader;
   GameObject* root = scene.CreateObject("PanelCommon");
   m.refs.CommonPanel = root->AddComponent<PanelCommon>();
+  // The wallet stays bright over the dim of the store, the avatars and the album.
+  ui.layer = layer::kWallet;
   m.coins = m.refs.CommonPanel->Coin = Counter(ui, "Coins", root, {76, 60}, "coin", &m.refs.CommonPanel->CoinTween);
   m.gems = m.refs.CommonPanel->Gem = Counter(ui, "Gems", root, {200, 60}, "gem", &m.refs.CommonPanel->GemTween);
+  ui.layer = layer::kHeader;
   // The store, right after the wallet it fills.
   m.headerStore = ui.Button("Store", "header.store", root, {288, 60}, {52, 52}, ui::kPrimary, true);
   ui.Picture("Icon", &m.headerStore->gameObject(), {0, 0}, 32, "ui_store", ui::kPrimaryText);
@@ -634,12 +658,41 @@ void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPopup;
   GameObject* root = scene.CreateObject("Popup");
   m.popup = root->AddComponent<Popup>();
-  GameObject* card = ModalCard(ui, root, {520, 300});
-  m.popup->Msg = ui.Number("Msg", card, {0, -44}, 28, ui::kInk);
-  m.popup->Msg->size = {440, 120};
-  m.popupClose = ui.Button("Close", "popup.close", card, {0, 80}, {220, 80}, ui::kPrimary);
+  GameObject* card = ModalCard(ui, root, {520, 400});
+  // Each kind's picture: the coin or the gem that is short, a check with sparkles for a purchase.
+  const char* const kShort[2] = {"coin", "gem"};
+  for (size_t i = 0; i < 2; ++i) {
+    GameObject* look = ui.Node(i == 0 ? "NoCoin" : "NoGem", card, {0, -108});
+    ui.Pill("Halo", look, {0, 0}, {132, 132}, Color::Hex(0x6C63FF, 0.1f));
+    ui.Picture("Icon", look, {0, 0}, 92, kShort[i]);
+    kit::Sprite* mark = ui.Pill("Short", look, {42, 38}, {40, 40}, ui::kDanger);
+    mark->outline = Color::White();
+    mark->outlineWidth = 3;
+    ui.Number("Mark", &mark->gameObject(), {0, 1}, 26, Color::White(), "!");
+    m.popup->KindLooks[i] = look;
+  }
+  GameObject* bought = ui.Node("Bought", card, {0, -108});
+  ui.Pill("Halo", bought, {0, 0}, {132, 132}, Color::Hex(0x2EC27E, 0.14f));
+  ui.Picture("Icon", bought, {0, 0}, 96, "ui_check", Color::Hex(0x2EC27E));
+  ui.Picture("Sparkle", bought, {-62, -44}, 30, "ui_sparkle", ui::kPrimary);
+  ui.Picture("Sparkle2", bought, {60, 40}, 22, "ui_sparkle", ui::kPrimary);
+  m.popup->KindLooks[2] = bought;
+  m.popup->Msg = ui.Number("Msg", card, {0, 4}, 30, ui::kInk);
+  m.popup->Msg->size = {440, 96};
+  m.popupClose = ui.Button("Close", "popup.close", card, {0, 122}, {220, 80}, ui::kPrimary);
   ui.Text("Label", &m.popupClose->gameObject(), {0, 0}, eStringIndex::Ok, 30, ui::kPrimaryText, 180);
   m.popup->BtnClose = m.popupClose;
+  // Short of gems: OK beside the way to the store.
+  GameObject* row = ui.Node("StoreRow", card, {0, 122});
+  m.popupCloseBeside = ui.Button("Close", "popup.close", row, {-152, 0}, {152, 80}, ui::kGhost);
+  ui.Text("Label", &m.popupCloseBeside->gameObject(), {0, 0}, eStringIndex::Ok, 30, ui::kInk, 130);
+  m.popupStore = ui.Button("Store", "popup.store", row, {84, 0}, {288, 80}, ui::kPrimary);
+  ui.Picture("Gem", &m.popupStore->gameObject(), {-108, 0}, 42, "gem");
+  ui.Text("Label", &m.popupStore->gameObject(), {22, 0}, eStringIndex::GetGems, 28, ui::kPrimaryText, 210);
+  row->SetActive(false);
+  m.popup->BtnCloseBeside = m.popupCloseBeside;
+  m.popup->BtnStore = m.popupStore;
+  m.popup->StoreRow = row;
   // Nothing opens it yet at the start; it wakes the first time it is shown.
   root->SetActive(false);
 }
@@ -660,6 +713,7 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   AddCameras(scene, m);
   // The interface, back to front.
   Ui ui(scene);
+  AddPrizeRibbon(ui, scene, m);
   AddHud(ui, scene, m);
   AddTitle(ui, scene, m);
   AddFail(ui, scene, m);
@@ -669,7 +723,7 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   AddHeader(ui, scene, m);
   AddOptions(ui, scene, m);
   AddExit(ui, scene, m);
-  m.meta = BuildMetaPanels(ui, scene, &m.field.collection->SaveResList);
+  m.meta = BuildMetaPanels(ui, scene, &m.field.collection->SaveResList, m.field.avatars);
   AddPopup(ui, scene, m);
   m.meta.SetPopup(m.popup);
   m.refs.StorePanel = m.meta.store;

@@ -8,21 +8,23 @@
 //   HUD      the hold area (the lower half of the screen, button "play") with the hint to hold,
 //            the stage badge, the count-down, the four item buttons "hud.item0".."hud.item3"
 //            with their counts and the progress bars of the items in force
-//   title    the game's name, the stage number, the play disc "title.play" with the options
+//   prize    the tag beside the stage's reward box, while the box is there
+//   title    the game's name, the stage number (a flag), the play disc "title.play" with the options
 //            button "title.option" on its left and its gem ticket on its right, all clear of the
 //            ad banner along the bottom edge
 //   fail     a card: heading, "fail.continue" and "fail.retry" with their gem prices, "fail.home"
 //   result   a card: three stars one after another, the reward, the score counting up, the best
 //            score, the rewarded-video offer "result.video" with the gems it pays, "result.home"
 //            and "result.next" with its gem ticket
-//   pause    a card: heading, the stage number, "pause.continue", "pause.home"
+//   pause    a card: heading, the stage number (a flag), "pause.continue", "pause.home"
 //   header   the strip over everything: coins and gems, the seven jackpot letters, the menu
 //            button "header.menu" with its drop-down entries "header.ranking" (leaderboard) and
 //            "header.achieve" (achievements), the pause button "header.pause" (during play only)
 //   options  a card: the sound, vibration and auto-use switches "option.sound",
 //            "option.vibration", "option.autouse", and "option.close"
 //   exit     a card: the question, "exit.cancel" and "exit.ok"
-//   pop-up   a card with one message line and "popup.close"
+//   pop-up   a card with the kind's picture, one message line and "popup.close"; short of gems,
+//            "popup.store" beside it (to the store's Bonus tab)
 //   daily    a card: the five days with their rewards and check marks, today's "daily.video"
 //            (the reward again for a video), "daily.close"
 //   gift     on the HUD under the header: the gift box "gift.open"; its window with the reward,
@@ -127,6 +129,8 @@ struct MainScene {
 
   Popup* popup = nullptr;
   kit::Button* popupClose = nullptr;
+  kit::Button* popupCloseBeside = nullptr;  // "popup.close" beside the store's button
+  kit::Button* popupStore = nullptr;        // "popup.store": not enough gems, to the store
 
   MetaPanels meta;  // the store, the avatars, the suggestion and the album
   // The meta-game's pieces (RewardPanels.h); the panels themselves are in `refs`.

@@ -8,6 +8,7 @@
 #include "app/SceneUi.h"
 #include "art/Pictures.h"
 #include "kit/Toggle.h"
+#include "stage/MineObject.h"
 #include "ui/AvatarItem.h"
 #include "ui/CollectItem.h"
 #include "ui/PanelAvatar.h"
@@ -20,8 +21,9 @@ namespace ringsip {
 
 namespace {
 
-// Over the header (whose wallet they dim but keep in view), under the options, exit and pop-up.
-constexpr int kMetaLayer = 160;
+// Over the header (which they dim; its wallet stays bright above), under the options, exit and
+// pop-up.
+constexpr int kMetaLayer = layer::kMeta;
 // Every card leaves the header strip and the banner clear.
 constexpr float kCardTop = 128;
 constexpr float kCardBottom = kBannerTop - 16;
@@ -123,7 +125,9 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     GameObject* o = &b->gameObject();
     ui.Picture("Icon", o, {-218, 0}, 76, ItemPictureName(offer.item));
     ui.Text("Name", o, {-56, -16}, kItemNames[i], 28, ui::kInk, 220)->align = kit::Label::Align::Left;
-    ui.Number("Count", o, {-130, 24}, 24, ui::kInkSoft, "\xC3\x97" + Num(offer.count))->align = kit::Label::Align::Left;
+    kit::Label* count = ui.Number("Count", o, {-56, 24}, 24, ui::kInkSoft, "\xC3\x97" + Num(offer.count));
+    count->size = {220, 0};
+    count->align = kit::Label::Align::Left;
     PricePill(ui, "Price", o, {180, 0}, offer.money, offer.price, {140, 56});
     m.storeBuy[i] = b;
     m.store->BtnItem[i] = b;
@@ -143,18 +147,41 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
   }
   m.storeVideo = Row(ui, "Video", "store.video", bonusPage, top + 424);
   {
+    // Two looks: ready, a bright row with a "Watch" button beside the wait that a video starts;
+    // waiting, a grey row whose button is greyed and whose wait counts down beside an hourglass.
     GameObject* o = &m.storeVideo->gameObject();
-    m.storeVideo->color = Color::Hex(0x3DDCFF, 0.35f);
-    kit::Sprite* dot = ui.Pill("Play", o, {-218, 0}, {72, 72}, Color::White());
-    ui.Picture("Icon", &dot->gameObject(), {4, 0}, 40, "ui_play", ui::kInk);
-    ui.Text("Label", o, {-56, -18}, eStringIndex::View, 28, ui::kInk, 220)->align = kit::Label::Align::Left;
-    kit::Label* gems = ui.Number("Gems", o, {-56, 22}, 24, ui::kInkSoft);
-    gems->size = {220, 0};
+    m.storeVideo->color = Color::Clear();
+    GameObject* ready = ui.Node("Ready", o, {0, 0});
+    kit::Sprite* readyBack = ui.Pill("Back", ready, {0, 0}, {560, 116}, Color::Hex(0x3DDCFF, 0.3f));
+    readyBack->cornerRadius = 28;
+    readyBack->outline = ui::kGem;
+    readyBack->outlineWidth = 3;
+    GameObject* waiting = ui.Node("Waiting", o, {0, 0});
+    kit::Sprite* waitBack = ui.Pill("Back", waiting, {0, 0}, {560, 116}, Color::Hex(0xE4E2EC));
+    waitBack->cornerRadius = 28;
+    ui.Picture("Gem", ready, {-218, 0}, 76, "gem");
+    ui.Picture("Gem", waiting, {-218, 0}, 76, "gem", Color(1, 1, 1, 0.35f));
+    kit::Label* gems = ui.Number("Gems", o, {-50, 0}, 30, ui::kInk);
+    gems->size = {232, 0};
     gems->align = kit::Label::Align::Left;
     m.store->BonusLabels[1] = gems;
-    kit::Sprite* wait = ui.Pill("Wait", o, {180, 0}, {140, 56}, Color::Hex(0x0B0820, 0.7f));
-    m.storeWait = ui.Number("Time", &wait->gameObject(), {0, 1}, 30, Color::White(), "10:00");
+    // The button: orange to press while ready, grey while the wait runs.
+    kit::Sprite* watch = ui.Pill("Watch", ready, {170, -18}, {176, 56}, ui::kPrimary);
+    watch->shadowColor = Color::Hex(0x0B0820, 0.25f);
+    watch->shadowOffset = {0, 4};
+    ui.Picture("Icon", &watch->gameObject(), {-62, 0}, 30, "ui_play", ui::kPrimaryText);
+    ui.Text("Label", &watch->gameObject(), {16, 0}, eStringIndex::View, 26, ui::kPrimaryText, 116);
+    kit::Sprite* off = ui.Pill("Watch", waiting, {170, -18}, {176, 56}, Color::Hex(0xCFCBE3));
+    ui.Picture("Icon", &off->gameObject(), {-62, 0}, 30, "ui_play", Color::Hex(0xFFFFFF, 0.8f));
+    ui.Text("Label", &off->gameObject(), {16, 0}, eStringIndex::View, 26, Color::Hex(0xFFFFFF, 0.9f), 116);
+    // The wait: "10:00" that a video starts while ready, the time left while waiting.
+    ui.Picture("Clock", ready, {100, 30}, 24, "ui_hourglass", ui::kInkSoft);
+    ui.Picture("Clock", waiting, {100, 30}, 24, "ui_hourglass", ui::kSecondary);
+    m.storeWait = ui.Number("Time", o, {172, 31}, 24, ui::kInk, "10:00");
     m.store->lblTimeLimit = m.storeWait;
+    waiting->SetActive(false);
+    m.store->VideoReady = ready;
+    m.store->VideoWaiting = waiting;
   }
   m.storeSet = Row(ui, "ItemSet", "store.set", bonusPage, top + 560);
   {
@@ -163,10 +190,12 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
       ui.Picture("Icon" + Num(i), o, {-236.0f + 26.0f * static_cast<float>(i % 2), -18.0f + 36.0f * (i / 2)}, 44,
                  ItemPictureName(i));
     ui.Text("Name", o, {-56, -16}, eStringIndex::ItemSet, 28, ui::kInk, 220)->align = kit::Label::Align::Left;
-    ui.Number("Counts", o, {-56, 24}, 22, ui::kInkSoft,
-              fmt::format("\xC3\x97{} \xC3\x97{} \xC3\x97{} \xC3\x97{}", UIStore::ItemSetCounts[0],
-                          UIStore::ItemSetCounts[1], UIStore::ItemSetCounts[2], UIStore::ItemSetCounts[3]))
-        ->align = kit::Label::Align::Left;
+    kit::Label* counts = ui.Number("Counts", o, {-56, 24}, 22, ui::kInkSoft,
+                                   fmt::format("\xC3\x97{} \xC3\x97{} \xC3\x97{} \xC3\x97{}", UIStore::ItemSetCounts[0],
+                                               UIStore::ItemSetCounts[1], UIStore::ItemSetCounts[2],
+                                               UIStore::ItemSetCounts[3]));
+    counts->size = {220, 0};
+    counts->align = kit::Label::Align::Left;
     PricePill(ui, "Price", o, {180, 0}, eMoneyType::Gem, UIStore::ItemSetGems, {140, 56});
   }
   m.store->BtnBonus = {m.storeGems, m.storeVideo, m.storeSet};
@@ -186,37 +215,75 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
 
 // ---------------- avatars ----------------
 
-void BuildAvatar(Ui& ui, eng::Scene& scene, MetaPanels& m) {
+// "×1.2": an avatar's factor on one of the line's speeds.
+std::string Factor(float f) { return fmt::format("\xC3\x97{:.1f}", f); }
+
+// A speed of an avatar: its picture and its factor.
+kit::Label* SpeedMark(Ui& ui, GameObject* parent, Vec2 at, std::string_view picture, float factor) {
+  ui.Picture("Icon", parent, {at.x - 26, at.y}, 22, picture, ui::kSecondary);
+  kit::Label* l = ui.Number("Factor", parent, {at.x + 12, at.y + 1}, 20, ui::kInk, Factor(factor));
+  l->size = {52, 0};
+  return l;
+}
+
+void BuildAvatar(Ui& ui, eng::Scene& scene, MetaPanels& m, const std::vector<MineObject*>& avatars) {
   GameObject* root = scene.CreateObject("PanelAvatar");
   m.avatar = root->AddComponent<PanelAvatar>();
   GameObject* card = MetaCard(ui, root, 660);
   const float top = -kCardHeight * 0.5f;
-  ui.Text("Heading", card, {0, top + 60}, eStringIndex::Avatar, ui::kHeadingSize, ui::kInk, 480);
+  ui.Text("Heading", card, {0, top + 52}, eStringIndex::Avatar, ui::kHeadingSize, ui::kInk, 480);
+  // The key to the two marks on every entry.
+  GameObject* key = ui.Node("Key", card, {0, top + 102});
+  ui.Picture("LineIcon", key, {-250, 0}, 26, "ui_line_speed", ui::kSecondary);
+  ui.Text("Line", key, {-120, 0}, eStringIndex::AvatarLineSpeed, ui::kCaptionSize, ui::kInkSoft, 220)->align =
+      kit::Label::Align::Left;
+  ui.Picture("DrawInIcon", key, {40, 0}, 26, "ui_drawin_speed", ui::kSecondary);
+  ui.Text("DrawIn", key, {170, 0}, eStringIndex::AvatarDrawInSpeed, ui::kCaptionSize, ui::kInkSoft, 220)->align =
+      kit::Label::Align::Left;
   constexpr float kW = 196, kH = 194;
   for (int i = 0; i < UserInfo::AvatarMax; ++i) {
     const size_t k = static_cast<size_t>(i);
-    const Vec2 at{(static_cast<float>(i % 3) - 1) * (kW + 12), top + 112 + kH * 0.5f + static_cast<float>(i / 3) * (kH + 8)};
+    const Vec2 at{(static_cast<float>(i % 3) - 1) * (kW + 12), top + 132 + kH * 0.5f + static_cast<float>(i / 3) * (kH + 8)};
     kit::Button* b = ui.Button("Entry" + Num(i), "avatar.item" + Num(i), card, at, {kW, kH}, ui::kGhost);
     Flat(b);
     b->cornerRadius = 28;
     b->pressedScale = 0.96f;
     GameObject* o = &b->gameObject();
-    ui.Picture("Avatar", o, {0, -28}, 104, AvatarPictureName(i), Color::Hex(0xC58CFF));
+    ui.Picture("Avatar", o, {0, -42}, 92, AvatarPictureName(i), Color::Hex(0xC58CFF));
     auto* item = o->AddComponent<AvatarItem>();
     item->ID = i;
     item->m_eMoney = AvatarItem::Prices[k].money;
     item->Price = AvatarItem::Prices[k].amount;
     item->Btn = b;
+    // What it changes: the line's growth and the drawing-in.
+    const MineObject* speeds = k < avatars.size() ? avatars[k] : nullptr;
+    GameObject* marks = ui.Node("Speeds", o, {0, 20});
+    item->lblLineSpeed = SpeedMark(ui, marks, {-46, 0}, "ui_line_speed", speeds ? speeds->LineSpeed : 1);
+    item->lblAngleSpeed = SpeedMark(ui, marks, {46, 0}, "ui_drawin_speed", speeds ? speeds->AngleSpeed : 1);
     // Not owned: the price. Owned: "Use", or "In use" for the one chosen.
-    GameObject* buy = ui.Node("NotOwned", o, {0, 58});
-    item->lblPrice = PricePill(ui, "Price", buy, {0, 0}, item->m_eMoney, item->Price, {148, 56});
+    GameObject* buy = ui.Node("NotOwned", o, {0, 64});
+    item->lblPrice = PricePill(ui, "Price", buy, {0, 0}, item->m_eMoney, item->Price, {148, 52});
     // A small lock in the tile's top right corner while the avatar is not owned.
-    ui.Picture("Lock", buy, {kW * 0.5f - 30, -58 - kH * 0.5f + 30}, 34, "lock");
+    ui.Picture("Lock", buy, {kW * 0.5f - 30, -64 - kH * 0.5f + 30}, 34, "lock");
     item->objNonhasItem = buy;
-    kit::Sprite* use = ui.Pill("Owned", o, {0, 58}, {168, 56}, ui::kSecondary);
-    item->lblUse = ui.Number("Use", &use->gameObject(), {0, 1}, 26, Color::White());
-    item->lblUse->size = {152, 0};
-    item->objHasItem = &use->gameObject();
+    GameObject* owned = ui.Node("Owned", o, {0, 64});
+    // "Use": a button to press.
+    kit::Sprite* use = ui.Pill("Use", owned, {0, 0}, {160, 52}, ui::kSecondary);
+    use->shadowColor = Color::Hex(0x0B0820, 0.3f);
+    use->shadowOffset = {0, 4};
+    item->objUseLook = &use->gameObject();
+    // "In use": a green badge, a check in the corner and a green rim round the tile.
+    GameObject* inUse = ui.Node("InUse", owned, {0, 0});
+    kit::Sprite* rim = ui.Pill("Rim", inUse, {0, -64}, {kW - 4, kH - 4}, Color::Clear());
+    rim->cornerRadius = 26;
+    rim->outline = Color::Hex(0x2EC27E);
+    rim->outlineWidth = 4;
+    ui.Pill("Badge", inUse, {0, 0}, {160, 52}, Color::Hex(0x2EC27E));
+    ui.Picture("Check", inUse, {kW * 0.5f - 30, -64 - kH * 0.5f + 30}, 36, "ui_check", Color::Hex(0x2EC27E));
+    item->objInUseLook = inUse;
+    item->lblUse = ui.Number("UseText", owned, {0, 1}, 24, Color::White());
+    item->lblUse->size = {144, 0};
+    item->objHasItem = owned;
     item->objHasItem->SetActive(false);
     m.avatar->AvatarList.push_back(item);
     m.avatarItems[k] = b;
@@ -276,17 +343,32 @@ void BuildCollection(Ui& ui, eng::Scene& scene, MetaPanels& m, const std::vector
 void MetaPanels::SetPopup(Popup* popup) {
   if (store) store->popup = popup;
   if (avatar) avatar->popup = popup;
+  // Short of gems, the message offers the store.
+  if (popup) popup->Store = store;
 }
 
-MetaPanels BuildMetaPanels(Ui& ui, eng::Scene& scene, const std::vector<int>* collected) {
+MetaPanels BuildMetaPanels(Ui& ui, eng::Scene& scene, const std::vector<int>* collected,
+                           const std::vector<MineObject*>& avatars) {
   MetaPanels m;
   ui.layer = kMetaLayer;
   // Back to front: the avatar panel opens over the store, the suggestion over everything else.
   BuildStore(ui, scene, m);
   BuildCollection(ui, scene, m, collected);
-  BuildAvatar(ui, scene, m);
+  BuildAvatar(ui, scene, m, avatars);
   BuildSuggestion(ui, scene, m);
   m.store->AvatarPanel = m.avatar;
+  // Whichever of them opens last is on top: the avatars over the store, or the store over the
+  // avatars when the "not enough gems" message sends the player there.
+  std::vector<OpenOnTop*> stack;
+  for (GameObject* o : {&m.store->gameObject(), &m.collection->gameObject(), &m.avatar->gameObject(),
+                        &m.avatarMsg->gameObject()})
+    stack.push_back(o->AddComponent<OpenOnTop>());
+  // As many levels as there are panels, all below the wallet that stays bright over them.
+  static_assert(kMetaLayer + 4 <= layer::kWallet);
+  for (OpenOnTop* t : stack) {
+    t->peers = stack;
+    t->levels = static_cast<int>(stack.size());
+  }
   for (GameObject* o : {&m.store->gameObject(), &m.collection->gameObject(), &m.avatar->gameObject(),
                         &m.avatarMsg->gameObject()})
     o->SetActive(false);

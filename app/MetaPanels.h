@@ -5,15 +5,18 @@
 //   store       a card with the tabs "store.tab_item" and "store.tab_bonus"; the Item tab's rows
 //               "store.buy0".."store.buy3" (each item with its count and price), the Bonus tab's
 //               "store.gems" (coins for gems), "store.video" (a rewarded video, with its wait) and
-//               "store.set" (the item set); "store.avatar" and "store.close"
-//   avatar      a card with the twelve avatars "avatar.item0".."avatar.item11" (picture, then the
-//               price or "Use" / "In use") and "avatar.close"; it opens over the store
+//               "store.set" (the item set; the video row ready or waiting); "store.avatar" and
+//               "store.close"
+//   avatar      a card with the twelve avatars "avatar.item0".."avatar.item11" (picture, its two
+//               speeds, then the price, or "Use" as a button / "In use" as a green badge) and
+//               "avatar.close"; it opens over the store, and the store over it
 //   avatarmsg   the one-time suggestion: "avatarmsg.go" (to the avatar panel) and "avatarmsg.close"
 //   collection  a card with the counter, the hundred collectibles in a grid of ten by ten and
 //               "collection.close"
 //
-// They lie over the header (they dim it) and under the message pop-up, which they share with the
-// rest of the scene (set `popup` before they first show).
+// They lie over the header (they dim it, but for its coins and gems) and under the message pop-up,
+// which they share with the rest of the scene (set `popup` before they first show). Whichever of
+// them opens last comes on top.
 #include <array>
 #include <vector>
 
@@ -24,6 +27,7 @@ namespace kit {
 class Button;
 class Label;
 }  // namespace kit
+class MineObject;
 class PanelAvatar;
 class PanelAvatarUseMsg;
 class PanelCollection;
@@ -63,7 +67,9 @@ struct MetaPanels {
 };
 
 // Builds the four panels, each on its own object, hidden until shown. `collected` is the
-// collectible manager's saved list, which the album reads.
-MetaPanels BuildMetaPanels(Ui& ui, eng::Scene& scene, const std::vector<int>* collected);
+// collectible manager's saved list, which the album reads; `avatars` the player line's avatar
+// objects, whose speeds the avatar panel shows.
+MetaPanels BuildMetaPanels(Ui& ui, eng::Scene& scene, const std::vector<int>* collected,
+                           const std::vector<MineObject*>& avatars);
 
 }  // namespace ringsip

@@ -172,9 +172,7 @@ void AddJackpot(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kPanel;
   GameObject* root = scene.CreateObject("PanelJackpot");
   m.refs.JackpotPanel = root->AddComponent<PanelJackpot>();
-  auto* dim = root->AddComponent<kit::Blocker>();
-  dim->layer = ui.layer;
-  dim->color = ui::kDim;
+  ModalDim(ui, root);
   CardLook* card = ui.Card("Card", root, {360, 660}, {600, 600});
   GameObject* c = &card->gameObject();
   ui.Text("Heading", c, {0, -232}, eStringIndex::JackpotTitle, ui::kTitleSize, ui::kInk, 540);
@@ -234,7 +232,8 @@ void AddJackpot(Ui& ui, eng::Scene& scene, MainScene& m) {
 // ---------------- rating ----------------
 
 void AddRating(Ui& ui, eng::Scene& scene, MainScene& m) {
-  ui.layer = layer::kPanel;
+  // Over the result it comes from, and over the header: a question that waits for its answer.
+  ui.layer = layer::kMeta;
   GameObject* root = scene.CreateObject("PanelRating");
   m.refs.RatingPanel = root->AddComponent<PanelRating>();
   GameObject* card = ModalCard(ui, root, {560, 460});

@@ -15,6 +15,8 @@
 #include "kit/Sprite.h"
 #include "kit/Widget.h"
 #include "look/InterfaceLook.h"
+#include "services/AdsMgr.h"
+#include "services/LocalAdService.h"
 #include "ui/GrowShrinkTween.h"
 
 namespace ringsip {
@@ -31,6 +33,8 @@ inline constexpr int kHud = 10;
 inline constexpr int kTitle = 20;
 inline constexpr int kPanel = 100;   // fail, result and pause
 inline constexpr int kHeader = 150;  // over the play and those panels
+inline constexpr int kMeta = 160;    // the store, the avatars, the album, the rating: they dim the header
+inline constexpr int kWallet = 170;  // the header's coins and gems, kept bright over those
 inline constexpr int kDialog = 180;  // options and exit, over the header
 inline constexpr int kPopup = 200;
 }  // namespace layer
@@ -145,11 +149,26 @@ class Ui {
   eng::Scene& s_;
 };
 
-// A modal panel: a dim over everything behind it and a card that grows in and shrinks out.
-inline GameObject* ModalCard(Ui& ui, GameObject* root, Vec2 size, Vec2 centre = kScreenCentre) {
+// The desktop's ad banner while it is in sight (it is drawn over every panel), else null.
+inline const eng::GameObject* BannerInSight() {
+  const auto* ads = AdsMgr::Manager ? dynamic_cast<const LocalAdService*>(AdsMgr::Manager->adService) : nullptr;
+  return ads && ads->bannerVisible() ? ads->bannerObject() : nullptr;
+}
+
+// A dim over everything behind a modal panel, the ad banner included.
+inline void ModalDim(Ui& ui, GameObject* root) {
   auto* dim = root->AddComponent<kit::Blocker>();
   dim->layer = ui.layer;
   dim->color = ui::kDim;
+  auto* shade = root->AddComponent<BannerShade>();
+  shade->layer = LocalAdService::BannerLayer + 1;
+  shade->banner = &BannerInSight;
+  shade->bannerSize = {LocalAdService::BannerWidth, LocalAdService::BannerHeight};
+}
+
+// A modal panel: a dim over everything behind it and a card that grows in and shrinks out.
+inline GameObject* ModalCard(Ui& ui, GameObject* root, Vec2 size, Vec2 centre = kScreenCentre) {
+  ModalDim(ui, root);
   CardLook* card = ui.Card("Card", root, centre, size);
   card->gameObject().AddComponent<GrowShrinkTween>();
   return &card->gameObject();

@@ -132,4 +132,39 @@ void PaintCheck(kit::PicturePen& p, int) {
   p.Line({{-0.24f, 0.02f}, {-0.06f, 0.2f}, {0.26f, -0.18f}}, 0.13f, kWhite);
 }
 
+void PaintFlag(kit::PicturePen& p, int) {
+  // The pole, its knob, and a pennant with a notched tail waving to the right.
+  p.Rect({-0.3f, 0.04f}, {0.09f, 0.86f}, 0.04f, kWhite);
+  p.Circle({-0.3f, -0.4f}, 0.075f, kWhite);
+  p.Poly({{-0.26f, -0.34f}, {0.1f, -0.4f}, {0.42f, -0.3f}, {0.26f, -0.12f}, {0.42f, 0.06f}, {0.1f, 0.0f}, {-0.26f, 0.04f}},
+         kWhite);
+}
+
+void PaintLineSpeed(kit::PicturePen& p, int) {
+  // The avatar as a dot, the straw out of it, and the arrow head it grows towards.
+  p.Circle({0, 0.3f}, 0.16f, kWhite);
+  p.Rect({0, -0.02f}, {0.12f, 0.52f}, 0.05f, kWhite);
+  p.Poly({{0, -0.47f}, {0.22f, -0.18f}, {-0.22f, -0.18f}}, kWhite);
+}
+
+void PaintDrawInSpeed(kit::PicturePen& p, int) {
+  // A faint ring and the arc that sweeps round it, ending in an arrow head.
+  p.Ring({0, 0}, 0.33f, 0.44f, 0, 360, Color(1, 1, 1, 0.4f));
+  const float start = -90, span = 250;
+  p.Ring({0, 0}, 0.3f, 0.47f, start, span, kWhite);
+  const float end = (start + span) * eng::kDeg2Rad;
+  const Vec2 dir{std::cos(end), std::sin(end)};
+  const Vec2 along{-dir.y, dir.x};
+  const Vec2 mid = dir * 0.385f;
+  p.Poly({mid + dir * 0.19f, mid - dir * 0.19f, mid + along * 0.2f}, kWhite);
+  p.Circle({0, 0}, 0.1f, kWhite);
+}
+
+void PaintHourglass(kit::PicturePen& p, int) {
+  p.Rect({0, -0.42f}, {0.62f, 0.1f}, 0.04f, kWhite);
+  p.Rect({0, 0.42f}, {0.62f, 0.1f}, 0.04f, kWhite);
+  p.Poly({{-0.24f, -0.36f}, {0.24f, -0.36f}, {0.05f, 0}, {-0.05f, 0}}, kWhite);
+  p.Poly({{-0.05f, 0}, {0.05f, 0}, {0.24f, 0.36f}, {-0.24f, 0.36f}}, Color(1, 1, 1, 0.55f));
+}
+
 }  // namespace ringsip::interfacepictures

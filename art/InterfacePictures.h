@@ -17,5 +17,9 @@ void PaintPodium(kit::PicturePen& p, int);      // three steps, the winner's in 
 void PaintStore(kit::PicturePen& p, int);       // a shopping bag with two handles (the store)
 void PaintAlbum(kit::PicturePen& p, int);       // an open book, a star on its right page (the album)
 void PaintCheck(kit::PicturePen& p, int);       // a disc in the tint with a white tick (a counted day)
+void PaintFlag(kit::PicturePen& p, int);        // a pennant on a pole (a stage's number)
+void PaintLineSpeed(kit::PicturePen& p, int);   // the straw shooting up out of a dot (the line's growth)
+void PaintDrawInSpeed(kit::PicturePen& p, int); // a ring swept by an arrow (the drawing-in)
+void PaintHourglass(kit::PicturePen& p, int);   // an hourglass (a wait that runs)
 
 }  // namespace ringsip::interfacepictures

@@ -947,6 +947,10 @@ const std::vector<Entry>& Entries() {
     e.push_back({"ui_store", &ip::PaintStore, 0});
     e.push_back({"ui_album", &ip::PaintAlbum, 0});
     e.push_back({"ui_check", &ip::PaintCheck, 0});
+    e.push_back({"ui_flag", &ip::PaintFlag, 0});
+    e.push_back({"ui_line_speed", &ip::PaintLineSpeed, 0});
+    e.push_back({"ui_drawin_speed", &ip::PaintDrawInSpeed, 0});
+    e.push_back({"ui_hourglass", &ip::PaintHourglass, 0});
     return e;
   }();
   return entries;

@@ -95,6 +95,11 @@ enum class eStringIndex : int {
   RewardJackpotLetter,  // the reward of a jackpot stage
   RewardCollectible,    // a collectible not held before
   FailTimeOver,         // the fail card's heading when the stage's time ran out
+  // The store, the avatars and the message pop-up
+  RewardBoxCaption,   // the ribbon on the stage's waiting reward box
+  GetGems,            // the "not enough gems" pop-up's way to the store
+  AvatarLineSpeed,    // the avatar panel's key: the line's growth
+  AvatarDrawInSpeed,  // the avatar panel's key: the drawing-in
   Max,  // the number of strings
 };
 

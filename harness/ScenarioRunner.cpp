@@ -623,19 +623,32 @@ json ScenarioRunner::Snapshot() const {
     j["fail"] = {{"heading", f->Heading ? LabelText(f->Heading->gameObject().GetComponent<kit::Label>()) : ""},
                  {"timeOver", f->bTimeOver},
                  {"card", CardJson(f->TweenObj)}};
+  // The looks of the store's video row, the avatar entries and the message pop-up, as drawn.
+  auto on = [](const eng::GameObject* o) { return o && o->activeInHierarchy(); };
   if (const UIStore* st = g.refs.StorePanel; Shown(st)) {
     const bool bonus = st->ToggleGroup.size() > 1 && st->ToggleGroup[1]->value();
-    j["store"] = {{"tab", bonus ? "bonus" : "item"}, {"wait", LabelText(st->lblTimeLimit)}};
+    j["store"] = {{"tab", bonus ? "bonus" : "item"},
+                  {"wait", LabelText(st->lblTimeLimit)},
+                  {"video", st->VideoReady && st->VideoReady->activeSelf() ? "available" : "waiting"}};
   }
   if (const PanelAvatar* av = g.refs.AvatarPanel; Shown(av)) {
-    json entries = json::array();
+    json entries = json::array(), looks = json::array();
     for (const AvatarItem* e : av->AvatarList) {
       const char* state = e->m_MyStatus == AvatarItem::eStatus::Use     ? "use"
                           : e->m_MyStatus == AvatarItem::eStatus::UnUse ? "owned"
                                                                         : "locked";
       entries.push_back(state);
+      const char* look = on(e->objInUseLook) ? "inUse" : on(e->objUseLook) ? "use" : "price";
+      looks.push_back({{"look", look}, {"line", LabelText(e->lblLineSpeed)}, {"drawIn", LabelText(e->lblAngleSpeed)}});
     }
     j["avatars"] = entries;
+    j["avatarEntries"] = looks;
+  }
+  if (const Popup* pop = g.popup; Shown(pop)) {
+    const char* kind = pop->kind() == Popup::eStrType::NoCoin  ? "noCoin"
+                       : pop->kind() == Popup::eStrType::NoGem ? "noGem"
+                                                               : "bought";
+    j["popup"] = {{"kind", kind}, {"message", LabelText(pop->Msg)}, {"storeButton", on(pop->StoreRow)}};
   }
   if (const PanelCollection* col = g.refs.CollectPanel; Shown(col)) {
     json open = json::array();

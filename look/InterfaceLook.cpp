@@ -65,6 +65,38 @@ void CardLook::Emit(eng::DrawList& out) const {
                 outline.a > 0 ? outlineWidth * k : 0, rot);
 }
 
+// ---------------- BannerShade ----------------
+
+BannerShade::BannerShade() { color = ui::kDim; }
+
+void BannerShade::Emit(eng::DrawList& out) const {
+  if (!banner) return;
+  const eng::GameObject* b = banner();
+  if (!b || !b->activeInHierarchy()) return;
+  const Placement p = Resolve();
+  const Color c = Faded(color, p.alpha);
+  if (c.a <= 0) return;
+  out.RoundRect(space, layer, b->transform.position().xy(), bannerSize, 0, c);
+}
+
+// ---------------- OpenOnTop ----------------
+
+void OpenOnTop::Awake() {
+  gameObject().GetComponentsInChildren(m_renderers, true);
+  m_baseLayers.clear();
+  for (const eng::Renderer* r : m_renderers) m_baseLayers.push_back(r->layer);
+}
+
+void OpenOnTop::OnEnable() {
+  int level = 0;
+  for (const OpenOnTop* p : peers)
+    if (p && p != this && p->gameObject().activeInHierarchy()) level = std::max(level, p->m_level + 1);
+  level = std::min(level, levels - 1);
+  if (level == m_level) return;
+  m_level = level;
+  for (size_t i = 0; i < m_renderers.size(); ++i) m_renderers[i]->layer = m_baseLayers[i] + level;
+}
+
 // ---------------- tweens ----------------
 
 PunchScale::PunchScale() {
@@ -148,6 +180,17 @@ void RewardShowcase::Emit(eng::DrawList& out) const {
   const float sway = 6.0f * std::sin(now * 1.8f);
   const eng::Affine2 place = eng::Affine2::TRS(c, p.matrix.RotationDeg() + sway, {pictureSize * k, pictureSize * k});
   kit::DrawPicture(out, picture, space, layer, place, Color(1, 1, 1, p.alpha));
+}
+
+// ---------------- FollowWorld ----------------
+
+void FollowWorld::Update() {
+  if (!target || !camera) return;
+  const bool inSight = target->activeInHierarchy();
+  if (content && content->activeSelf() != inSight) content->SetActive(inSight);
+  if (!inSight) return;
+  const Vec2 at = camera->WorldToScreen(target->transform.position().xy()) + offset;
+  transform().localPosition = {at.x, at.y, 0};
 }
 
 // ---------------- StageNumberText ----------------

@@ -6,6 +6,8 @@
 //
 // Everything here draws in interface space (virtual pixels, y down) and allocates nothing per
 // frame.
+#include <vector>
+
 #include "engine/Draw.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -29,7 +31,8 @@ inline constexpr eng::Color kSecondaryText = eng::Color::White();
 inline constexpr eng::Color kDanger = eng::Color::Hex(0xFF3B5C);
 inline constexpr eng::Color kGem = eng::Color::Hex(0x3DDCFF);
 inline constexpr eng::Color kCoin = eng::Color::Hex(0xFFD23F);
-inline constexpr eng::Color kCard = eng::Color::Hex(0xFFFFFF, 0.96f);
+// Cards are solid: nothing behind a panel shows through it.
+inline constexpr eng::Color kCard = eng::Color::Hex(0xFFFFFF);
 inline constexpr eng::Color kInk = eng::Color::Hex(0x2A2350);       // headings on cards
 inline constexpr eng::Color kInkSoft = eng::Color::Hex(0x6E6892);   // captions on cards
 inline constexpr eng::Color kGhost = eng::Color::Hex(0xEEEBFA);     // quiet buttons on cards
@@ -58,6 +61,38 @@ class CardLook : public kit::Widget {
   eng::Color outline = eng::Color::Clear();
   float outlineWidth = 0;
   void Emit(eng::DrawList& out) const override;
+};
+
+// The dim of a modal panel over the ad banner. The banner is drawn above every panel of the game,
+// so the panel's own dim cannot reach it: this draws the same dim over the banner's strip, on a
+// layer just above the banner's, while `banner` says where a banner is in sight.
+class BannerShade : public kit::Widget {
+ public:
+  BannerShade();
+  // The banner's object while one is in sight, else null; its position is the strip's centre.
+  const eng::GameObject* (*banner)() = nullptr;
+  eng::Vec2 bannerSize{640, 80};
+  void Emit(eng::DrawList& out) const override;
+};
+
+// Panels that open over one another in any order (the store over the avatars, or the avatars over
+// the store): the one that opens last comes on top. When its object comes on, every renderer below
+// it is lifted by one level above the highest peer that is open, at most `levels` - 1 (each keeps
+// its place relative to the others: a layer it was given at build time plus the level).
+class OpenOnTop : public eng::Component {
+ public:
+  std::vector<OpenOnTop*> peers;  // the others of the group (may include this one)
+  int levels = 4;
+  int level() const { return m_level; }
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+
+ private:
+  std::vector<eng::Renderer*> m_renderers;
+  std::vector<int> m_baseLayers;
+  int m_level = 0;
 };
 
 // The counter tween: the scale goes from `from` up to `from` x `peak` and back along a half sine.
@@ -98,6 +133,20 @@ class RewardShowcase : public kit::Widget {
   float pictureSize = 150;
   eng::Color glow = eng::Color::Hex(0xFFD23F, 0.09f);
   void Emit(eng::DrawList& out) const override;
+};
+
+// Keeps an interface piece on a world object as a camera shows it (the ribbon on the stage's reward
+// box): each frame the object's position is `offset` below where `camera` sees `target`, and
+// `content` is shown exactly while `target` is active in the hierarchy.
+class FollowWorld : public eng::Component {
+ public:
+  const eng::GameObject* target = nullptr;
+  const eng::Camera* camera = nullptr;
+  eng::GameObject* content = nullptr;
+  eng::Vec2 offset{0, 0};
+
+ protected:
+  void Update() override;
 };
 
 // Keeps a label at the profile's stage number, "001" for stage index 0; the text changes only

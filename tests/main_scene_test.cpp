@@ -391,11 +391,13 @@ TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {
     }
     if (name == "Logo" || name == "LogoShadow") continue;  // the game's name
     // Numbers and the signs that go with them: a time's colon, the album's "12/100", a plus, a
-    // times sign ("\xC3\x972", or a close button's cross).
+    // times sign ("\xC3\x972", or a close button's cross), a decimal point ("\xC3\x971.2", an
+    // avatar's speed) and the pop-up's "!" of what is short.
     std::string text = l->text();
     for (size_t at; (at = text.find("\xC3\x97")) != std::string::npos;) text.erase(at, 2);
     for (char c : text)
-      EXPECT_TRUE((c >= '0' && c <= '9') || c == ':' || c == '/' || c == ' ' || c == '+') << name << ": " << l->text();
+      EXPECT_TRUE((c >= '0' && c <= '9') || c == ':' || c == '/' || c == ' ' || c == '+' || c == '.' || c == '!')
+          << name << ": " << l->text();
   }
   EXPECT_GT(fromTable, 0);
 }

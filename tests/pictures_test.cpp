@@ -70,7 +70,7 @@ std::vector<std::string> ExpectedNames() {
         "reward_box", "pause", "menu", "lock", "pickup_enemy", "deco_fork1", "deco_cake", "deco_milk", "deco_icecream", "deco_waffle",
         "deco_fork2", "deco_hambuger", "ground0", "ground1", "ground2", "special", "marker", "ui_play", "ui_retry",
         "ui_home", "ui_broken_ring", "ui_sparkle", "ui_star_slot", "ui_gear", "ui_trophy", "ui_podium", "ui_store",
-        "ui_album", "ui_check"})
+        "ui_album", "ui_check", "ui_flag", "ui_line_speed", "ui_drawin_speed", "ui_hourglass"})
     n.push_back(s);
   return n;
 }

@@ -18,6 +18,8 @@ void AvatarItem::ShowOwned(bool owned) {
 
 void AvatarItem::SetUseText(bool inUse) {
   if (lblUse) lblUse->SetText(LangManager::GetString(inUse ? eStringIndex::Using : eStringIndex::Use));
+  if (objUseLook) objUseLook->SetActive(!inUse);
+  if (objInUseLook) objInUseLook->SetActive(inUse);
 }
 
 void AvatarItem::Setting() {

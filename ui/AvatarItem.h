@@ -1,6 +1,6 @@
 #pragma once
-// One entry of the avatar panel: an avatar's picture, its price while it is not owned, and "Use"
-// or "In use" once it is. The panel sets its state; BuyOrUseAvatar moves it one step (a purchase,
+// One entry of the avatar panel: an avatar's picture with its two speeds, its price while it is
+// not owned, and "Use" or "In use" once it is. The panel sets its state; BuyOrUseAvatar moves it one step (a purchase,
 // a choice, or letting go when another avatar is chosen).
 #include <array>
 
@@ -64,6 +64,13 @@ class AvatarItem : public eng::Component {
   kit::Label* lblUse = nullptr;            // "Use" or "In use" while owned
   eng::GameObject* objNonhasItem = nullptr;  // the not-owned look (price)
   eng::GameObject* objHasItem = nullptr;     // the owned look (use / in use)
+  // Within the owned look: "Use" as a button to press, "In use" as a badge with a check; the one
+  // that matches the state is shown.
+  eng::GameObject* objUseLook = nullptr;
+  eng::GameObject* objInUseLook = nullptr;
+  // What the avatar changes: its factors on the line's growth and on the drawing-in, "×1.2".
+  kit::Label* lblLineSpeed = nullptr;
+  kit::Label* lblAngleSpeed = nullptr;
   kit::Button* Btn = nullptr;              // the entry's button; the panel binds it
 
   // Shows the entry as its state says.

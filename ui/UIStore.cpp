@@ -255,7 +255,22 @@ void UIStore::OnSuccessVideoFinished(bool isOK) {
   if (SM) SM->UpdateUserCoinGem();
 }
 
-void UIStore::OnBtnShowAvatar() { ClickAndShow(AvatarPanel); }
+void UIStore::OnBtnShowAvatar() {
+  // Opened over the avatars (a player short of gems sent here), the way back to them is closing
+  // the store; the avatars are already open under it.
+  if (AvatarPanel && AvatarPanel->gameObject().activeSelf()) {
+    OnBtnHide();
+    return;
+  }
+  ClickAndShow(AvatarPanel);
+}
+
+void UIStore::ShowForGems() {
+  if (!gameObject().activeSelf()) Show(true);
+  const size_t bonus = static_cast<size_t>(eStoreType::Bonus);
+  if (bonus < ToggleGroup.size() && ToggleGroup[bonus]) ToggleGroup[bonus]->Set(true, false);
+  ShowTabPages();
+}
 
 void UIStore::OnBtnSoundPlay(bool _value) {
   if (_value) PlayClickSound();
@@ -272,7 +287,14 @@ void UIStore::Update() {
   UpdateTimeLimit();
 }
 
+void UIStore::ShowVideoLook() {
+  const bool available = VideoAvailable();
+  if (VideoReady && VideoReady->activeSelf() != available) VideoReady->SetActive(available);
+  if (VideoWaiting && VideoWaiting->activeSelf() == available) VideoWaiting->SetActive(!available);
+}
+
 void UIStore::UpdateTimeLimit() {
+  ShowVideoLook();
   if (!(NextADShowTime > 0)) {
     prevSec = -1;
     SetTwoDigits(lblTimeLimit, DefLimitADShowTimeMin, 0);

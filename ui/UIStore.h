@@ -60,6 +60,9 @@ class UIStore : public BackKeyPanel {
   std::array<eng::GameObject*, 2> TabPages{};   // each tab's buttons, shown while its toggle is on
   std::array<kit::Label*, 2> BonusLabels{};     // what the Bonus tab's first two buttons pay
   kit::Label* lblTimeLimit = nullptr;           // the video's wait, "MM:SS"
+  // The video's two looks: one that invites to watch, one that reads as not yet (the wait runs).
+  eng::GameObject* VideoReady = nullptr;
+  eng::GameObject* VideoWaiting = nullptr;
   IPanelHost* SM = nullptr;                    // set by the main scene controller
   PanelInterface* AvatarPanel = nullptr;        // opened by OnBtnShowAvatar
   Popup* popup = nullptr;
@@ -90,9 +93,14 @@ class UIStore : public BackKeyPanel {
   void OnBtnBuyItem3();
   void OnBtnBuyItem4();
   void OnSuccessVideoFinished(bool isOK);
+  // Opens the avatar panel over the store; when the store was opened over the avatars, closes it.
   void OnBtnShowAvatar();
+  // Opens the store on its Bonus tab, where gems are had; already open, it only turns to that tab.
+  void ShowForGems();
   void OnBtnSoundPlay(bool _value);
   void UpdateTimeLimit();
+  // Whether a video may be asked for now (no wait runs).
+  bool VideoAvailable() const { return !(NextADShowTime > 0); }
 
   // The stored end of the video's wait: read, and written as now plus the wait.
   static bool ReadStoredEnd(int64_t* endLocalMs);
@@ -105,6 +113,7 @@ class UIStore : public BackKeyPanel {
 
  private:
   void ShowTabPages();
+  void ShowVideoLook();
   void RestoreCountdown();
   void AfterPurchase(bool items);
   // The pop-up of the missing currency, or the purchase of `_itemCount` items of `_itemindex`.

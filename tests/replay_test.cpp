@@ -1,8 +1,8 @@
 // Determinism and replays: a run driven by the auto-player is recorded as an input log, written
 // out as text and read back, then replayed in a fresh game with the same seed and clock; the play
 // digest is the same at every checkpoint and at the end. Stages of every kind: the first one, a
-// two-ring timed one with random speeds, timed ones with random turns and speeds, one with enemy
-// pickups and the one with the most arcs.
+// two-ring timed one with random speeds, timed ones with random turns and speeds (one of them with
+// enemy pickups) and the one with the most arcs.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -103,9 +103,9 @@ TEST_P(ReplayTest, ReplayFromTheTextLogEndsInTheSameState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ReplayTest,
-                         ::testing::Values(Case{0, 1, false, false}, Case{24, 2, true, true}, Case{34, 3, true, true},
-                                           Case{59, 4, true, true}, Case{93, 5, true, true},
-                                           Case{142, 6, false, true}),
+                         ::testing::Values(Case{0, 1, false, false}, Case{35, 2, true, true}, Case{59, 3, true, true},
+                                           Case{95, 4, true, true}, Case{142, 5, true, true},
+                                           Case{144, 6, false, true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                            return "Stage" + std::to_string(i.param.level + 1);
                          });

@@ -219,7 +219,14 @@ StageMeasure MeasureStage(HeadlessGame& game, int level, double capSeconds) {
       for (const Enemy* e : *list) {
         if (!e || !e->m_bCreate || !e->gameObject().activeInHierarchy()) continue;
         auto [it, fresh] = seen.try_emplace(e, ArcState{e->Direction, e->SpeedStep});
-        if (fresh) continue;
+        if (fresh) {
+          // In the first stages the first random turn and speed change lie far beyond any play.
+          constexpr float kDue = 60;
+          if ((e->m_Dir == EnemyDirection::Random && e->m_updateTimeDir <= kDue) ||
+              (e->m_eSpeed == EnemySpeed::Random && e->m_updateTimeSpeed <= kDue))
+            ++m.unsteady;
+          continue;
+        }
         if (it->second.direction != e->Direction || it->second.speedStep != e->SpeedStep) ++m.changes;
         it->second = ArcState{e->Direction, e->SpeedStep};
       }
@@ -232,7 +239,7 @@ StageMeasure MeasureStage(HeadlessGame& game, int level, double capSeconds) {
 
 double DifficultyOf(const StageDifficulty& d) {
   if (d.arcs == 0) return 0;
-  double score = d.armedRings + d.cuts + d.changes;
+  double score = d.armedRings + d.cuts + d.changes + 0.5 * d.unsteady;
   if (d.margin >= 0) score += (1 + d.cuts) * std::min(3.0, 2.0 / std::max(d.margin, 1e-3f));
   if (d.playTime > 0) score += 4.0 * (1.0 - d.slack);
   return score;
@@ -277,6 +284,7 @@ bool MeasureOne(const MeasureOptions& o, int level, const StageInfo* info, Stage
     d.sips += m.sips;
     d.cuts += m.cuts;
     d.changes += m.changes;
+    d.unsteady += m.unsteady;
     d.seconds += m.run.seconds;
     d.slack = std::min(d.slack, m.slack);
     d.cleared = d.cleared && m.run.cleared && !m.run.failed && !m.run.timedOut;
@@ -284,6 +292,7 @@ bool MeasureOne(const MeasureOptions& o, int level, const StageInfo* info, Stage
   d.sips /= seeds;
   d.cuts /= seeds;
   d.changes /= seeds;
+  d.unsteady /= seeds;
   d.seconds /= seeds;
   d.difficulty = DifficultyOf(d);
   return true;
@@ -323,12 +332,12 @@ bool MeasureStageInfo(const StageInfo& info, int level, const MeasureOptions& o,
 }
 
 std::string DifficultyTable(const MeasureReport& r) {
-  std::string out = "stage rings armed arcs limit margin  sips  cuts changes seconds slack difficulty\n";
+  std::string out = "stage rings armed arcs limit margin  sips  cuts changes unsteady seconds slack difficulty\n";
   for (const StageDifficulty& d : r.stages) {
-    out += fmt::format("{:5} {:5} {:5} {:4} {:5} {:>6} {:5.1f} {:5.1f} {:7.1f} {:7.2f} {:5.2f} {:10.2f}{}\n", d.level + 1,
-                       d.rings, d.armedRings, d.arcs, d.playTime,
+    out += fmt::format("{:5} {:5} {:5} {:4} {:5} {:>6} {:5.1f} {:5.1f} {:7.1f} {:8.1f} {:7.2f} {:5.2f} {:10.2f}{}\n",
+                       d.level + 1, d.rings, d.armedRings, d.arcs, d.playTime,
                        d.margin < 0 ? std::string("-") : fmt::format("{:.2f}", d.margin), d.sips, d.cuts,
-                       d.changes, d.seconds, d.slack, d.difficulty, d.cleared ? "" : "  NOT CLEARED");
+                       d.changes, d.unsteady, d.seconds, d.slack, d.difficulty, d.cleared ? "" : "  NOT CLEARED");
   }
   return out;
 }

@@ -101,6 +101,7 @@ struct StageMeasure {
   int sips = 0;         // times the straw went into a band
   int cuts = 0;         // of those, the ones it had to leave again before its ring was drawn in
   int changes = 0;      // random turns and speed changes of arcs in play, as they happened
+  int unsteady = 0;     // arcs in play whose next random turn or speed change was due within a minute
   // Share of a timed stage's limit still left at the clear (0 when it was not cleared in time);
   // 1 on a stage without a limit.
   double slack = 1;
@@ -116,19 +117,20 @@ struct StageDifficulty {
   int level = 0;
   int rings = 0, armedRings = 0, arcs = 0, playTime = 0;  // armedRings: rings that carry arcs
   float margin = -1;
-  double sips = 0, cuts = 0, changes = 0, seconds = 0;
+  double sips = 0, cuts = 0, changes = 0, unsteady = 0, seconds = 0;
   double slack = 1;
   bool cleared = true;  // every seed cleared it without a contact and in time
   double difficulty = 0;
 };
 
 // The difficulty figure, 0 for a stage without arcs: a point per ring that carries arcs, a point per
-// sip cut short and per random change seen, the tightness of the dodges, (1 + cuts) × 2 / margin
-// (at most 3 for each dodge), and the pressure of a time limit, 4 × (1 - slack).
+// sip cut short and per random change seen, half a point per unsteady arc (the auto-player is
+// rarely slow enough to see one turn, a player is), the tightness of the dodges, (1 + cuts) × 2 /
+// margin (at most 3 for each dodge), and the pressure of a time limit, 4 × (1 - slack).
 double DifficultyOf(const StageDifficulty& d);
 
 struct MeasureOptions {
-  int seeds = 3;
+  int seeds = 2;
   uint64_t firstSeed = 1;
   int avatar = 0;
   std::string assets;       // empty: the shipped assets

@@ -77,6 +77,7 @@ struct Curve {
   int randomDirFrom = 11, randomSpeedFrom = 21;
   int candidates = 8;     // stages drawn for each stage of a band with a target; the closest is kept
   int measureSeeds = 2;   // seeds each candidate is measured with
+  int tolerance = 15;     // percent of the target; while no draw comes this near, up to 4 times as many
   Timing timing;
   std::vector<eGameType> rewards;
   std::vector<int> items;
@@ -184,6 +185,9 @@ Curve ReadCurve(const std::string& path) {
       need(1);
       c.candidates = ToInt(w[1], lineNo);
       if (c.candidates < 1 || c.candidates > 64) Fail(lineNo, "candidates must be 1..64");
+    } else if (key == "tolerance") {
+      need(1);
+      c.tolerance = ToPercent(w[1], lineNo);
     } else if (key == "measure-seeds") {
       need(1);
       c.measureSeeds = ToInt(w[1], lineNo);
@@ -448,8 +452,9 @@ struct Generated {
 };
 
 // Every stage of the curve. In a band with a target, each stage is drawn `candidates` times (each
-// draw from its own stream) and the draw whose measured difficulty lies nearest the band's target
-// at that stage is kept; draws the auto-player cannot clear are never kept.
+// draw from its own stream; more, up to four times as many, while none comes within `tolerance`)
+// and the draw whose measured difficulty lies nearest the band's target at that stage is kept;
+// draws the auto-player cannot clear are never kept.
 std::vector<Generated> Generate(const Curve& c, const std::string& assets, std::string& error) {
   std::vector<Generated> stages;
   int itemStages = 0;
@@ -469,7 +474,7 @@ std::vector<Generated> Generate(const Curve& c, const std::string& assets, std::
       const int draws = aim ? c.candidates : 1;
       Generated best;
       double bestMiss = 1e18;
-      for (int k = 0; k < draws; ++k) {
+      for (int k = 0; k < draws || (aim && k < 4 * draws && bestMiss > best.target * c.tolerance / 100.0); ++k) {
         Rng rng(c.seed * 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(number) +
                 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(k));
         Generated g;

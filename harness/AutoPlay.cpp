@@ -189,6 +189,13 @@ StageMeasure MeasureStage(HeadlessGame& game, int level, double capSeconds) {
     for (const EnemyLineInfo& line : info.EnemyList) {
       m.arcs += static_cast<int>(line.InfoList.size());
       m.armedRings += line.InfoList.empty() ? 0 : 1;
+      bool right = false, left = false;
+      for (const EnemyInfo& e : line.InfoList) {
+        right = right || e.Dir == EnemyDirection::RightLoop;
+        left = left || e.Dir == EnemyDirection::LeftLoop;
+        m.randomLengths = m.randomLengths || e.Length == EnemyLength::Random;
+      }
+      m.bothWays = m.bothWays || (right && left);
     }
   }
   // A second planner only to look: the one that plays is AutoPlayStage's own.
@@ -222,9 +229,8 @@ StageMeasure MeasureStage(HeadlessGame& game, int level, double capSeconds) {
         if (fresh) {
           // In the first stages the first random turn and speed change lie far beyond any play.
           constexpr float kDue = 60;
-          if ((e->m_Dir == EnemyDirection::Random && e->m_updateTimeDir <= kDue) ||
-              (e->m_eSpeed == EnemySpeed::Random && e->m_updateTimeSpeed <= kDue))
-            ++m.unsteady;
+          if (e->m_Dir == EnemyDirection::Random && e->m_updateTimeDir <= kDue) ++m.turning;
+          if (e->m_eSpeed == EnemySpeed::Random && e->m_updateTimeSpeed <= kDue) ++m.changing;
           continue;
         }
         if (it->second.direction != e->Direction || it->second.speedStep != e->SpeedStep) ++m.changes;
@@ -239,7 +245,7 @@ StageMeasure MeasureStage(HeadlessGame& game, int level, double capSeconds) {
 
 double DifficultyOf(const StageDifficulty& d) {
   if (d.arcs == 0) return 0;
-  double score = d.armedRings + d.cuts + d.changes + 0.5 * d.unsteady;
+  double score = d.armedRings + d.cuts + d.changes + 0.5 * (d.turning + d.changing);
   if (d.margin >= 0) score += (1 + d.cuts) * std::min(3.0, 2.0 / std::max(d.margin, 1e-3f));
   if (d.playTime > 0) score += 4.0 * (1.0 - d.slack);
   return score;
@@ -284,7 +290,10 @@ bool MeasureOne(const MeasureOptions& o, int level, const StageInfo* info, Stage
     d.sips += m.sips;
     d.cuts += m.cuts;
     d.changes += m.changes;
-    d.unsteady += m.unsteady;
+    d.turning += m.turning;
+    d.changing += m.changing;
+    d.bothWays = m.bothWays;
+    d.randomLengths = m.randomLengths;
     d.seconds += m.run.seconds;
     d.slack = std::min(d.slack, m.slack);
     d.cleared = d.cleared && m.run.cleared && !m.run.failed && !m.run.timedOut;
@@ -292,7 +301,8 @@ bool MeasureOne(const MeasureOptions& o, int level, const StageInfo* info, Stage
   d.sips /= seeds;
   d.cuts /= seeds;
   d.changes /= seeds;
-  d.unsteady /= seeds;
+  d.turning /= seeds;
+  d.changing /= seeds;
   d.seconds /= seeds;
   d.difficulty = DifficultyOf(d);
   return true;
@@ -331,13 +341,40 @@ bool MeasureStageInfo(const StageInfo& info, int level, const MeasureOptions& o,
   return ok;
 }
 
+std::vector<StageIdea> StageIdeas(const MeasureReport& r) {
+  struct Test {
+    const char* name;
+    bool (*has)(const StageDifficulty&);
+  };
+  static const Test kTests[] = {
+      {"first arc", [](const StageDifficulty& d) { return d.arcs > 0; }},
+      {"two rings", [](const StageDifficulty& d) { return d.armedRings > 0 && d.rings >= 2; }},
+      {"random turns", [](const StageDifficulty& d) { return d.turning > 0; }},
+      {"time limit", [](const StageDifficulty& d) { return d.playTime > 0; }},
+      {"three rings", [](const StageDifficulty& d) { return d.armedRings > 0 && d.rings >= 3; }},
+      {"speed changes", [](const StageDifficulty& d) { return d.changing > 0; }},
+      {"both ways", [](const StageDifficulty& d) { return d.bothWays; }},
+      {"random lengths", [](const StageDifficulty& d) { return d.randomLengths; }},
+  };
+  std::vector<StageIdea> ideas;
+  for (const Test& t : kTests) {
+    for (const StageDifficulty& d : r.stages) {
+      if (!t.has(d)) continue;
+      ideas.push_back({t.name, d.level});
+      break;
+    }
+  }
+  std::stable_sort(ideas.begin(), ideas.end(), [](const StageIdea& a, const StageIdea& b) { return a.level < b.level; });
+  return ideas;
+}
+
 std::string DifficultyTable(const MeasureReport& r) {
-  std::string out = "stage rings armed arcs limit margin  sips  cuts changes unsteady seconds slack difficulty\n";
+  std::string out = "stage rings armed arcs limit margin  sips  cuts changes turning changing seconds slack difficulty\n";
   for (const StageDifficulty& d : r.stages) {
-    out += fmt::format("{:5} {:5} {:5} {:4} {:5} {:>6} {:5.1f} {:5.1f} {:7.1f} {:8.1f} {:7.2f} {:5.2f} {:10.2f}{}\n",
+    out += fmt::format("{:5} {:5} {:5} {:4} {:5} {:>6} {:5.1f} {:5.1f} {:7.1f} {:7.1f} {:8.1f} {:7.2f} {:5.2f} {:10.2f}{}\n",
                        d.level + 1, d.rings, d.armedRings, d.arcs, d.playTime,
                        d.margin < 0 ? std::string("-") : fmt::format("{:.2f}", d.margin), d.sips, d.cuts,
-                       d.changes, d.unsteady, d.seconds, d.slack, d.difficulty, d.cleared ? "" : "  NOT CLEARED");
+                       d.changes, d.turning, d.changing, d.seconds, d.slack, d.difficulty, d.cleared ? "" : "  NOT CLEARED");
   }
   return out;
 }

@@ -101,7 +101,11 @@ struct StageMeasure {
   int sips = 0;         // times the straw went into a band
   int cuts = 0;         // of those, the ones it had to leave again before its ring was drawn in
   int changes = 0;      // random turns and speed changes of arcs in play, as they happened
-  int unsteady = 0;     // arcs in play whose next random turn or speed change was due within a minute
+  // Arcs in play whose next random turn (speed change) was due within a minute of being shown: in
+  // the first stages the arcs keep their start direction and speed all through play.
+  int turning = 0, changing = 0;
+  bool bothWays = false;      // a ring with arcs turning right and arcs turning left
+  bool randomLengths = false; // an arc of random length
   // Share of a timed stage's limit still left at the clear (0 when it was not cleared in time);
   // 1 on a stage without a limit.
   double slack = 1;
@@ -117,15 +121,16 @@ struct StageDifficulty {
   int level = 0;
   int rings = 0, armedRings = 0, arcs = 0, playTime = 0;  // armedRings: rings that carry arcs
   float margin = -1;
-  double sips = 0, cuts = 0, changes = 0, unsteady = 0, seconds = 0;
+  double sips = 0, cuts = 0, changes = 0, turning = 0, changing = 0, seconds = 0;
+  bool bothWays = false, randomLengths = false;
   double slack = 1;
   bool cleared = true;  // every seed cleared it without a contact and in time
   double difficulty = 0;
 };
 
 // The difficulty figure, 0 for a stage without arcs: a point per ring that carries arcs, a point per
-// sip cut short and per random change seen, half a point per unsteady arc (the auto-player is
-// rarely slow enough to see one turn, a player is), the tightness of the dodges, (1 + cuts) × 2 /
+// sip cut short and per random change seen, half a point per arc that turns or changes speed at
+// random (the auto-player is rarely slow enough to see one do it, a player is), the tightness of the dodges, (1 + cuts) × 2 /
 // margin (at most 3 for each dodge), and the pressure of a time limit, 4 × (1 - slack).
 double DifficultyOf(const StageDifficulty& d);
 
@@ -149,6 +154,15 @@ MeasureReport MeasureStages(const MeasureOptions& options);
 // when the assets could not be read.
 bool MeasureStageInfo(const StageInfo& info, int level, const MeasureOptions& options, StageDifficulty& out,
                       std::string* error = nullptr);
+
+// The ideas the stages bring in, each at the first stage that has it, in stage order: the first
+// arc, two rings, random turns, a time limit, three rings, speed changes, arcs turning both ways on
+// one ring and arcs of random length.
+struct StageIdea {
+  std::string name;
+  int level = 0;
+};
+std::vector<StageIdea> StageIdeas(const MeasureReport& report);
 
 // The report as a text table, one line per stage under a header line.
 std::string DifficultyTable(const MeasureReport& report);

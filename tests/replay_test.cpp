@@ -103,9 +103,9 @@ TEST_P(ReplayTest, ReplayFromTheTextLogEndsInTheSameState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ReplayTest,
-                         ::testing::Values(Case{0, 1, false, false}, Case{35, 2, true, true}, Case{59, 3, true, true},
-                                           Case{95, 4, true, true}, Case{142, 5, true, true},
-                                           Case{144, 6, false, true}),
+                         ::testing::Values(Case{0, 1, false, false}, Case{40, 2, true, true}, Case{95, 3, true, true},
+                                           Case{134, 4, true, true}, Case{142, 5, true, true},
+                                           Case{133, 6, false, true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                            return "Stage" + std::to_string(i.param.level + 1);
                          });
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, ReplayTest,
 // Saves and logins are not part of play: a replay with extra ones, made at frames the recording
 // never saved at, ends in the same state as the recording on a stage with random turns and speeds.
 TEST(ReplayDivergenceTest, AnExtraSaveOrLoginDuringTheReplayChangesNothing) {
-  const int level = 34;
+  const int level = 95;
   const Recording rec = Record(level, 3);
   ASSERT_TRUE(rec.run.cleared);
   int extras = 0;
@@ -131,7 +131,7 @@ TEST(ReplayDivergenceTest, AnExtraSaveOrLoginDuringTheReplayChangesNothing) {
 
 // The digest sees a run part from the recording: a press one frame late, or another seed.
 TEST(ReplayDivergenceTest, ALatePressOrAnotherSeedShowsInTheDigest) {
-  const int level = 34;
+  const int level = 95;
   const Recording rec = Record(level, 7);
   ASSERT_TRUE(rec.run.cleared);
 

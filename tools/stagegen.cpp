@@ -77,6 +77,7 @@ struct Curve {
   int randomDirFrom = 11, randomSpeedFrom = 21;
   int candidates = 8;     // stages drawn for each stage of a band with a target; the closest is kept
   int measureSeeds = 2;   // seeds each candidate is measured with
+  int restDepth = 30;     // percent a breather's target lies below its place on the band's target line
   int tolerance = 15;     // percent of the target; while no draw comes this near, up to 4 times as many
   Timing timing;
   std::vector<eGameType> rewards;
@@ -185,6 +186,9 @@ Curve ReadCurve(const std::string& path) {
       need(1);
       c.candidates = ToInt(w[1], lineNo);
       if (c.candidates < 1 || c.candidates > 64) Fail(lineNo, "candidates must be 1..64");
+    } else if (key == "rest-depth") {
+      need(1);
+      c.restDepth = ToPercent(w[1], lineNo);
     } else if (key == "tolerance") {
       need(1);
       c.tolerance = ToPercent(w[1], lineNo);
@@ -464,8 +468,11 @@ std::vector<Generated> Generate(const Curve& c, const std::string& assets, std::
   for (const Band& b : c.bands) {
     for (int number = b.first; number <= b.last; ++number) {
       const int inBand = number - b.first + 1;
-      double t = b.last == b.first ? 0.0 : static_cast<double>(number - b.first) / (b.last - b.first);
-      if (b.rest > 0 && inBand % b.rest == 0) t = 0.0;  // a breather at the band's starting level
+      const double along = b.last == b.first ? 0.0 : static_cast<double>(number - b.first) / (b.last - b.first);
+      // A breather: drawn at the band's starting level and, with a target, aiming below its place.
+      const bool rest = b.rest > 0 && inBand % b.rest == 0;
+      const double t = rest ? 0.0 : along;
+      const double aimAt = (b.target.from + (b.target.to - b.target.from) * along) * (rest ? 1 - c.restDepth / 100.0 : 1);
 
       const eGameType type = c.rewards[static_cast<size_t>(number - 1) % c.rewards.size()];
       const int rewardCount = type == eGameType::item ? c.items[static_cast<size_t>(itemStages++) % c.items.size()] : 0;
@@ -486,7 +493,7 @@ std::vector<Generated> Generate(const Curve& c, const std::string& assets, std::
           best = g;
           break;
         }
-        g.target = b.target.from + (b.target.to - b.target.from) * t;
+        g.target = aimAt;
         std::vector<std::string_view> values;
         StageInfo info;
         const std::string line = StageLine(g.stage);

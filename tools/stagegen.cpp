@@ -2,11 +2,14 @@
 //
 //   stagegen <curve> <assets>          writes <assets>/level/001 ... and <assets>/table/stage_info
 //   stagegen --check <curve> <assets>  writes nothing; fails when the files differ from the curve
-//   --summary                          also prints one line per stage (rings, arcs, degrees, speeds)
+//   --summary                          also prints one line per stage (rings, arcs, degrees, speeds,
+//                                      and in a band with a target the measured difficulty and aim)
 //
-// Every stage line is parsed back with the game's own parser before anything is written, and the
-// content rules (ring counts, arcs per line, arc degrees per line, gaps) are checked, so a curve
-// that would ship a broken or unclearable stage is refused.
+// In a band with a target every stage is drawn several times and each draw is played by the
+// auto-player (harness/AutoPlay.h, MeasureStageInfo, with the settings of <assets>); the draw whose
+// difficulty comes nearest the target is kept. Every stage line is parsed back with the game's own
+// parser before anything is written, and the content rules (ring counts, arcs per line, arc degrees
+// per line, gaps) are checked, so a curve that would ship a broken or unclearable stage is refused.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -584,7 +587,7 @@ int main(int argc, char** argv) {
     else args.push_back(a);
   }
   if (args.size() != 2) {
-    std::cerr << "usage: stagegen [--check] <stages.curve> <assets folder>\n";
+    std::cerr << "usage: stagegen [--check] [--summary] <stages.curve> <assets folder>\n";
     return 2;
   }
   Curve curve;

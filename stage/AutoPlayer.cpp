@@ -403,7 +403,6 @@ AutoPlayer::Look AutoPlayer::LookNow(float dt) const {
   if (list) {
     for (const Enemy* e : *list) {
       if (!e || !e->m_bCreate || !e->gameObject().activeInHierarchy() || !e->myChart) continue;
-      ++look.arcs;
       bandInner = std::min(bandInner, e->myChart->innerRadius);
     }
     if (bandInner > 0) {
@@ -413,9 +412,7 @@ AutoPlayer::Look AutoPlayer::LookNow(float dt) const {
         const float span = std::clamp(e->myChart->angleSpan, 0.0f, 360.0f);
         const float lo = e->myChart->startAngle + (e->myTM ? e->myTM->rotation() : e->yangle);
         float degrees = 0;
-        if (Meets(lo, lo + span, s - widen, s + widen)) {
-          look.arcOnStraw = true;
-        } else {
+        if (!Meets(lo, lo + span, s - widen, s + widen)) {
           // Round the circle from the arc's end up to the straw, and from the straw up to its start.
           float ahead = std::fmod(s - widen - (lo + span), 360.0f);
           float behind = std::fmod(lo - (s + widen), 360.0f);

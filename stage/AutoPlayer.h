@@ -100,9 +100,7 @@ class AutoPlayer {
   // plan keeps), for measuring how tight a stage is; the plan itself never looks at it.
   struct Look {
     int ring = -1;             // the current ring line
-    int arcs = 0;              // arcs of the current ring in play
     bool strawInBand = false;  // the straw reaches into the current ring's band
-    bool arcOnStraw = false;   // an arc of the current ring covers the straw's angle
     // Frames of step `dt` the nearest arc of the current ring would take, at its speed now, to
     // cover the angle round the circle between it and the straw's edge (0 over the straw, -1 when
     // no arc is in play or all stand still).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -12,6 +13,8 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "stage/AutoPlayer.h"
+#include "stage/Enemy.h"
+#include "stage/EnemyMgr.h"
 #include "stage/Player.h"
 #include "stage/PlayerButton.h"
 #include "stage/RollObject.h"
@@ -174,6 +177,206 @@ ValidateReport ValidateStages(const ValidateOptions& o, std::FILE* out) {
     std::fprintf(out, "\n");
   }
   return report;
+}
+
+StageMeasure MeasureStage(HeadlessGame& game, int level, double capSeconds) {
+  PlayField& f = game.field();
+  StageMeasure m;
+  const StageMgr& stage = *f.stageMgr;
+  if (level >= 0 && level < static_cast<int>(stage.StageList.size())) {
+    const StageInfo& info = stage.StageList[static_cast<size_t>(level)];
+    m.rings = info.RollMax;
+    for (const EnemyLineInfo& line : info.EnemyList) {
+      m.arcs += static_cast<int>(line.InfoList.size());
+      m.armedRings += line.InfoList.empty() ? 0 : 1;
+      bool right = false, left = false;
+      for (const EnemyInfo& e : line.InfoList) {
+        right = right || e.Dir == EnemyDirection::RightLoop;
+        left = left || e.Dir == EnemyDirection::LeftLoop;
+        m.randomLengths = m.randomLengths || e.Length == EnemyLength::Random;
+      }
+      m.bothWays = m.bothWays || (right && left);
+    }
+  }
+  // A second planner only to look: the one that plays is AutoPlayStage's own.
+  AutoPlayer looker(*f.player, *f.stageMgr, *f.enemyMgr, f.items);
+  int ring = -1;
+  bool inBand = false;
+  const float dt = game.step();
+  struct ArcState {
+    bool direction;
+    int speedStep;
+  };
+  std::map<const Enemy*, ArcState> seen;
+  auto note = [&](int) {
+    const AutoPlayer::Look look = looker.LookNow(dt);
+    const bool playing = f.player->Status() == Player::eStatus::play;
+    if (look.ring != ring) {
+      // A new ring: what happened at the last one says nothing about this one.
+      ring = look.ring;
+      inBand = false;
+      seen.clear();
+    }
+    if (playing && inBand && !look.strawInBand) ++m.cuts;
+    if (look.strawInBand && !inBand) ++m.sips;
+    inBand = playing && look.strawInBand;
+    if (look.strawInBand && look.clearanceFrames >= 0 && (m.margin < 0 || look.clearanceFrames < m.margin))
+      m.margin = look.clearanceFrames;
+    if (const std::vector<Enemy*>* list = f.enemyMgr->LineList(ring)) {
+      for (const Enemy* e : *list) {
+        if (!e || !e->m_bCreate || !e->gameObject().activeInHierarchy()) continue;
+        auto [it, fresh] = seen.try_emplace(e, ArcState{e->Direction, e->SpeedStep});
+        if (fresh) {
+          // In the first stages the first random turn and speed change lie far beyond any play.
+          constexpr float kDue = 60;
+          if (e->m_Dir == EnemyDirection::Random && e->m_updateTimeDir <= kDue) ++m.turning;
+          if (e->m_eSpeed == EnemySpeed::Random && e->m_updateTimeSpeed <= kDue) ++m.changing;
+          continue;
+        }
+        if (it->second.direction != e->Direction || it->second.speedStep != e->SpeedStep) ++m.changes;
+        it->second = ArcState{e->Direction, e->SpeedStep};
+      }
+    }
+  };
+  m.run = AutoPlayStage(game, level, capSeconds, nullptr, note);
+  if (m.run.playTime > 0) m.slack = m.run.cleared ? std::max(0.0, 1.0 - m.run.seconds / m.run.playTime) : 0.0;
+  return m;
+}
+
+double DifficultyOf(const StageDifficulty& d) {
+  if (d.arcs == 0) return 0;
+  double score = d.armedRings + d.cuts + d.changes + 0.5 * (d.turning + d.changing);
+  if (d.margin >= 0) score += (1 + d.cuts) * std::min(3.0, 2.0 / std::max(d.margin, 1e-3f));
+  if (d.playTime > 0) score += 4.0 * (1.0 - d.slack);
+  return score;
+}
+
+namespace {
+
+// Stage `level` measured over the seeds of `o`; `info`, when given, is played in its place.
+bool MeasureOne(const MeasureOptions& o, int level, const StageInfo* info, StageDifficulty& d, std::string& error) {
+  d = StageDifficulty{};
+  d.level = level;
+  const int seeds = std::max(o.seeds, 1);
+  for (int k = 0; k < seeds; ++k) {
+    HeadlessOptions opts;
+    opts.assets = o.assets;
+    opts.seed = o.firstSeed + static_cast<uint64_t>(k);
+    opts.quietLog = true;
+    opts.field.sound = false;
+    HeadlessGame game(opts);
+    if (!game.ok()) {
+      error = game.error();
+      return false;
+    }
+    StageMgr& s = *game.field().stageMgr;
+    if (info) {
+      if (static_cast<int>(s.StageList.size()) <= level) s.StageList.resize(static_cast<size_t>(level) + 1, *info);
+      s.StageList[static_cast<size_t>(level)] = *info;
+      ProgramDefine::MaxStage = static_cast<int>(s.StageList.size());
+    } else if (level < 0 || level >= static_cast<int>(s.StageList.size())) {
+      error = fmt::format("there is no stage {:03}", level + 1);
+      return false;
+    }
+    if (UserInfo::Manager) UserInfo::Manager->MineObjectID = o.avatar;
+    game.field().player->AvataChange();
+    const int limit = s.StageList[static_cast<size_t>(level)].PlayTime;
+    const StageMeasure m = MeasureStage(game, level, limit > 0 ? limit * 1.5 + 5 : 300);
+    d.rings = m.rings;
+    d.armedRings = m.armedRings;
+    d.arcs = m.arcs;
+    d.playTime = m.run.playTime;
+    if (m.margin >= 0 && (d.margin < 0 || m.margin < d.margin)) d.margin = m.margin;
+    d.sips += m.sips;
+    d.cuts += m.cuts;
+    d.changes += m.changes;
+    d.turning += m.turning;
+    d.changing += m.changing;
+    d.bothWays = m.bothWays;
+    d.randomLengths = m.randomLengths;
+    d.seconds += m.run.seconds;
+    d.slack = std::min(d.slack, m.slack);
+    d.cleared = d.cleared && m.run.cleared && !m.run.failed && !m.run.timedOut;
+  }
+  d.sips /= seeds;
+  d.cuts /= seeds;
+  d.changes /= seeds;
+  d.turning /= seeds;
+  d.changing /= seeds;
+  d.seconds /= seeds;
+  d.difficulty = DifficultyOf(d);
+  return true;
+}
+
+}  // namespace
+
+MeasureReport MeasureStages(const MeasureOptions& o) {
+  MeasureReport report;
+  std::vector<int> stages = o.stages;
+  if (stages.empty()) {
+    HeadlessOptions probe;
+    probe.assets = o.assets;
+    probe.quietLog = true;
+    probe.field.sound = false;
+    HeadlessGame game(probe);
+    if (!game.ok()) {
+      report.error = game.error();
+      return report;
+    }
+    for (int i = 0; i < ProgramDefine::MaxStage; ++i) stages.push_back(i);
+  }
+  for (int level : stages) {
+    StageDifficulty d;
+    if (!MeasureOne(o, level, nullptr, d, report.error)) return report;
+    report.stages.push_back(d);
+  }
+  return report;
+}
+
+bool MeasureStageInfo(const StageInfo& info, int level, const MeasureOptions& o, StageDifficulty& out,
+                      std::string* error) {
+  std::string e;
+  const bool ok = MeasureOne(o, level, &info, out, e);
+  if (error) *error = e;
+  return ok;
+}
+
+std::vector<StageIdea> StageIdeas(const MeasureReport& r) {
+  struct Test {
+    const char* name;
+    bool (*has)(const StageDifficulty&);
+  };
+  static const Test kTests[] = {
+      {"first arc", [](const StageDifficulty& d) { return d.arcs > 0; }},
+      {"two rings", [](const StageDifficulty& d) { return d.armedRings > 0 && d.rings >= 2; }},
+      {"random turns", [](const StageDifficulty& d) { return d.turning > 0; }},
+      {"time limit", [](const StageDifficulty& d) { return d.playTime > 0; }},
+      {"three rings", [](const StageDifficulty& d) { return d.armedRings > 0 && d.rings >= 3; }},
+      {"speed changes", [](const StageDifficulty& d) { return d.changing > 0; }},
+      {"both ways", [](const StageDifficulty& d) { return d.bothWays; }},
+      {"random lengths", [](const StageDifficulty& d) { return d.randomLengths; }},
+  };
+  std::vector<StageIdea> ideas;
+  for (const Test& t : kTests) {
+    for (const StageDifficulty& d : r.stages) {
+      if (!t.has(d)) continue;
+      ideas.push_back({t.name, d.level});
+      break;
+    }
+  }
+  std::stable_sort(ideas.begin(), ideas.end(), [](const StageIdea& a, const StageIdea& b) { return a.level < b.level; });
+  return ideas;
+}
+
+std::string DifficultyTable(const MeasureReport& r) {
+  std::string out = "stage rings armed arcs limit margin  sips  cuts changes turning changing seconds slack difficulty\n";
+  for (const StageDifficulty& d : r.stages) {
+    out += fmt::format("{:5} {:5} {:5} {:4} {:5} {:>6} {:5.1f} {:5.1f} {:7.1f} {:7.1f} {:8.1f} {:7.2f} {:5.2f} {:10.2f}{}\n",
+                       d.level + 1, d.rings, d.armedRings, d.arcs, d.playTime,
+                       d.margin < 0 ? std::string("-") : fmt::format("{:.2f}", d.margin), d.sips, d.cuts,
+                       d.changes, d.turning, d.changing, d.seconds, d.slack, d.difficulty, d.cleared ? "" : "  NOT CLEARED");
+  }
+  return out;
 }
 
 }  // namespace ringsip

@@ -389,6 +389,49 @@ bool AutoPlayer::PathIsSafe(bool holdFirst, float dt) const {
   return !m.shown;
 }
 
+AutoPlayer::Look AutoPlayer::LookNow(float dt) const {
+  Look look;
+  const int now = m_stage.NowRollLine;
+  look.ring = now;
+  LineModel m;
+  m.Sync(m_player);
+  const float top = m.Top();
+  const float reach = top > 0 ? std::sqrt(top * top + m.halfWidth * m.halfWidth) : 0.0f;
+  float bandInner = RollObject::LayoutRadius(now, now) - 0.5f * playfield::kRingThickness;
+  const std::vector<Enemy*>* list = m_enemies.LineList(now);
+  const float s = m_cfg.strawAngle;
+  if (list) {
+    for (const Enemy* e : *list) {
+      if (!e || !e->m_bCreate || !e->gameObject().activeInHierarchy() || !e->myChart) continue;
+      bandInner = std::min(bandInner, e->myChart->innerRadius);
+    }
+    if (bandInner > 0) {
+      const float widen = std::asin(std::min(1.0f, m.halfWidth / bandInner)) * eng::kRad2Deg;
+      for (const Enemy* e : *list) {
+        if (!e || !e->m_bCreate || !e->gameObject().activeInHierarchy() || !e->myChart) continue;
+        const float span = std::clamp(e->myChart->angleSpan, 0.0f, 360.0f);
+        const float lo = e->myChart->startAngle + (e->myTM ? e->myTM->rotation() : e->yangle);
+        float degrees = 0;
+        if (!Meets(lo, lo + span, s - widen, s + widen)) {
+          // Round the circle from the arc's end up to the straw, and from the straw up to its start.
+          float ahead = std::fmod(s - widen - (lo + span), 360.0f);
+          float behind = std::fmod(lo - (s + widen), 360.0f);
+          if (ahead < 0) ahead += 360;
+          if (behind < 0) behind += 360;
+          degrees = std::min(ahead, behind);
+        }
+        const float perFrame = e->m_fSpeed * dt;
+        if (perFrame > 1e-4f || degrees == 0) {
+          const float frames = degrees == 0 ? 0 : degrees / perFrame;
+          if (look.clearanceFrames < 0 || frames < look.clearanceFrames) look.clearanceFrames = frames;
+        }
+      }
+    }
+  }
+  look.strawInBand = bandInner > 0 && reach >= bandInner;
+  return look;
+}
+
 bool AutoPlayer::Decide(float dt) {
   if (m_player.Status() != Player::eStatus::play || !(dt > 0)) return false;
   m_model.Sync(m_player);

@@ -96,6 +96,18 @@ class AutoPlayer {
   };
   static void PredictArc(const Enemy& e, float dt, int frames, std::vector<Span>& out);
 
+  // Where the straw and the arcs of the current ring are now, exactly (without the margins the
+  // plan keeps), for measuring how tight a stage is; the plan itself never looks at it.
+  struct Look {
+    int ring = -1;             // the current ring line
+    bool strawInBand = false;  // the straw reaches into the current ring's band
+    // Frames of step `dt` the nearest arc of the current ring would take, at its speed now, to
+    // cover the angle round the circle between it and the straw's edge (0 over the straw, -1 when
+    // no arc is in play or all stand still).
+    float clearanceFrames = -1;
+  };
+  Look LookNow(float dt) const;
+
  private:
   struct Hazard {
     float bandInner;           // the straw touches it once its top reaches here

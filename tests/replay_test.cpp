@@ -1,8 +1,8 @@
 // Determinism and replays: a run driven by the auto-player is recorded as an input log, written
 // out as text and read back, then replayed in a fresh game with the same seed and clock; the play
 // digest is the same at every checkpoint and at the end. Stages of every kind: the first one, a
-// two-ring timed one with random speeds, timed ones with random turns and speeds, one with enemy
-// pickups and the one with the most arcs.
+// two-ring timed one with random speeds, timed ones with random turns and speeds (one of them with
+// enemy pickups) and the one with the most arcs.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -103,9 +103,9 @@ TEST_P(ReplayTest, ReplayFromTheTextLogEndsInTheSameState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ReplayTest,
-                         ::testing::Values(Case{0, 1, false, false}, Case{24, 2, true, true}, Case{34, 3, true, true},
-                                           Case{59, 4, true, true}, Case{93, 5, true, true},
-                                           Case{142, 6, false, true}),
+                         ::testing::Values(Case{0, 1, false, false}, Case{40, 2, true, true}, Case{95, 3, true, true},
+                                           Case{134, 4, true, true}, Case{142, 5, true, true},
+                                           Case{133, 6, false, true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                            return "Stage" + std::to_string(i.param.level + 1);
                          });
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, ReplayTest,
 // Saves and logins are not part of play: a replay with extra ones, made at frames the recording
 // never saved at, ends in the same state as the recording on a stage with random turns and speeds.
 TEST(ReplayDivergenceTest, AnExtraSaveOrLoginDuringTheReplayChangesNothing) {
-  const int level = 34;
+  const int level = 95;
   const Recording rec = Record(level, 3);
   ASSERT_TRUE(rec.run.cleared);
   int extras = 0;
@@ -131,7 +131,7 @@ TEST(ReplayDivergenceTest, AnExtraSaveOrLoginDuringTheReplayChangesNothing) {
 
 // The digest sees a run part from the recording: a press one frame late, or another seed.
 TEST(ReplayDivergenceTest, ALatePressOrAnotherSeedShowsInTheDigest) {
-  const int level = 34;
+  const int level = 95;
   const Recording rec = Record(level, 7);
   ASSERT_TRUE(rec.run.cleared);
 

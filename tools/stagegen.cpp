@@ -2,11 +2,14 @@
 //
 //   stagegen <curve> <assets>          writes <assets>/level/001 ... and <assets>/table/stage_info
 //   stagegen --check <curve> <assets>  writes nothing; fails when the files differ from the curve
-//   --summary                          also prints one line per stage (rings, arcs, degrees, speeds)
+//   --summary                          also prints one line per stage (rings, arcs, degrees, speeds,
+//                                      and in a band with a target the measured difficulty and aim)
 //
-// Every stage line is parsed back with the game's own parser before anything is written, and the
-// content rules (ring counts, arcs per line, arc degrees per line, gaps) are checked, so a curve
-// that would ship a broken or unclearable stage is refused.
+// In a band with a target every stage is drawn several times and each draw is played by the
+// auto-player (harness/AutoPlay.h, MeasureStageInfo, with the settings of <assets>); the draw whose
+// difficulty comes nearest the target is kept. Every stage line is parsed back with the game's own
+// parser before anything is written, and the content rules (ring counts, arcs per line, arc degrees
+// per line, gaps) are checked, so a curve that would ship a broken or unclearable stage is refused.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +25,7 @@
 
 #include "stage/StageInfo.h"
 #include "stage/StageLoader.h"
+#include "harness/AutoPlay.h"
 
 namespace {
 
@@ -58,6 +62,8 @@ struct Band {
   int first = 0, last = 0, line = 0;
   std::string name;
   Range rings{1, 1}, arcs{0, 0}, size{0, 0}, speed{0, 0};
+  Range target{0, 0};
+  bool hasTarget = false;
   int timed = 0, rest = 0;
   int spare = 0, mixed = 0, randomDir = 0, randomSpeed = 0, randomLength = 0, ease = 0, heavy = 0, slower = 30;
 };
@@ -72,6 +78,10 @@ struct Curve {
   int maxArcDegrees = 220;
   int minGap = 30;
   int randomDirFrom = 11, randomSpeedFrom = 21;
+  int candidates = 8;     // stages drawn for each stage of a band with a target; the closest is kept
+  int measureSeeds = 2;   // seeds each candidate is measured with
+  int restDepth = 30;     // percent a breather's target lies below its place on the band's target line
+  int tolerance = 15;     // percent of the target; while no draw comes this near, up to 4 times as many
   Timing timing;
   std::vector<eGameType> rewards;
   std::vector<int> items;
@@ -175,6 +185,20 @@ Curve ReadCurve(const std::string& path) {
     } else if (key == "random-speed-from") {
       need(1);
       c.randomSpeedFrom = ToInt(w[1], lineNo);
+    } else if (key == "candidates") {
+      need(1);
+      c.candidates = ToInt(w[1], lineNo);
+      if (c.candidates < 1 || c.candidates > 64) Fail(lineNo, "candidates must be 1..64");
+    } else if (key == "rest-depth") {
+      need(1);
+      c.restDepth = ToPercent(w[1], lineNo);
+    } else if (key == "tolerance") {
+      need(1);
+      c.tolerance = ToPercent(w[1], lineNo);
+    } else if (key == "measure-seeds") {
+      need(1);
+      c.measureSeeds = ToInt(w[1], lineNo);
+      if (c.measureSeeds < 1 || c.measureSeeds > 10) Fail(lineNo, "measure-seeds must be 1..10");
     } else if (key == "timing") {
       if (w.size() % 2 != 1) Fail(lineNo, "timing takes name value pairs");
       std::map<std::string, double*> fields{{"grow", &c.timing.grow},       {"fill", &c.timing.fill},
@@ -252,6 +276,10 @@ Curve ReadCurve(const std::string& path) {
       else if (key == "ease") band->ease = ToPercent(v, lineNo);
       else if (key == "heavy") band->heavy = ToPercent(v, lineNo);
       else if (key == "slower") band->slower = ToPercent(v, lineNo);
+      else if (key == "target") {
+        band->target = ToRange(v, lineNo, 0, 1000);
+        band->hasTarget = true;
+      }
       else Fail(lineNo, "unknown band setting '" + key + "'");
     }
   }
@@ -378,40 +406,6 @@ void PickColours(const Curve& c, Rng& rng, uint32_t out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = c.palette[static_cast<size_t>(idx[i])];
 }
 
-std::vector<Stage> Generate(const Curve& c) {
-  std::vector<Stage> stages;
-  int itemStages = 0;
-  for (const Band& b : c.bands) {
-    for (int number = b.first; number <= b.last; ++number) {
-      Rng rng(c.seed * 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(number));
-      const int inBand = number - b.first + 1;
-      double t = b.last == b.first ? 0.0 : static_cast<double>(number - b.first) / (b.last - b.first);
-      if (b.rest > 0 && inBand % b.rest == 0) t = 0.0;  // a breather at the band's starting level
-
-      Stage s;
-      s.type = c.rewards[static_cast<size_t>(number - 1) % c.rewards.size()];
-      if (s.type == eGameType::item) s.rewardCount = c.items[static_cast<size_t>(itemStages++) % c.items.size()];
-      s.specialInfo = c.pickups[static_cast<size_t>(number - 1) % c.pickups.size()];
-      s.rings = std::clamp(Stochastic(b.rings, t, rng), 1, 3);
-      const int arcs = std::clamp(Stochastic(b.arcs, t, rng), 0, kMaxEnemiesPerLine);
-      const int sizeTop = std::clamp(Stochastic(b.size, t, rng), 0, 4);
-      const int speedBase = std::clamp(Stochastic(b.speed, t, rng), 0, 4);
-      PickColours(c, rng, s.colours);
-
-      int enemyMax = arcs == 0 ? 0 : s.rings;
-      if (enemyMax >= 2 && rng.Percent(b.spare)) --enemyMax;
-      for (int k = 0; k < enemyMax; ++k) {
-        int n = arcs;
-        if (n > 1 && rng.Percent(b.ease)) --n;
-        s.lines.push_back(MakeLine(c, b, number, n, sizeTop, speedBase, rng));
-      }
-      if (b.timed > 0 && inBand % b.timed == 0) s.playTime = PlayTimeFor(c, s);
-      stages.push_back(std::move(s));
-    }
-  }
-  return stages;
-}
-
 std::string StageLine(const Stage& s) {
   char buf[16];
   std::string out = std::to_string(static_cast<int>(s.type)) + "," + std::to_string(s.playTime) + ",";
@@ -435,6 +429,93 @@ std::string StageLine(const Stage& s) {
   }
   out += "," + std::to_string(s.specialInfo);
   return out;
+}
+
+// One draw of stage `number` of band `b` at position `t` along it (0 its start, 1 its end).
+Stage DrawStage(const Curve& c, const Band& b, int number, int inBand, double t, Rng& rng) {
+  Stage s;
+  s.rings = std::clamp(Stochastic(b.rings, t, rng), 1, 3);
+  const int arcs = std::clamp(Stochastic(b.arcs, t, rng), 0, kMaxEnemiesPerLine);
+  const int sizeTop = std::clamp(Stochastic(b.size, t, rng), 0, 4);
+  const int speedBase = std::clamp(Stochastic(b.speed, t, rng), 0, 4);
+  PickColours(c, rng, s.colours);
+
+  int enemyMax = arcs == 0 ? 0 : s.rings;
+  if (enemyMax >= 2 && rng.Percent(b.spare)) --enemyMax;
+  for (int k = 0; k < enemyMax; ++k) {
+    int n = arcs;
+    if (n > 1 && rng.Percent(b.ease)) --n;
+    s.lines.push_back(MakeLine(c, b, number, n, sizeTop, speedBase, rng));
+  }
+  if (b.timed > 0 && inBand % b.timed == 0) s.playTime = PlayTimeFor(c, s);
+  return s;
+}
+
+struct Generated {
+  Stage stage;
+  ringsip::StageDifficulty measured;
+  bool wasMeasured = false;
+  double target = -1;
+};
+
+// Every stage of the curve. In a band with a target, each stage is drawn `candidates` times (each
+// draw from its own stream; more, up to four times as many, while none comes within `tolerance`)
+// and the draw whose measured difficulty lies nearest the band's target at that stage is kept;
+// draws the auto-player cannot clear are never kept.
+std::vector<Generated> Generate(const Curve& c, const std::string& assets, std::string& error) {
+  std::vector<Generated> stages;
+  int itemStages = 0;
+  ringsip::MeasureOptions mo;
+  mo.seeds = c.measureSeeds;
+  mo.assets = assets;
+  for (const Band& b : c.bands) {
+    for (int number = b.first; number <= b.last; ++number) {
+      const int inBand = number - b.first + 1;
+      const double along = b.last == b.first ? 0.0 : static_cast<double>(number - b.first) / (b.last - b.first);
+      // A breather: drawn at the band's starting level and, with a target, aiming below its place.
+      const bool rest = b.rest > 0 && inBand % b.rest == 0;
+      const double t = rest ? 0.0 : along;
+      const double aimAt = (b.target.from + (b.target.to - b.target.from) * along) * (rest ? 1 - c.restDepth / 100.0 : 1);
+
+      const eGameType type = c.rewards[static_cast<size_t>(number - 1) % c.rewards.size()];
+      const int rewardCount = type == eGameType::item ? c.items[static_cast<size_t>(itemStages++) % c.items.size()] : 0;
+      const int special = c.pickups[static_cast<size_t>(number - 1) % c.pickups.size()];
+      const bool aim = b.hasTarget;
+      const int draws = aim ? c.candidates : 1;
+      Generated best;
+      double bestMiss = 1e18;
+      for (int k = 0; k < draws || (aim && k < 4 * draws && bestMiss > best.target * c.tolerance / 100.0); ++k) {
+        Rng rng(c.seed * 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(number) +
+                0x9E3779B97F4A7C15ull * static_cast<uint64_t>(k));
+        Generated g;
+        g.stage = DrawStage(c, b, number, inBand, t, rng);
+        g.stage.type = type;
+        g.stage.rewardCount = rewardCount;
+        g.stage.specialInfo = special;
+        if (!aim) {
+          best = g;
+          break;
+        }
+        g.target = aimAt;
+        std::vector<std::string_view> values;
+        StageInfo info;
+        const std::string line = StageLine(g.stage);
+        if (!ParseStageText(line, info, values)) {
+          error = "stage " + std::to_string(number) + ": the game rejects '" + line + "'";
+          return {};
+        }
+        if (!ringsip::MeasureStageInfo(info, number - 1, mo, g.measured, &error)) return {};
+        g.wasMeasured = true;
+        const double miss = g.measured.cleared ? std::fabs(g.measured.difficulty - g.target) : 1e12;
+        if (miss < bestMiss) {
+          bestMiss = miss;
+          best = g;
+        }
+      }
+      stages.push_back(std::move(best));
+    }
+  }
+  return stages;
 }
 
 // The game's parser must take every line, and the rules the scene and play rely on must hold.
@@ -464,11 +545,14 @@ bool CheckStage(const Curve& c, int number, const Stage& s, const std::string& l
   return ok;
 }
 
-void PrintSummary(const std::vector<Stage>& stages) {
+void PrintSummary(const std::vector<Generated>& stages) {
   static const char* kSpeedNames[6] = {"vs", "s", "n", "f", "vf", "r"};
   for (size_t i = 0; i < stages.size(); ++i) {
-    const Stage& s = stages[i];
-    std::printf("%3zu type %d rings %d time %3d  |", i + 1, static_cast<int>(s.type), s.rings, s.playTime);
+    const Stage& s = stages[i].stage;
+    std::printf("%3zu type %d rings %d time %3d", i + 1, static_cast<int>(s.type), s.rings, s.playTime);
+    if (stages[i].wasMeasured)
+      std::printf("  difficulty %6.2f (target %6.2f)", stages[i].measured.difficulty, stages[i].target);
+    std::printf("  |");
     for (const auto& line : s.lines) {
       int deg = 0;
       for (const Arc& a : line) deg += a.Degrees();
@@ -503,7 +587,7 @@ int main(int argc, char** argv) {
     else args.push_back(a);
   }
   if (args.size() != 2) {
-    std::cerr << "usage: stagegen [--check] <stages.curve> <assets folder>\n";
+    std::cerr << "usage: stagegen [--check] [--summary] <stages.curve> <assets folder>\n";
     return 2;
   }
   Curve curve;
@@ -514,7 +598,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<Stage> stages = Generate(curve);
+  std::string error;
+  const std::vector<Generated> generated = Generate(curve, args[1], error);
+  if (!error.empty()) {
+    std::cerr << "stagegen: " << error << "\n";
+    return 1;
+  }
+  std::vector<Stage> stages;
+  for (const Generated& g : generated) stages.push_back(g.stage);
   std::vector<std::string> lines;
   bool ok = true;
   for (size_t i = 0; i < stages.size(); ++i) {
@@ -522,7 +613,7 @@ int main(int argc, char** argv) {
     ok = CheckStage(curve, static_cast<int>(i) + 1, stages[i], lines.back()) && ok;
   }
   if (!ok) return 1;
-  if (summary) PrintSummary(stages);
+  if (summary) PrintSummary(generated);
 
   // What the files must hold.
   std::vector<std::pair<fs::path, std::string>> files;

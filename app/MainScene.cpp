@@ -383,8 +383,8 @@ void AddResult(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.resultVideoGems = ui.Number("Gems", &reward->gameObject(), {16, 1}, 28, ui::kInk, "0");
 
   m.resultHome = ui.Button("Home", "result.home", card, {-142, 306}, {232, 88}, ui::kSecondary);
-  ui.Picture("Icon", &m.resultHome->gameObject(), {-62, 0}, 40, "ui_home", Color::White());
-  ui.Text("Label", &m.resultHome->gameObject(), {22, 0}, eStringIndex::Home, 30, ui::kSecondaryText, 120);
+  ui.Picture("Icon", &m.resultHome->gameObject(), {-70, 0}, 40, "ui_home", Color::White());
+  ui.Text("Label", &m.resultHome->gameObject(), {26, 0}, eStringIndex::Home, 30, ui::kSecondaryText, 128);
 
   m.resultNext = ui.Button("Next", "result.next", card, {128, 306}, {288, 88}, ui::kPrimary);
   ui.Text("Label", &m.resultNext->gameObject(), {-44, 0}, eStringIndex::Go, ui::kButtonSize, ui::kPrimaryText, 150);
@@ -418,11 +418,11 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
           ui::kPrimaryText, 270);
   // The avatars and the album, side by side.
   m.pauseAvatar = ui.Button("Avatar", "pause.avatar", card, {-106, 90}, {204, 84}, ui::kSecondary);
-  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-66, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
-  ui.Text("Label", &m.pauseAvatar->gameObject(), {22, 0}, eStringIndex::Avatar, 26, Color::White(), 124);
+  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-72, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
+  ui.Text("Label", &m.pauseAvatar->gameObject(), {26, 0}, eStringIndex::Avatar, 26, Color::White(), 128);
   m.pauseCollection = ui.Button("Collection", "pause.collection", card, {106, 90}, {204, 84}, ui::kSecondary);
-  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-66, 0}, 44, "ui_album", Color::White());
-  ui.Text("Label", &m.pauseCollection->gameObject(), {22, 0}, eStringIndex::Collection, 26, Color::White(), 124);
+  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-72, 0}, 44, "ui_album", Color::White());
+  ui.Text("Label", &m.pauseCollection->gameObject(), {26, 0}, eStringIndex::Collection, 26, Color::White(), 128);
   m.pauseHome = ui.Button("Home", "pause.home", card, {0, 210}, {240, 72}, ui::kGhost);
   ui.Picture("Icon", &m.pauseHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
   ui.Text("Label", &m.pauseHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);

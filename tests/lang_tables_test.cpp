@@ -28,7 +28,15 @@ constexpr int kCoinPieces = 43;
 constexpr int kGemPieces = 44;
 constexpr int kDay = 45;
 
-bool IsFormatId(int id) { return id == kCoinPieces || id == kGemPieces || id == kDay; }
+bool IsFormatId(int id) {
+  if (id == kCoinPieces || id == kGemPieces || id == kDay) return true;
+  // The ad cards' count-downs and the achievements' lines with their number of steps.
+  for (eStringIndex e : {eStringIndex::AdCloseIn, eStringIndex::AdRewardIn, eStringIndex::HowClearStages,
+                         eStringIndex::HowClearTimed, eStringIndex::HowSpeedUps, eStringIndex::HowPowerUps,
+                         eStringIndex::HowStopTimes, eStringIndex::HowBombs})
+    if (id == static_cast<int>(e)) return true;
+  return false;
+}
 
 // Strings the game puts on screen as they are (no line-break escape replaced).
 bool IsUsedAsIs(int id) {

@@ -12,6 +12,7 @@
 
 #include "look/InterfaceLook.h"
 #include "art/Pictures.h"
+#include "art/ServicePictures.h"
 #include "look/PlayFieldLook.h"
 #include "core/GlobalTextScript.h"
 #include "core/LangManager.h"
@@ -567,6 +568,7 @@ void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
 
 MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   RegisterGamePictures();
+  RegisterServicePictures();
   MainScene m;
   m.scene = &scene;
   eng::Scene::BuildScope build(scene);

@@ -455,9 +455,6 @@ void LocalAdService::Build() {
     m_Badges[0] = badge(o, "ad.interstitial.badge", {124, 92}, L);
     m_InterstitialTitle = AddLabel(o, "ad.interstitial.title", {360, 184}, {560, 64}, L, 44, kInk, "");
     auto* art = AddPanel(o, "ad.interstitial.art", {360, 560}, {560, 560}, L, kSecondary, kCardCorner);
-    auto* glow = Add<kit::Sprite>(&art->gameObject(), "ad.interstitial.glow", {0, -20}, {420, 420}, L);
-    glow->shape = kit::Sprite::Shape::Circle;
-    glow->color = eng::Color::Hex(0xFFFFFF, 0.08f);
     for (int i = 0; i < PromotionCount; ++i)
       m_PromoViews[static_cast<size_t>(i)].interstitialArt =
           promoArt(&art->gameObject(), std::string("ad.interstitial.") + kPromos[i].name, static_cast<Promotion>(i), 1);

@@ -586,7 +586,7 @@ void LocalGameService::Build() {
       row.medal = Add<kit::Sprite>(row.obj, n + ".medal", {-244, 0}, {76, 76}, L);
       row.medal->shape = kit::Sprite::Shape::Picture;
       row.name = AddLabel(row.obj, n + ".name", {-10, -28}, {368, 36}, L, 26, kInk, "", Align::Left);
-      row.how = AddLabel(row.obj, n + ".how", {-10, 3}, {368, 28}, L, 20, kInkSoft, "", Align::Left);
+      row.how = AddLabel(row.obj, n + ".how", {15, 3}, {418, 28}, L, 20, kInkSoft, "", Align::Left);
       row.bar = Add<kit::ProgressBar>(row.obj, n + ".bar", {-22, 33}, {344, 14}, L);
       row.bar->color = kSecondary;
       row.bar->backColor = kTrack;

@@ -288,7 +288,8 @@ void LocalAdService::Update() {
 
 void LocalAdService::RefreshTexts() {
   if (!m_Built) return;
-  m_Lang = static_cast<int>(LangManager::GetGameNationCode());
+  // Before the table is loaded there is nothing to write yet: the next frame tries again.
+  m_Lang = LangManager::GetString(eStringIndex::Ok).empty() ? -1 : static_cast<int>(LangManager::GetGameNationCode());
   using localui::Text;
   for (kit::Label* badge : m_Badges) badge->SetText(Text(eStringIndex::AdBadge));
   m_InterstitialBody->SetText(Text(eStringIndex::AdGoesOn));

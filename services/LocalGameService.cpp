@@ -523,7 +523,8 @@ std::string LocalGameService::SummaryText() const {
 
 void LocalGameService::RefreshTexts() {
   if (!m_bBuilt) return;
-  m_Lang = static_cast<int>(LangManager::GetGameNationCode());
+  // Before the table is loaded there is nothing to write yet: the next frame tries again.
+  m_Lang = LangManager::GetString(eStringIndex::Ok).empty() ? -1 : static_cast<int>(LangManager::GetGameNationCode());
   using localui::Text;
   m_AchTitle->SetText(Text(eStringIndex::GsAchievements));
   m_BoardTitle->SetText(Text(eStringIndex::GsLeaderboard));

@@ -633,7 +633,7 @@ void LocalGameService::Build() {
       row.date = AddLabel(row.obj, n + ".date", {208, 0}, {140, 30}, L, 20, kInkSoft, "", Align::Right);
       row.obj->SetActive(false);
     }
-    // With no score yet: the podium greyed out and a word on how to set one.
+    // With no score yet: the podium greyed out and a word on where the scores will be.
     m_BoardEmpty = s.CreateObject("gs.leaderboard.empty", o);
     m_BoardEmptyPicture = Add<kit::Sprite>(m_BoardEmpty, "gs.leaderboard.empty.picture", {360, 500}, {180, 180}, L);
     m_BoardEmptyPicture->shape = kit::Sprite::Shape::Picture;

@@ -1,13 +1,14 @@
 #pragma once
 // The desktop's own game service: a game-service client that keeps the player's achievement records
 // and leaderboard scores in its own SQLite file ("gameservice.db" in the data directory, or
-// `dbPath`), and draws its own achievements and leaderboard screens over the game. Both screens close with their button "gs.close" or the back key; the
-// achievements screen pages with "gs.prev" and "gs.next".
+// `dbPath`), and draws its own achievements and leaderboard screens over the game. Both screens
+// close with their button "gs.close" or the back key; the achievements screen pages with "gs.prev"
+// and "gs.next".
 //
 // The achievements screen shows each achievement with its own medal, its name, a line on how it is
-// earned and its progress; the leaderboard screen the best scores, or "No scores yet" with a word on
-// how to set one while there are none (a best score of 0 takes no row). Every text comes from the string tables and follows a change
-// of language on the next frame.
+// earned and its progress; the leaderboard screen the best scores, or "No scores yet" and where
+// they will appear while there are none (a best score of 0 takes no row). Every text comes from the
+// string tables and follows a change of language on the next frame.
 //
 // The achievements it knows are those of GPGSIds (the closed ones hidden until completed); its one
 // leaderboard is GPGSIds::leaderboard_high_level. Progress never goes back: a report lower than the

@@ -3,6 +3,7 @@
 // shown or not, and on the screens of the desktop's ad and game services) must fit at a readable
 // size and keep a margin from the edges of the button, pill or card it sits on and from the icons,
 // pills and texts beside it, measured by the headless estimate and, with SDL, by the real font.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,7 +58,8 @@ std::ostream& operator<<(std::ostream& os, const Rect& r) {
   return os << "[" << r.x0 << ".." << r.x1 << " x " << r.y0 << ".." << r.y1 << "]";
 }
 
-// A box centred on the origin of `m`'s local space, mapped by `m` (no rotation in the interface).
+// A box in `m`'s local space, mapped by `m`: the box of its mapped corners (the interface turns
+// things by half turns at most, a pager's arrow).
 Rect Mapped(const eng::Affine2& m, Rect local) {
   const eng::Vec2 a = m.Apply({local.x0, local.y0}), b = m.Apply({local.x1, local.y1});
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -303,6 +305,47 @@ int CheckEveryLanguage(const char* measurer) {
     runner.Finish();
   }
   return checked;
+}
+
+// The checks themselves on one button or pill: a label clear of its icon and edges passes; one that
+// touches the icon, runs to the pill's edge or is squeezed small is reported.
+TEST(LangLayout, CheckerJudgesOneLabelOnItsButton) {
+  kit::SetTextMeasure({});
+  const struct {
+    const char* name;
+    eng::Vec2 ground;  // the button's or pill's size
+    float iconX;       // the icon's centre (32 px across); no icon when 0
+    float labelX, box; // the label's centre and its box's width
+    const char* text;  // at 28 px by the estimate: 14 px a letter
+    const char* fault; // what the report says; "" for none
+  } cases[] = {
+      {"clear of icon and edges", {240, 72}, -80, 20, 140, "Home", ""},
+      {"touching its icon", {240, 72}, -80, 0, 130, "Menu Home", "within 6 px of button/icon"},
+      {"at the pill's edge", {64, 40}, 0, 0, 64, "Home", "within 6 px of the edge of button"},
+      {"squeezed", {240, 72}, 0, 0, 80, "Automatisch", "squeezed from 28"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Scene scene;
+    eng::GameObject* button = scene.CreateObject("button");
+    button->AddComponent<kit::Button>()->size = c.ground;
+    if (c.iconX != 0) {
+      eng::GameObject* icon = scene.CreateObject("icon", button);
+      icon->transform.localPosition = {c.iconX, 0, 0};
+      auto* sp = icon->AddComponent<kit::Sprite>();
+      sp->size = {32, 32};
+    }
+    eng::GameObject* text = scene.CreateObject("label", button);
+    text->transform.localPosition = {c.labelX, 0, 0};
+    auto* l = text->AddComponent<kit::Label>();
+    l->fontSize = 28;
+    l->size = {c.box, 0};
+    l->SetText(c.text);
+    if (*c.fault)
+      EXPECT_NONFATAL_FAILURE(CheckLabel(*l), c.fault);
+    else
+      CheckLabel(*l);
+  }
 }
 
 TEST(LangLayout, EveryLabelFitsAndKeepsItsRoomInEveryLanguageByTheEstimate) {

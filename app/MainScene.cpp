@@ -12,6 +12,7 @@
 
 #include "look/InterfaceLook.h"
 #include "art/Pictures.h"
+#include "art/ServicePictures.h"
 #include "look/PlayFieldLook.h"
 #include "core/GlobalTextScript.h"
 #include "core/LangManager.h"
@@ -519,11 +520,11 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
           ui::kPrimaryText, 270);
   // The avatars and the album, side by side.
   m.pauseAvatar = ui.Button("Avatar", "pause.avatar", card, {-106, 90}, {204, 84}, ui::kSecondary);
-  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-66, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
-  ui.Text("Label", &m.pauseAvatar->gameObject(), {22, 0}, eStringIndex::Avatar, 26, Color::White(), 124);
+  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-72, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
+  ui.Text("Label", &m.pauseAvatar->gameObject(), {26, 0}, eStringIndex::Avatar, 26, Color::White(), 128);
   m.pauseCollection = ui.Button("Collection", "pause.collection", card, {106, 90}, {204, 84}, ui::kSecondary);
-  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-66, 0}, 44, "ui_album", Color::White());
-  ui.Text("Label", &m.pauseCollection->gameObject(), {22, 0}, eStringIndex::Collection, 26, Color::White(), 124);
+  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-72, 0}, 44, "ui_album", Color::White());
+  ui.Text("Label", &m.pauseCollection->gameObject(), {26, 0}, eStringIndex::Collection, 26, Color::White(), 128);
   m.pauseHome = ui.Button("Home", "pause.home", card, {0, 210}, {240, 72}, ui::kGhost);
   ui.Picture("Icon", &m.pauseHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
   ui.Text("Label", &m.pauseHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);
@@ -701,6 +702,7 @@ void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
 
 MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   RegisterGamePictures();
+  RegisterServicePictures();
   MainScene m;
   m.scene = &scene;
   eng::Scene::BuildScope build(scene);

@@ -683,11 +683,37 @@ json ScenarioRunner::Snapshot() const {
               {"paused", eng::Time::timeScale == 0}};
     if (ads->showing() == LocalAdService::Card::Rewarded && ads->progressBar())
       a["progress"] = Round3(ads->progressBar()->value());
-    if (ads->showing() != LocalAdService::Card::None) a["canClose"] = ads->CanClose();
+    if (ads->showing() != LocalAdService::Card::None) {
+      a["canClose"] = ads->CanClose();
+      a["promotion"] = LocalAdService::PromotionName(ads->cardPromotion());
+    }
+    if (ads->bannerVisible()) a["bannerPromotion"] = LocalAdService::PromotionName(ads->bannerPromotion());
     j["ads"] = a;
   }
-  if (const LocalGameService* games = m_watched->games)
-    j["gameservice"] = {{"signedIn", games->IsAuthenticated()}, {"screen", ScreenName(games->showing())}};
+  if (const LocalGameService* games = m_watched->games) {
+    json gs = {{"signedIn", games->IsAuthenticated()}, {"screen", ScreenName(games->showing())}};
+    // The rows of the screen up now, as drawn.
+    if (games->showing() == LocalGameService::Screen::Achievements) {
+      json rows = json::array();
+      for (int i = 0; i < LocalGameService::RowsPerPage; ++i) {
+        const LocalGameService::RowView v = games->AchievementRowView(i);
+        if (!v.visible) continue;
+        rows.push_back({{"name", v.name}, {"how", v.how}, {"percent", v.percent}, {"completed", v.completed},
+                        {"secret", v.secret}, {"icon", v.icon}});
+      }
+      gs["page"] = games->page() + 1;
+      gs["pages"] = games->pageCount();
+      gs["summary"] = games->SummaryText();
+      gs["rows"] = rows;
+    } else if (games->showing() == LocalGameService::Screen::Leaderboard) {
+      json rows = json::array();
+      for (const LocalGameService::ScoreView& r : games->ScoreRowsShown())
+        rows.push_back({{"rank", r.rank}, {"who", r.who}, {"score", r.score}, {"date", r.date}});
+      gs["empty"] = games->leaderboardEmpty();
+      gs["rows"] = rows;
+    }
+    j["gameservice"] = gs;
+  }
   return j;
 }
 

@@ -8,6 +8,11 @@
 //   - The rewarded video ("rewardedVideo") is a card with a progress bar that fills over
 //     `rewardedSeconds`; closing it before the bar is full reports skipped, afterwards finished.
 //   - The banner ("banner") is a strip anchored at the requested position (bottom centre).
+//   - What they show are the game's own house promotions: the album, the avatars and the store,
+//     with their pictures from the picture book. Each card that opens shows the promotion after
+//     the one the last card showed (album, avatars, store, album, ...); the banner moves on to the
+//     next one every `bannerRotateSeconds` (real time) while it is up. Their texts come from the
+//     string tables and follow a change of language on the next frame.
 //   - While a card is up the game's time stands still (eng::Time::timeScale 0, LocalServicePause.h),
 //     as it does on a phone while the ad covers the game.
 //
@@ -46,6 +51,8 @@ class LocalAdService : public eng::Component, public AdService, public IEscHandl
  public:
   enum class Mode { Normal, NoFill, Fail, Skip };
   enum class Card { None, Interstitial, Rewarded };
+  enum class Promotion { Album = 0, Avatars = 1, Store = 2 };
+  static constexpr int PromotionCount = 3;
 
   // Drawing layers: above every panel of the game.
   static constexpr int BannerLayer = 900;
@@ -55,6 +62,7 @@ class LocalAdService : public eng::Component, public AdService, public IEscHandl
   float loadSeconds = 1.5f;
   float interstitialCloseDelay = 3.0f;
   float rewardedSeconds = 5.0f;
+  float bannerRotateSeconds = 8.0f;
   bool pauseGameWhileShowing = true;
   // Wins over the setting when set.
   std::optional<Mode> modeOverride;
@@ -93,6 +101,12 @@ class LocalAdService : public eng::Component, public AdService, public IEscHandl
   BannerPosition bannerPosition() const { return m_BannerPos; }
   // Centre of the banner strip in interface pixels for an anchor.
   static eng::Vec2 BannerCenter(BannerPosition position);
+  // "album", "avatars", "store".
+  static const char* PromotionName(Promotion p);
+  // The promotion of the card up now (the one the last card showed while none is up), and the
+  // banner's.
+  Promotion cardPromotion() const { return m_CardPromo; }
+  Promotion bannerPromotion() const { return m_BannerPromo; }
 
   // The widgets, for tests and screenshots.
   kit::Button* closeButton() const { return m_CloseInterstitial; }
@@ -132,6 +146,11 @@ class LocalAdService : public eng::Component, public AdService, public IEscHandl
   void Deliver(ShowFinishCallback finish, ShowResult result);
   void OpenCard(Kind kind, ShowFinishCallback finish);
   void RefreshCard();
+  // Writes every text of the cards and the banner in the current language.
+  void RefreshTexts();
+  void ShowPromotion(Promotion p);
+  void ResolvePictures();
+  void ShowBannerPromotion(Promotion p);
   void PlaceBanner();
 
   std::array<Placement, 3> m_Placements;
@@ -153,4 +172,32 @@ class LocalAdService : public eng::Component, public AdService, public IEscHandl
   kit::Label* m_RewardedCloseText = nullptr;
   kit::Label* m_RewardedTime = nullptr;
   kit::ProgressBar* m_Progress = nullptr;
+
+  // The house promotions: the one each card and the banner show, how many cards have opened,
+  // and how long the banner has shown its promotion.
+  Promotion m_CardPromo = Promotion::Album;
+  Promotion m_BannerPromo = Promotion::Album;
+  int m_CardsOpened = 0;
+  float m_BannerShown = 0;
+  int m_Lang = -1;  // the language the texts were written in
+  struct PromoView {
+    eng::GameObject* interstitialArt = nullptr;  // the pictures on the interstitial
+    eng::GameObject* rewardedArt = nullptr;      // and on the rewarded card
+  };
+  std::array<PromoView, PromotionCount> m_PromoViews;
+  struct Picture {
+    kit::Sprite* sprite;
+    const char* name;
+  };
+  std::vector<Picture> m_Pictures;  // taken from the picture book when a card or the banner shows
+  kit::Label* m_InterstitialTitle = nullptr;
+  kit::Label* m_InterstitialCaption = nullptr;
+  kit::Label* m_InterstitialBody = nullptr;
+  kit::Label* m_RewardedTitle = nullptr;
+  kit::Label* m_RewardedPromo = nullptr;
+  kit::Label* m_RewardedCaption = nullptr;
+  std::array<kit::Label*, PromotionCount> m_BannerTexts{};
+  std::array<eng::GameObject*, PromotionCount> m_BannerViews{};
+  bool m_PicturesResolved = false;
+  std::array<kit::Label*, 3> m_Badges{};
 };

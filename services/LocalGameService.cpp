@@ -292,6 +292,7 @@ void LocalGameService::ShowLeaderboardUI() {
 void LocalGameService::Awake() { Build(); }
 
 void LocalGameService::Update() {
+  if (const int lang = static_cast<int>(LangManager::GetGameNationCode()); lang != m_Lang) RefreshTexts();
   if (m_Pending.empty()) return;
   const double now = eng::Time::unscaledTime;
   // Answers asked for from inside an answer wait for the next frame.
@@ -317,27 +318,60 @@ void LocalGameService::OnDestroy() {
 
 // ---- the screens ----
 
-std::string LocalGameService::DisplayName(const std::string& constantName) {
-  std::string_view n = constantName;
-  for (std::string_view prefix : {"achievement_", "leaderboard_"})
-    if (n.substr(0, prefix.size()) == prefix) n.remove_prefix(prefix.size());
-  std::string out;
-  size_t i = 0;
-  while (i < n.size()) {
-    while (i < n.size() && n[i] == '_') ++i;
-    size_t j = i;
-    while (j < n.size() && n[j] != '_') ++j;
-    if (j > i) {
-      std::string word(n.substr(i, j - i));
-      if (word == "its") word = "it's";
-      if (word == "im") word = "I'm";
-      if (!out.empty()) out += ' ';
-      out += word;
-    }
-    i = j;
+LocalGameService::AchievementTexts LocalGameService::TextsOf(std::string_view constantName) {
+  using E = eStringIndex;
+  struct Row {
+    const char* name;
+    E title, how;
+  };
+  static constexpr Row kRows[] = {
+      {"achievement_first_collection", E::AchFirstCollection, E::HowFirstCollection},
+      {"achievement_master_of_collecting", E::AchMasterOfCollecting, E::HowAllCollection},
+      {"achievement_excellent_award", E::AchExcellent, E::HowThreeStars},
+      {"achievement_so_so_award", E::AchSoSo, E::HowTwoStars},
+      {"achievement_its_a_shame_award", E::AchShame, E::HowOneStar},
+      {"achievement_its_okay_if_you_fail", E::AchOkayToFail, E::HowFailFive},
+      {"achievement_find_master", E::AchFindMaster, E::HowClearStages},
+      {"achievement_find_champions", E::AchFindChampions, E::HowClearStages},
+      {"achievement_lord_of_the_finder", E::AchLordOfFinders, E::HowClearStages},
+      {"achievement_im_time_traveler", E::AchTimeTraveler1, E::HowClearTimed},
+      {"achievement_im_time_traveler_2", E::AchTimeTraveler2, E::HowClearTimed},
+      {"achievement_im_time_traveler_3", E::AchTimeTraveler3, E::HowClearTimed},
+      {"achievement_the_first_jackpot", E::AchFirstJackpot, E::HowFirstJackpot},
+      {"achievement_twice_jackpots", E::AchTwiceJackpots, E::HowTwiceJackpot},
+      {"achievement_users_of_speedup_items", E::AchSpeedUp1, E::HowSpeedUps},
+      {"achievement_master_using_speedup_items", E::AchSpeedUp2, E::HowSpeedUps},
+      {"achievement_a_lord_of_using_speedup_items", E::AchSpeedUp3, E::HowSpeedUps},
+      {"achievement_an_eternal_companion_of_speedup_items", E::AchSpeedUp4, E::HowSpeedUps},
+      {"achievement_users_of_powerup_items", E::AchPowerUp1, E::HowPowerUps},
+      {"achievement_a_master_of_using_powerup_items", E::AchPowerUp2, E::HowPowerUps},
+      {"achievement_a_lord_of_using_powerup_items", E::AchPowerUp3, E::HowPowerUps},
+      {"achievement_an_eternal_companion_of_powerup_items", E::AchPowerUp4, E::HowPowerUps},
+      {"achievement_users_of_stoptime_items", E::AchStopTime1, E::HowStopTimes},
+      {"achievement_a_master_of_using_stoptime_items", E::AchStopTime2, E::HowStopTimes},
+      {"achievement_a_lord_of_using_stoptime_items", E::AchStopTime3, E::HowStopTimes},
+      {"achievement_an_eternal_companion_of_stoptime_items", E::AchStopTime4, E::HowStopTimes},
+      {"achievement_users_of_bomb_items", E::AchBomb1, E::HowBombs},
+      {"achievement_a_master_of_using_bomb__items", E::AchBomb2, E::HowBombs},
+      {"achievement_a_lord_of_using_bomb__items", E::AchBomb3, E::HowBombs},
+      {"achievement_an_eternal_companion_of_bomb_items", E::AchBomb4, E::HowBombs},
+  };
+  AchievementTexts t{E::GsSecretName, E::GsSecretHow, 0};
+  for (const Row& r : kRows) {
+    if (constantName != r.name) continue;
+    t.name = r.title;
+    t.how = r.how;
+    if (const GPGSIds::Entry* e = GPGSIds::FindByName(constantName); e && e->kind == GPGSIds::eKind::Steps)
+      t.number = e->steps;
+    break;
   }
-  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
-  return out;
+  return t;
+}
+
+std::string LocalGameService::MedalPicture(std::string_view constantName) {
+  constexpr std::string_view prefix = "achievement_";
+  if (constantName.substr(0, prefix.size()) == prefix) constantName.remove_prefix(prefix.size());
+  return "ach_" + std::string(constantName);
 }
 
 int LocalGameService::pageCount() const {
@@ -347,6 +381,10 @@ int LocalGameService::pageCount() const {
 
 void LocalGameService::OpenScreen(Screen screen) {
   Build();
+  // The picture book is filled when the game builds its scene, which may come after the screens.
+  for (kit::Sprite* a : m_Arrows) a->SetPictureName("gs_arrow");
+  for (kit::Sprite* c : m_Checks) c->SetPictureName("ui_check");
+  m_BoardEmptyPicture->SetPictureName("ui_podium");
   if (m_Screen != Screen::None) CloseScreen();
   m_Screen = screen;
   if (screen == Screen::Achievements) {
@@ -387,8 +425,8 @@ void LocalGameService::FillAchievements() {
   int done = 0;
   for (const AchievementRecord& r : m_Shown) done += r.completed ? 1 : 0;
   char text[64];
-  std::snprintf(text, sizeof text, "%d of %d completed", done, static_cast<int>(m_Shown.size()));
-  m_Summary->SetText(text);
+  std::snprintf(text, sizeof text, "  %d / %d", done, static_cast<int>(m_Shown.size()));
+  m_Summary->SetText(localui::Text(eStringIndex::GsUnlocked) + text);
   std::snprintf(text, sizeof text, "%d / %d", m_Page + 1, pageCount());
   m_PageText->SetText(text);
   m_Prev->isEnabled = m_Page > 0;
@@ -403,21 +441,31 @@ void LocalGameService::FillAchievements() {
     row.obj->SetActive(true);
     const AchievementRecord& r = m_Shown[k];
     const GPGSIds::Entry* e = GPGSIds::Find(r.id);
+    const std::string_view constant = e ? std::string_view(e->name) : std::string_view(r.id);
     const bool secret = r.hidden && !r.completed;
-    row.name->SetText(secret ? "Hidden achievement" : DisplayName(e ? e->name : r.id));
+    row.secret = secret;
+    const AchievementTexts t = TextsOf(constant);
+    row.name->SetText(localui::Text(secret ? eStringIndex::GsSecretName : t.name));
+    row.how->SetText(secret ? localui::Text(eStringIndex::GsSecretHow) : localui::Format(t.how, t.number));
+    row.medal->SetPictureName(MedalPicture(constant));
+    // A medal not yet earned is greyed out.
+    row.medal->color = r.completed ? eng::Color::White() : eng::Color::Hex(0xA29EBA);
+    row.medal->alpha = r.completed ? 1.0f : 0.6f;
     const double p = r.completed ? 100.0 : std::clamp(r.percentCompleted, 0.0, 100.0);
     row.bar->SetValue(static_cast<float>(p / 100.0));
     row.bar->gameObject().SetActive(!secret);
     std::snprintf(text, sizeof text, "%d%%", static_cast<int>(std::floor(p)));
-    row.percent->SetText(secret ? "?" : text);
-    row.medal->color = r.completed ? localui::kPrimary : localui::kTrack;
+    row.percent->SetText(text);
+    row.percent->gameObject().SetActive(!secret);
     row.done->SetActive(r.completed);
   }
 }
 
 void LocalGameService::FillLeaderboard() {
-  const std::vector<ScoreEntry> top = TopScores(GPGSIds::leaderboard_high_level, LeaderboardRows);
-  m_BoardEmpty->gameObject().SetActive(top.empty());
+  std::vector<ScoreEntry> top = TopScores(GPGSIds::leaderboard_high_level, LeaderboardRows);
+  // A best score of 0 (a high score reported before any stage scored) is no place on the board.
+  std::erase_if(top, [](const ScoreEntry& e) { return e.score <= 0; });
+  m_BoardEmpty->SetActive(top.empty());
   for (int i = 0; i < LeaderboardRows; ++i) {
     ScoreRow& row = m_ScoreRows[static_cast<size_t>(i)];
     if (static_cast<size_t>(i) >= top.size()) {
@@ -429,7 +477,7 @@ void LocalGameService::FillLeaderboard() {
     std::snprintf(rank, sizeof rank, "%d", i + 1);
     row.rank->SetText(rank);
     row.medal->color = i < 3 ? kMedals[i] : localui::kTrack;
-    row.who->SetText(playerName);
+    row.who->SetText(playerName.empty() ? localui::Text(eStringIndex::GsYou) : playerName);
     row.score->SetText(FormatScore(top[static_cast<size_t>(i)].score));
     const eng::DateTime d = eng::DateTime::FromSecondsSinceEpoch(top[static_cast<size_t>(i)].reportedUtc +
                                                                  eng::Clock::Source().LocalOffsetSeconds());
@@ -446,10 +494,46 @@ LocalGameService::RowView LocalGameService::AchievementRowView(int row) const {
   if (!r.obj->activeSelf()) return v;
   v.visible = true;
   v.name = r.name->text();
-  v.percent = r.percent->text();
-  v.progress = r.bar->value();
+  v.how = r.how->text();
+  v.secret = r.secret;
+  if (!r.secret) {
+    v.percent = r.percent->text();
+    v.progress = r.bar->value();
+  }
+  v.icon = r.medal->pictureName();
   v.completed = r.done->activeSelf();
   return v;
+}
+
+std::vector<LocalGameService::ScoreView> LocalGameService::ScoreRowsShown() const {
+  std::vector<ScoreView> out;
+  if (m_Screen != Screen::Leaderboard) return out;
+  for (const ScoreRow& r : m_ScoreRows)
+    if (r.obj->activeSelf()) out.push_back({r.rank->text(), r.who->text(), r.score->text(), r.date->text()});
+  return out;
+}
+
+bool LocalGameService::leaderboardEmpty() const {
+  return m_Screen == Screen::Leaderboard && m_BoardEmpty && m_BoardEmpty->activeSelf();
+}
+
+std::string LocalGameService::SummaryText() const {
+  return m_Screen == Screen::Achievements && m_Summary ? m_Summary->text() : std::string();
+}
+
+void LocalGameService::RefreshTexts() {
+  if (!m_bBuilt) return;
+  // Before the table is loaded there is nothing to write yet: the next frame tries again.
+  m_Lang = LangManager::GetString(eStringIndex::Ok).empty() ? -1 : static_cast<int>(LangManager::GetGameNationCode());
+  using localui::Text;
+  m_AchTitle->SetText(Text(eStringIndex::GsAchievements));
+  m_BoardTitle->SetText(Text(eStringIndex::GsLeaderboard));
+  m_BoardSub->SetText(Text(eStringIndex::GsBestScores));
+  m_BoardEmptyTitle->SetText(Text(eStringIndex::GsNoScores));
+  m_BoardEmptyHow->SetText(Text(eStringIndex::GsNoScoresHow));
+  for (kit::Label* l : m_CloseTexts) l->SetText(Text(eStringIndex::Close));
+  if (m_Screen == Screen::Achievements) FillAchievements();
+  if (m_Screen == Screen::Leaderboard) FillLeaderboard();
 }
 
 std::string LocalGameService::LeaderboardRowText(int row) const {
@@ -467,13 +551,31 @@ void LocalGameService::Build() {
   const int L = ScreenLayer;
   using Align = kit::Label::Align;
 
+  auto closeButton = [&](eng::GameObject* o) {
+    kit::Label* text = nullptr;
+    AddButton(o, "gs.close", {360, 1176}, {320, 88}, L, true, "", &text)->onClick = [this] { CloseScreen(); };
+    m_CloseTexts.push_back(text);
+  };
+  // A round pager button with its arrow; `left` turns the arrow half round.
+  auto pager = [&](eng::GameObject* o, const char* name, float x, bool left) {
+    auto* b = Add<kit::Button>(o, name, {x, 1070}, {88, 72}, L);
+    b->name = name;
+    b->cornerRadius = 36;
+    b->color = kSecondary;
+    auto* arrow = Add<kit::Sprite>(&b->gameObject(), std::string(name) + ".arrow", {0, 0}, {36, 36}, L);
+    arrow->shape = kit::Sprite::Shape::Picture;
+    arrow->gameObject().transform.localRotation = left ? 180.0f : 0.0f;
+    m_Arrows.push_back(arrow);
+    return b;
+  };
+
   // Achievements.
   m_AchScreen = s.CreateObject("gs.achievements", root);
   {
     eng::GameObject* o = m_AchScreen;
     Add<kit::Blocker>(o, "gs.achievements.blocker", {360, 640}, {720, 1280}, L)->color = kDim;
     AddCard(o, "gs.achievements.card", {360, 640}, {656, 1216}, L);
-    AddLabel(o, "gs.achievements.title", {360, 100}, {560, 60}, L, 44, kInk, "Achievements");
+    m_AchTitle = AddLabel(o, "gs.achievements.title", {360, 100}, {560, 60}, L, 44, kInk, "");
     m_Summary = AddLabel(o, "gs.achievements.summary", {360, 152}, {560, 36}, L, 24, kInkSoft, "");
     m_AchRows.resize(RowsPerPage);
     for (int i = 0; i < RowsPerPage; ++i) {
@@ -482,29 +584,29 @@ void LocalGameService::Build() {
       auto* bg = AddPanel(o, n, {360, 240.0f + 118.0f * static_cast<float>(i)}, {592, 106}, L,
                           eng::Color::Hex(0xF4F2FF), 16);
       row.obj = &bg->gameObject();
-      row.medal = Add<kit::Sprite>(row.obj, n + ".medal", {-246, 0}, {64, 64}, L);
-      row.medal->shape = kit::Sprite::Shape::Circle;
-      auto* shine = Add<kit::Sprite>(&row.medal->gameObject(), n + ".shine", {0, 0}, {30, 30}, L);
-      shine->shape = kit::Sprite::Shape::Circle;
-      shine->color = eng::Color::Hex(0xFFFFFF, 0.55f);
-      row.name = AddLabel(row.obj, n + ".name", {-20, -22}, {360, 40}, L, 26, kInk, "", Align::Left);
-      row.bar = Add<kit::ProgressBar>(row.obj, n + ".bar", {-40, 24}, {320, 16}, L);
+      row.medal = Add<kit::Sprite>(row.obj, n + ".medal", {-244, 0}, {76, 76}, L);
+      row.medal->shape = kit::Sprite::Shape::Picture;
+      row.name = AddLabel(row.obj, n + ".name", {-10, -28}, {368, 36}, L, 26, kInk, "", Align::Left);
+      row.how = AddLabel(row.obj, n + ".how", {15, 3}, {418, 28}, L, 20, kInkSoft, "", Align::Left);
+      row.bar = Add<kit::ProgressBar>(row.obj, n + ".bar", {-22, 33}, {344, 14}, L);
       row.bar->color = kSecondary;
       row.bar->backColor = kTrack;
       row.bar->padding = 2;
-      row.percent = AddLabel(row.obj, n + ".percent", {170, 24}, {80, 28}, L, 20, kInkSoft, "", Align::Left);
-      auto* pill = AddPanel(row.obj, n + ".done", {226, -22}, {116, 36}, L, kSuccess, 18);
-      AddLabel(&pill->gameObject(), n + ".done.text", {0, 0}, {104, 28}, L, 20, eng::Color::White(), "Completed");
-      row.done = &pill->gameObject();
+      row.percent = AddLabel(row.obj, n + ".percent", {200, 33}, {64, 28}, L, 20, kInkSoft, "", Align::Left);
+      // The check of an achievement earned.
+      auto* done = Add<kit::Sprite>(row.obj, n + ".done", {252, -22}, {44, 44}, L);
+      done->shape = kit::Sprite::Shape::Picture;
+      done->color = kSuccess;
+      m_Checks.push_back(done);
+      row.done = &done->gameObject();
+      row.obj->SetActive(false);
     }
-    kit::Label* prevText = nullptr;
-    kit::Label* nextText = nullptr;
-    m_Prev = AddButton(o, "gs.prev", {170, 1070}, {180, 72}, L, false, "Prev", &prevText);
-    m_Next = AddButton(o, "gs.next", {550, 1070}, {180, 72}, L, false, "Next", &nextText);
+    m_Prev = pager(o, "gs.prev", 170, true);
+    m_Next = pager(o, "gs.next", 550, false);
     m_Prev->onClick = [this] { PrevPage(); };
     m_Next->onClick = [this] { NextPage(); };
     m_PageText = AddLabel(o, "gs.achievements.page", {360, 1070}, {160, 40}, L, 24, kInkSoft, "");
-    AddButton(o, "gs.close", {360, 1176}, {320, 88}, L, true, "Close")->onClick = [this] { CloseScreen(); };
+    closeButton(o);
     m_AchScreen->SetActive(false);
   }
 
@@ -514,8 +616,8 @@ void LocalGameService::Build() {
     eng::GameObject* o = m_BoardScreen;
     Add<kit::Blocker>(o, "gs.leaderboard.blocker", {360, 640}, {720, 1280}, L)->color = kDim;
     AddCard(o, "gs.leaderboard.card", {360, 640}, {656, 1216}, L);
-    AddLabel(o, "gs.leaderboard.title", {360, 100}, {560, 60}, L, 44, kInk, "Leaderboard");
-    AddLabel(o, "gs.leaderboard.board", {360, 152}, {560, 36}, L, 24, kInkSoft, "High level · best scores");
+    m_BoardTitle = AddLabel(o, "gs.leaderboard.title", {360, 100}, {560, 60}, L, 44, kInk, "");
+    m_BoardSub = AddLabel(o, "gs.leaderboard.board", {360, 152}, {560, 36}, L, 24, kInkSoft, "");
     m_ScoreRows.resize(LeaderboardRows);
     for (int i = 0; i < LeaderboardRows; ++i) {
       ScoreRow& row = m_ScoreRows[static_cast<size_t>(i)];
@@ -525,14 +627,22 @@ void LocalGameService::Build() {
       row.obj = &bg->gameObject();
       row.medal = Add<kit::Sprite>(row.obj, n + ".medal", {-250, 0}, {52, 52}, L);
       row.medal->shape = kit::Sprite::Shape::Circle;
-      row.rank = AddLabel(&row.medal->gameObject(), n + ".rank", {0, 0}, {44, 36}, L, 24, kInk, "");
-      row.who = AddLabel(row.obj, n + ".who", {-130, 0}, {140, 36}, L, 24, kInkSoft, "", Align::Left);
-      row.score = AddLabel(row.obj, n + ".score", {40, 0}, {200, 44}, L, 32, kInk, "", Align::Left);
-      row.date = AddLabel(row.obj, n + ".date", {210, 0}, {140, 30}, L, 20, kInkSoft, "", Align::Right);
+      row.rank = AddLabel(&row.medal->gameObject(), n + ".rank", {0, 0}, {40, 36}, L, 24, kInk, "");
+      row.who = AddLabel(row.obj, n + ".who", {-134, 0}, {132, 36}, L, 24, kInkSoft, "", Align::Left);
+      row.score = AddLabel(row.obj, n + ".score", {40, 0}, {196, 44}, L, 32, kInk, "", Align::Left);
+      row.date = AddLabel(row.obj, n + ".date", {208, 0}, {140, 30}, L, 20, kInkSoft, "", Align::Right);
+      row.obj->SetActive(false);
     }
-    m_BoardEmpty = AddLabel(o, "gs.leaderboard.empty", {360, 600}, {560, 80}, L, 24, kInkSoft,
-                            "No scores yet.\nClear a stage to set one.");
-    AddButton(o, "gs.close", {360, 1176}, {320, 88}, L, true, "Close")->onClick = [this] { CloseScreen(); };
+    // With no score yet: the podium greyed out and a word on where the scores will be.
+    m_BoardEmpty = s.CreateObject("gs.leaderboard.empty", o);
+    m_BoardEmptyPicture = Add<kit::Sprite>(m_BoardEmpty, "gs.leaderboard.empty.picture", {360, 500}, {180, 180}, L);
+    m_BoardEmptyPicture->shape = kit::Sprite::Shape::Picture;
+    m_BoardEmptyPicture->color = eng::Color::Hex(0xC9C4E2);
+    m_BoardEmptyTitle = AddLabel(m_BoardEmpty, "gs.leaderboard.empty.title", {360, 652}, {560, 48}, L, 36, kInk, "");
+    m_BoardEmptyHow = AddLabel(m_BoardEmpty, "gs.leaderboard.empty.how", {360, 712}, {560, 36}, L, 24, kInkSoft, "");
+    m_BoardEmpty->SetActive(false);
+    closeButton(o);
     m_BoardScreen->SetActive(false);
   }
+  RefreshTexts();
 }

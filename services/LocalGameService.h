@@ -1,9 +1,14 @@
 #pragma once
 // The desktop's own game service: a game-service client that keeps the player's achievement records
 // and leaderboard scores in its own SQLite file ("gameservice.db" in the data directory, or
-// `dbPath`), and draws its own achievements screen (name, progress, completed) and leaderboard
-// screen over the game. Both screens close with their button "gs.close" or the back key; the
-// achievements screen pages with "gs.prev" and "gs.next".
+// `dbPath`), and draws its own achievements and leaderboard screens over the game. Both screens
+// close with their button "gs.close" or the back key; the achievements screen pages with "gs.prev"
+// and "gs.next".
+//
+// The achievements screen shows each achievement with its own medal, its name, a line on how it is
+// earned and its progress; the leaderboard screen the best scores, or "No scores yet" and where
+// they will appear while there are none (a best score of 0 takes no row). Every text comes from the
+// string tables and follows a change of language on the next frame.
 //
 // The achievements it knows are those of GPGSIds (the closed ones hidden until completed); its one
 // leaderboard is GPGSIds::leaderboard_high_level. Progress never goes back: a report lower than the
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "core/IEscHandler.h"
+#include "core/LangManager.h"
 #include "engine/Object.h"
 #include "services/GameServiceClient.h"
 
@@ -55,8 +61,8 @@ class LocalGameService : public eng::Component, public GameServiceClient, public
   float signInSeconds = 0.5f;
   // Wins over the setting "gameservice.fail_signin" when set.
   std::optional<bool> failSignInOverride;
-  // The local player's name on the leaderboard.
-  std::string playerName = "You";
+  // The local player's name on the leaderboard; empty: "You" in the player's language.
+  std::string playerName;
 
   LocalGameService();
   ~LocalGameService() override;
@@ -106,16 +112,34 @@ class LocalGameService : public eng::Component, public GameServiceClient, public
   // A row of the achievements page on screen, as drawn.
   struct RowView {
     bool visible = false;
-    std::string name, percent;
+    std::string name, how, percent;
+    std::string icon;  // the medal's picture
     float progress = 0;
     bool completed = false;
+    bool secret = false;  // a closed achievement not yet earned: no name, no progress
   };
   RowView AchievementRowView(int row) const;
   // The leaderboard row as drawn: its score text, empty when the row is not shown.
   std::string LeaderboardRowText(int row) const;
+  struct ScoreView {
+    std::string rank, who, score, date;
+  };
+  // The leaderboard rows shown, best first.
+  std::vector<ScoreView> ScoreRowsShown() const;
+  // The leaderboard screen is up with no score to show (its empty state instead of rows).
+  bool leaderboardEmpty() const;
+  // The achievements screen's line of how many are unlocked, as drawn.
+  std::string SummaryText() const;
 
-  // Display name of an achievement by its constant's name ("achievement_so_so_award" -> "So so award").
-  static std::string DisplayName(const std::string& constantName);
+  // What an achievement (by its constant's name) is called and how it is earned, from the string
+  // tables; `number` is the count that goes into the line ("Clear {0} stages."), 0 for none.
+  struct AchievementTexts {
+    eStringIndex name, how;
+    int number = 0;
+  };
+  static AchievementTexts TextsOf(std::string_view constantName);
+  // The picture book's name of an achievement's medal ("achievement_so_so_award" -> "ach_so_so_award").
+  static std::string MedalPicture(std::string_view constantName);
 
   void OnEscFunc() override { CloseScreen(); }
 
@@ -133,9 +157,11 @@ class LocalGameService : public eng::Component, public GameServiceClient, public
     eng::GameObject* obj = nullptr;
     kit::Sprite* medal = nullptr;
     kit::Label* name = nullptr;
+    kit::Label* how = nullptr;
     kit::ProgressBar* bar = nullptr;
     kit::Label* percent = nullptr;
     eng::GameObject* done = nullptr;
+    bool secret = false;
   };
   struct ScoreRow {
     eng::GameObject* obj = nullptr;
@@ -154,6 +180,8 @@ class LocalGameService : public eng::Component, public GameServiceClient, public
   void OpenScreen(Screen screen);
   void FillAchievements();
   void FillLeaderboard();
+  // Writes the screens' fixed texts in the current language and fills the screen up again.
+  void RefreshTexts();
 
   sqlite3* m_Db = nullptr;
   std::string m_DbFile;
@@ -174,7 +202,16 @@ class LocalGameService : public eng::Component, public GameServiceClient, public
   kit::Label* m_PageText = nullptr;
   kit::Button* m_Prev = nullptr;
   kit::Button* m_Next = nullptr;
-  kit::Label* m_BoardEmpty = nullptr;
+  eng::GameObject* m_BoardEmpty = nullptr;
+  kit::Label* m_BoardEmptyTitle = nullptr;
+  kit::Label* m_BoardEmptyHow = nullptr;
+  kit::Sprite* m_BoardEmptyPicture = nullptr;
+  std::vector<kit::Label*> m_CloseTexts;
+  kit::Label* m_AchTitle = nullptr;
+  kit::Label* m_BoardTitle = nullptr;
+  kit::Label* m_BoardSub = nullptr;
+  int m_Lang = -1;  // the language the texts were written in
+  std::vector<kit::Sprite*> m_Arrows, m_Checks;
   std::vector<AchievementRow> m_AchRows;
   std::vector<ScoreRow> m_ScoreRows;
 };

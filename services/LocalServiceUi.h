@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/LangManager.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "kit/Button.h"
@@ -26,6 +27,20 @@ inline constexpr eng::Color kGem = eng::Color::Hex(0x3DDCFF);
 inline constexpr eng::Color kTrack = eng::Color::Hex(0xE4E0F5);
 inline constexpr eng::Color kSuccess = eng::Color::Hex(0x2EB67D);
 inline constexpr float kCardCorner = 24;
+
+// A text of the string table as a label shows it ("\n" in the table is a line break).
+inline std::string Text(eStringIndex id) {
+  std::string s(LangManager::GetString(id));
+  for (size_t at = s.find("\\n"); at != std::string::npos; at = s.find("\\n", at + 1)) s.replace(at, 2, "\n");
+  return s;
+}
+
+// A text of the string table with its "{0}" replaced by `n`.
+inline std::string Format(eStringIndex id, int n) {
+  std::string s = Text(id);
+  if (const size_t at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, std::to_string(n));
+  return s;
+}
 
 // An object at an interface position (local to `parent`) with one widget of type T on `layer`.
 template <class T>

@@ -29,7 +29,15 @@ constexpr int kGemPieces = 44;
 constexpr int kDay = 45;
 constexpr int kStage = static_cast<int>(eStringIndex::ResultStage);
 
-bool IsFormatId(int id) { return id == kCoinPieces || id == kGemPieces || id == kDay || id == kStage; }
+bool IsFormatId(int id) {
+  if (id == kCoinPieces || id == kGemPieces || id == kDay || id == kStage) return true;
+  // The ad cards' count-downs and the achievements' lines with their number of steps.
+  for (eStringIndex e : {eStringIndex::AdCloseIn, eStringIndex::AdRewardIn, eStringIndex::HowClearStages,
+                         eStringIndex::HowClearTimed, eStringIndex::HowSpeedUps, eStringIndex::HowPowerUps,
+                         eStringIndex::HowStopTimes, eStringIndex::HowBombs})
+    if (id == static_cast<int>(e)) return true;
+  return false;
+}
 
 // Strings the game puts on screen as they are (no line-break escape replaced).
 bool IsUsedAsIs(int id) {

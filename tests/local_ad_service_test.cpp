@@ -3,6 +3,8 @@
 // under the advertising manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ProgressBar.h"
+#include "kit/Sprite.h"
 #include "kit/UIInput.h"
 #include "services/AdsMgr.h"
 #include "services/LocalAdService.h"
@@ -37,6 +40,7 @@ class LocalAdServiceTest : public ::testing::Test {
 
   svctest::ServicesEnv env;
   eng::Scene scene;
+  svctest::ShippedTexts texts;  // after the scene: the language manager lives on it
   LocalAdService* ads = nullptr;
   std::vector<ShowResult> results;
 
@@ -118,6 +122,113 @@ TEST_F(LocalAdServiceTest, InterstitialClosesOnlyAfterThreeSeconds) {
   EXPECT_FALSE(ads->IsReady("video"));
   Wait(1.6);
   EXPECT_TRUE(ads->IsReady("video"));
+}
+
+// The texts on the card up now (and on the banner when it shows).
+std::vector<std::string> TextsShown(LocalAdService& ads) {
+  std::vector<kit::Label*> labels;
+  ads.gameObject().GetComponentsInChildren(labels);
+  std::vector<std::string> out;
+  for (const kit::Label* l : labels)
+    if (!l->text().empty()) out.push_back(l->text());
+  return out;
+}
+
+bool Shows(const std::vector<std::string>& texts, eStringIndex id) {
+  std::string want(LangManager::GetString(id));
+  for (size_t at = want.find("\\n"); at != std::string::npos; at = want.find("\\n", at)) want.replace(at, 2, "\n");
+  return std::find(texts.begin(), texts.end(), want) != texts.end();
+}
+
+// Each card that opens shows the next of the game's own promotions, with its pictures and texts,
+// whichever card it is; the card's timings stay as they were.
+TEST_F(LocalAdServiceTest, CardsShowTheHousePromotionsInTurn) {
+  using P = LocalAdService::Promotion;
+  const struct {
+    const char* placement;
+    P promotion;
+    eStringIndex title;
+    const char* art;
+  } kTurns[] = {{"video", P::Album, eStringIndex::PromoAlbumTitle, "ad.interstitial.album"},
+                {"rewardedVideo", P::Avatars, eStringIndex::PromoAvatarTitle, "ad.rewarded.avatars"},
+                {"video", P::Store, eStringIndex::PromoStoreTitle, "ad.interstitial.store"},
+                {"rewardedVideo", P::Album, eStringIndex::PromoAlbumTitle, "ad.rewarded.album"}};
+  InitAll();
+  for (const auto& turn : kTurns) {
+    SCOPED_TRACE(turn.art);
+    Wait(1.6);
+    ASSERT_TRUE(Show(turn.placement));
+    EXPECT_EQ(ads->cardPromotion(), turn.promotion);
+    EXPECT_TRUE(Shows(TextsShown(*ads), turn.title));
+    // Its pictures are on, the other promotions' off, and every picture is in the book.
+    std::vector<kit::Sprite*> sprites;
+    ads->gameObject().GetComponentsInChildren(sprites);
+    int pictures = 0;
+    for (const kit::Sprite* sp : sprites) {
+      const std::string& n = sp->gameObject().name;
+      if (n.find(".pic") == std::string::npos && n.find(".item") == std::string::npos) continue;
+      ++pictures;
+      EXPECT_EQ(n.rfind(turn.art, 0), 0u) << n << " shows on another promotion's card";
+      EXPECT_FALSE(sp->pictureName().empty()) << n;
+    }
+    EXPECT_GE(pictures, 4);
+    for (const std::string& t : TextsShown(*ads)) {
+      std::string lower = t;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(lower.find("test"), std::string::npos) << t;
+    }
+    Wait(5.1);
+    ASSERT_TRUE(Tap("ad.close"));
+    Frames(scene, 1);
+  }
+  EXPECT_EQ(results, std::vector<ShowResult>(4, ShowResult::Finished));
+}
+
+// The banner moves on to the next promotion every few seconds while it is up, one at a time.
+TEST_F(LocalAdServiceTest, BannerRotatesThroughThePromotions) {
+  using P = LocalAdService::Promotion;
+  InitAll();
+  Wait(1.6);
+  ads->ShowBanner("banner");
+  ASSERT_TRUE(ads->bannerVisible());
+  const auto shown = [&] {
+    std::vector<std::string> names;
+    for (const char* n : {"ad.banner.album", "ad.banner.avatars", "ad.banner.store"})
+      for (eng::GameObject* c : ads->bannerObject()->children())
+        if (c->name == n && c->activeSelf()) names.push_back(n);
+    return names;
+  };
+  EXPECT_EQ(ads->bannerPromotion(), P::Album);
+  EXPECT_EQ(shown(), std::vector<std::string>{"ad.banner.album"});
+  const P next[] = {P::Avatars, P::Store, P::Album};
+  for (P p : next) {
+    Wait(ads->bannerRotateSeconds * 0.9);
+    EXPECT_NE(ads->bannerPromotion(), p) << "not yet";
+    Wait(ads->bannerRotateSeconds * 0.1 + 0.05);
+    EXPECT_EQ(ads->bannerPromotion(), p);
+    EXPECT_EQ(shown().size(), 1u);
+  }
+  EXPECT_TRUE(Shows(TextsShown(*ads), eStringIndex::PromoAlbumBanner));
+}
+
+// A change of language rewrites the card up now on the next frame: nothing stays in English.
+TEST_F(LocalAdServiceTest, CardsFollowALanguageChange) {
+  InitAll();
+  Wait(1.6);
+  ads->ShowBanner("banner");
+  ASSERT_TRUE(Show("rewardedVideo"));
+  LangManager::Manager->ChangeNationCode(eNATIONCODE::RU);
+  Frames(scene, 1);
+  const std::vector<std::string> shown = TextsShown(*ads);
+  EXPECT_TRUE(Shows(shown, eStringIndex::AdRewardedTitle));
+  EXPECT_TRUE(Shows(shown, eStringIndex::AdSkip));
+  for (const std::string& t : shown) EXPECT_TRUE(svctest::ReadsAsRussian(t)) << t;
+  Tap("ad.close");
+  Wait(1.6);
+  ASSERT_TRUE(Show("video"));
+  EXPECT_EQ(ads->interstitialCloseLabel()->text(), "Закрыть через 3");
+  for (const std::string& t : TextsShown(*ads)) EXPECT_TRUE(svctest::ReadsAsRussian(t)) << t;
+  LangManager::Manager->ChangeNationCode(eNATIONCODE::EN);
 }
 
 struct RewardedCase {

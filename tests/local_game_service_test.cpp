@@ -26,6 +26,15 @@
 #include "services/LocalGameService.h"
 #include "services_test_support.h"
 
+#include <set>
+
+#include "art/Pictures.h"
+#include "art/ServicePictures.h"
+#include "core/LangManager.h"
+#include "engine/Resources.h"
+#include "kit/Label.h"
+#include "kit/PictureBook.h"
+
 namespace {
 
 using svctest::Frames;
@@ -40,6 +49,7 @@ class LocalGameServiceTest : public ::testing::Test {
 
   svctest::ServicesEnv env;
   eng::Scene scene;
+  svctest::ShippedTexts texts;  // after the scene: the language manager lives on it
   LocalGameService* gs = nullptr;
   eng::LogCapture log;
 
@@ -301,59 +311,111 @@ TEST_F(LocalGameServiceTest, DebugLogNamesTheAchievementNotTheSettings) {
   for (const auto& l : log.Lines()) EXPECT_EQ(l.text.find("testkeyabc"), std::string::npos);
 }
 
-TEST_F(LocalGameServiceTest, DisplayNames) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"achievement_so_so_award", "So so award"},
-      {"achievement_its_okay_if_you_fail", "It's okay if you fail"},
-      {"achievement_im_time_traveler_2", "I'm time traveler 2"},
-      {"achievement_a_master_of_using_bomb__items", "A master of using bomb items"},
-      {"leaderboard_high_level", "High level"},
-      {"", ""},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(LocalGameService::DisplayName(in), out) << in;
+// Every achievement the game raises has a name, a line on how it is earned (with its number of
+// steps where it has them) and a medal of its own; the closed ones share the secret texts.
+TEST_F(LocalGameServiceTest, EveryAchievementHasItsTextsAndMedal) {
+  std::set<int> names;
+  std::set<std::string> medals;
+  for (const GPGSIds::Entry& e : GPGSIds::All()) {
+    if (e.kind == GPGSIds::eKind::Leaderboard) continue;
+    SCOPED_TRACE(e.name);
+    const LocalGameService::AchievementTexts t = LocalGameService::TextsOf(e.name);
+    const bool closed = std::string_view(e.name).find("closed") != std::string_view::npos;
+    if (closed) {
+      EXPECT_EQ(t.name, eStringIndex::GsSecretName);
+    } else {
+      EXPECT_NE(t.name, eStringIndex::GsSecretName);
+      EXPECT_TRUE(names.insert(static_cast<int>(t.name)).second) << "name shared";
+      EXPECT_FALSE(LangManager::GetString(t.name).empty());
+      EXPECT_FALSE(LangManager::GetString(t.how).empty());
+    }
+    EXPECT_EQ(t.number, e.kind == GPGSIds::eKind::Steps ? e.steps : 0);
+    const std::string medal = LocalGameService::MedalPicture(e.name);
+    EXPECT_GE(kit::FindPicture(medal), 0) << medal << " not in the picture book";
+    EXPECT_TRUE(medals.insert(medal).second);
+  }
+  EXPECT_EQ(medals.size(), 35u);
 }
 
 // ---- screens ----
 
-TEST_F(LocalGameServiceTest, AchievementsScreenShowsNameProgressAndCompletion) {
+TEST_F(LocalGameServiceTest, AchievementsScreenShowsNameHowProgressAndCompletion) {
   SignIn();
   ASSERT_TRUE(Report(GPGSIds::achievement_first_collection, 100));
   ASSERT_TRUE(Report(GPGSIds::achievement_find_master, 40));
   gs->ShowAchievementsUI();
   ASSERT_EQ(gs->showing(), LocalGameService::Screen::Achievements);
   EXPECT_EQ(gs->pageCount(), 5);
+  EXPECT_EQ(gs->SummaryText(), "Unlocked  1 / 35");
   const auto first = gs->AchievementRowView(0);
   EXPECT_TRUE(first.visible);
-  EXPECT_EQ(first.name, "First collection");
+  EXPECT_EQ(first.name, "First Find");
+  EXPECT_EQ(first.how, "Win your first collectible.");
+  EXPECT_EQ(first.icon, "ach_first_collection");
   EXPECT_TRUE(first.completed);
   EXPECT_EQ(first.percent, "100%");
   EXPECT_FLOAT_EQ(first.progress, 1);
   const auto second = gs->AchievementRowView(1);
-  EXPECT_EQ(second.name, "Master of collecting");
+  EXPECT_EQ(second.name, "Master Collector");
   EXPECT_FALSE(second.completed);
   EXPECT_EQ(second.percent, "0%");
 
   ASSERT_TRUE(Tap("gs.next"));
   EXPECT_EQ(gs->page(), 1);
-  EXPECT_EQ(gs->AchievementRowView(0).name, "Find champions");
+  EXPECT_EQ(gs->AchievementRowView(0).name, "Champion Finder");
+  EXPECT_EQ(gs->AchievementRowView(0).how, "Clear 50 stages.");
   // find_master is the 7th achievement: last row of the first page.
   ASSERT_TRUE(Tap("gs.prev"));
-  EXPECT_EQ(gs->AchievementRowView(6).name, "Find master");
-  EXPECT_EQ(gs->AchievementRowView(6).percent, "40%");
-  EXPECT_NEAR(gs->AchievementRowView(6).progress, 0.4f, 1e-6);
+  const auto finder = gs->AchievementRowView(6);
+  EXPECT_EQ(finder.name, "Finder");
+  EXPECT_EQ(finder.how, "Clear 10 stages.");
+  EXPECT_EQ(finder.percent, "40%");
+  EXPECT_NEAR(finder.progress, 0.4f, 1e-6);
   EXPECT_FALSE(Tap("gs.prev")) << "no page before the first";
 
   for (int i = 0; i < 10; ++i) Tap("gs.next");
   EXPECT_EQ(gs->page(), 4);
-  // The last page ends with the five closed achievements, hidden.
-  EXPECT_EQ(gs->AchievementRowView(0).name, "A lord of using bomb items");
+  // The last page ends with the five closed achievements, secret: their lock medals and no progress.
+  EXPECT_EQ(gs->AchievementRowView(0).name, "Bomb Lord");
   for (int row = 2; row < LocalGameService::RowsPerPage; ++row) {
-    EXPECT_EQ(gs->AchievementRowView(row).name, "Hidden achievement") << row;
-    EXPECT_EQ(gs->AchievementRowView(row).percent, "?") << row;
+    const auto v = gs->AchievementRowView(row);
+    EXPECT_TRUE(v.secret) << row;
+    EXPECT_EQ(v.name, "Secret achievement") << row;
+    EXPECT_EQ(v.how, "Keep playing to find it.") << row;
+    EXPECT_EQ(v.percent, "") << row;
+    EXPECT_EQ(v.icon, "ach_its_a_closed_achievement_" + std::to_string(row - 1)) << row;
   }
 
   ASSERT_TRUE(Tap("gs.close"));
   EXPECT_EQ(gs->showing(), LocalGameService::Screen::None);
+}
+
+// The screen up follows a change of language on the next frame, its fixed texts and its rows.
+TEST_F(LocalGameServiceTest, ScreensFollowALanguageChange) {
+  SignIn();
+  gs->ShowAchievementsUI();
+  ASSERT_EQ(gs->AchievementRowView(0).name, "First Find");
+  LangManager::Manager->ChangeNationCode(eNATIONCODE::RU);
+  Frames(scene, 1);
+  EXPECT_EQ(gs->AchievementRowView(0).name, LangManager::GetString(eStringIndex::AchFirstCollection));
+  EXPECT_NE(gs->AchievementRowView(0).name, "First Find");
+  EXPECT_EQ(gs->SummaryText().rfind(std::string(LangManager::GetString(eStringIndex::GsUnlocked)), 0), 0u);
+  gs->ShowLeaderboardUI();
+  std::vector<kit::Label*> labels;
+  gs->gameObject().GetComponentsInChildren(labels);
+  std::set<std::string> shown;
+  for (const kit::Label* l : labels) shown.insert(l->text());
+  for (eStringIndex id : {eStringIndex::GsLeaderboard, eStringIndex::GsNoScores, eStringIndex::Close})
+    EXPECT_TRUE(shown.count(std::string(LangManager::GetString(id)))) << LangManager::GetString(id);
+  // Nothing on either screen stays in English.
+  for (const kit::Label* l : labels) EXPECT_TRUE(svctest::ReadsAsRussian(l->text())) << l->gameObject().name << " " << l->text();
+  gs->ShowAchievementsUI();
+  for (int page = 0; page < gs->pageCount(); ++page, gs->NextPage()) {
+    labels.clear();
+    gs->gameObject().GetComponentsInChildren(labels);
+    for (const kit::Label* l : labels) EXPECT_TRUE(svctest::ReadsAsRussian(l->text())) << l->gameObject().name << " " << l->text();
+  }
+  LangManager::Manager->ChangeNationCode(eNATIONCODE::EN);
 }
 
 TEST_F(LocalGameServiceTest, ScreensBlockTheGameAndCloseWithTheBackKey) {
@@ -376,11 +438,23 @@ TEST_F(LocalGameServiceTest, ScreensBlockTheGameAndCloseWithTheBackKey) {
 
 TEST_F(LocalGameServiceTest, LeaderboardScreenListsTheBestScores) {
   SignIn();
+  // A best score of 0 is stored but takes no place on the board.
+  ASSERT_TRUE(Score(GPGSIds::leaderboard_high_level, 0));
   gs->ShowLeaderboardUI();
-  EXPECT_EQ(gs->LeaderboardRowText(0), "") << "no scores yet";
+  // No scores yet: the empty state and not a single row (no row of 0).
+  EXPECT_TRUE(gs->leaderboardEmpty());
+  EXPECT_TRUE(gs->ScoreRowsShown().empty());
+  EXPECT_EQ(gs->LeaderboardRowText(0), "");
   gs->CloseScreen();
+  EXPECT_FALSE(gs->leaderboardEmpty()) << "only while the screen is up";
   for (int64_t s = 1; s <= 12; ++s) Score(GPGSIds::leaderboard_high_level, s * 1000);
   gs->ShowLeaderboardUI();
+  EXPECT_FALSE(gs->leaderboardEmpty());
+  const auto rows = gs->ScoreRowsShown();
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0].rank, "1");
+  EXPECT_EQ(rows[0].who, "You");
+  EXPECT_EQ(rows[0].score, "12,000");
   EXPECT_EQ(gs->LeaderboardRowText(0), "12,000");
   EXPECT_EQ(gs->LeaderboardRowText(9), "3,000");
   EXPECT_EQ(gs->LeaderboardRowText(10), "");

@@ -14,6 +14,7 @@
 
 #include "daily_test_support.h"
 #include "app/MainScene.h"
+#include "art/ServicePictures.h"
 #include "core/GlobalTextScript.h"
 #include "core/LangManager.h"
 #include "core/ManagerStartups.h"
@@ -417,7 +418,10 @@ TEST_F(MainSceneTest, EveryPictureInTheBookIsShownBySomething) {
     }
   // The local ad service registers the play arrow of its own cards when it first starts (an
   // earlier test in the same process may have started one); its cards are not the main scene's.
-  const std::set<std::string> drawnByServices = {"ad_play"};
+  // The game-service screens' medals and pager arrows are taken when those screens open (their own
+  // tests check that every achievement's medal is in the book and on its row).
+  std::set<std::string> drawnByServices = {"ad_play"};
+  for (std::string_view n : ringsip::ServicePictureNames()) drawnByServices.insert(std::string(n));
   std::vector<std::string> unseen;
   for (int pic = 0; pic < kit::PictureCount(); ++pic) {
     const std::string name = kit::PictureName(pic);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "art/Pictures.h"
+#include "art/ServicePictures.h"
 #include "engine/Draw.h"
 #include "kit/PictureBook.h"
 #include "kit/PicturePen.h"
@@ -172,6 +173,27 @@ TEST_F(PicturesTest, TheHundredCollectiblesArePairwiseDistinct) {
     EXPECT_NE(s, locked) << id;
   }
   EXPECT_EQ(seen.size(), 100u);
+}
+
+// The game-service screens' medals: one per achievement, no two alike, each greyed out by a grey
+// tint like every picture that multiplies by it.
+TEST_F(PicturesTest, TheAchievementMedalsArePairwiseDistinctAndTakeTheTint) {
+  ringsip::RegisterServicePictures();
+  std::set<std::string> seen;
+  int medals = 0;
+  for (std::string_view name : ringsip::ServicePictureNames()) {
+    SCOPED_TRACE(std::string(name));
+    ASSERT_GE(Pic(name), 0);
+    const std::vector<std::string> plain = Stream(Pic(name), Color::White());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(seen.insert(Joined(plain)).second) << "looks like an earlier one";
+    EXPECT_NE(Joined(Stream(Pic(name), Color(0.5f, 0.5f, 0.5f, 1))), Joined(plain));
+    if (name.rfind("ach_", 0) == 0) ++medals;
+  }
+  EXPECT_EQ(medals, 35);
+  const int before = kit::PictureCount();
+  ringsip::RegisterServicePictures();
+  EXPECT_EQ(kit::PictureCount(), before) << "registering again adds nothing";
 }
 
 TEST_F(PicturesTest, AnAvatarsOneFillRegionAloneFollowsTheTint) {

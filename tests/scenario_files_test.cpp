@@ -171,6 +171,47 @@ TEST(ScenarioFiles, LangChoosesTheTextsOfTheRunWithoutSavingTheChoice) {
   EXPECT_EQ(after.Dumps().at(0)["lang"]["code"], "EN");
 }
 
+// The game service's screens as a script sees them: the empty leaderboard (no row of 0), the row a
+// cleared stage sets, and the achievements with their names, how they are earned and their medals,
+// in the language of the run.
+TEST(ScenarioFiles, ServiceScreensShowTheirRowsAndTheEmptyState) {
+  const struct {
+    const char* lang;
+    const char* youName;
+    const char* firstName;
+    const char* summaryStart;
+  } cases[] = {{"en", "You", "First Find", "Unlocked"}, {"ru", "Вы", "Первая находка", "Получено"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const Outcome r = RunScript("service_screens", std::string("--lang ") + c.lang);
+    ASSERT_EQ(r.code, 0);
+    const std::vector<json> d = r.Dumps();
+    ASSERT_EQ(d.size(), 4u);
+    const json& empty = d[0]["gameservice"];
+    EXPECT_EQ(empty["screen"], "leaderboard");
+    EXPECT_EQ(empty["empty"], true);
+    EXPECT_TRUE(empty["rows"].empty());
+    const json& board = d[1]["gameservice"];
+    EXPECT_EQ(board["empty"], false);
+    ASSERT_EQ(board["rows"].size(), 1u);
+    EXPECT_EQ(board["rows"][0]["rank"], "1");
+    EXPECT_EQ(board["rows"][0]["who"], c.youName);
+    // The best score the second result reported: the first stage's.
+    EXPECT_EQ(board["rows"][0]["score"], "30");
+    const json& ach = d[2]["gameservice"];
+    EXPECT_EQ(ach["screen"], "achievements");
+    EXPECT_EQ(ach["page"], 1);
+    EXPECT_EQ(ach["pages"], 5);
+    EXPECT_EQ(ach["summary"].get<std::string>().rfind(c.summaryStart, 0), 0u) << ach["summary"];
+    ASSERT_EQ(ach["rows"].size(), 7u);
+    EXPECT_EQ(ach["rows"][0]["name"], c.firstName);
+    EXPECT_EQ(ach["rows"][0]["icon"], "ach_first_collection");
+    EXPECT_EQ(ach["rows"][0]["completed"], true) << "the first stages win a collectible";
+    for (const json& row : ach["rows"]) EXPECT_FALSE(row["how"].get<std::string>().empty()) << row;
+    EXPECT_EQ(d[3]["gameservice"]["page"], 2);
+  }
+}
+
 TEST(ScenarioFiles, AnUnknownLanguageCodeIsRefused) {
   for (const char* bad : {"XX", "GB", "deu"}) {
     const Outcome r = RunScript("options_card", std::string("--lang ") + bad);
@@ -191,6 +232,9 @@ TEST(ScenarioFiles, AWatchedRewardedVideoPaysOnceAndASkippedOneNothing) {
   EXPECT_EQ(d[0]["ads"]["canClose"], true);
   EXPECT_EQ(d[0]["ads"]["paused"], true);
   EXPECT_EQ(d[0]["profile"]["gems"], 4);
+  // The cards show the game's own promotions in turn: the album first, then the avatars.
+  EXPECT_EQ(d[0]["ads"]["promotion"], "album");
+  EXPECT_EQ(d[1]["ads"]["promotion"], "avatars");
   // The offer is gone as soon as it is taken; the bar fills while the video plays.
   const json& watching = d[1];
   EXPECT_EQ(watching["phase"], "clear");

@@ -7,13 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "art/Pictures.h"
+#include "art/ServicePictures.h"
 #include "core/GPGSIds.h"
+#include "core/LangManager.h"
 #include "core/UserInfo.h"
 #include "core_test_support.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Paths.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine_temp_dir.h"
 #include "kit/Label.h"
@@ -33,6 +37,41 @@ inline constexpr const char* kSettings = R"({
     "leaderboard_high_level": "CgkTest_board"
   }}
 })";
+
+// The shipped string tables, in English unless changed, and the game's pictures in the book, for
+// the screens the local services draw.
+class ShippedTexts {
+ public:
+  ShippedTexts() : savedRoot_(eng::Resources::Root()) {
+    eng::Resources::SetRoot(RINGSIP_SOURCE_ASSETS);
+    LangManager::RunNationCode = eNATIONCODE::EN;
+    LangManager::Init();
+    ringsip::RegisterGamePictures();
+    ringsip::RegisterServicePictures();
+  }
+  ~ShippedTexts() {
+    LangManager::RunNationCode.reset();
+    LangManager::ResetForTests();
+    eng::Resources::SetRoot(savedRoot_);
+  }
+  ShippedTexts(const ShippedTexts&) = delete;
+  ShippedTexts& operator=(const ShippedTexts&) = delete;
+
+ private:
+  std::string savedRoot_;
+};
+
+// Whether a text on screen reads as Russian: it has a Cyrillic letter, or no letter at all
+// (a number, a count-down's digits).
+inline bool ReadsAsRussian(const std::string& text) {
+  bool latin = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c == 0xD0 || c == 0xD1) && i + 1 < text.size()) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) latin = true;
+  }
+  return !latin;
+}
 
 inline void ForgetServiceManagers() {
   AdsMgr::ResetForTests();

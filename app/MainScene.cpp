@@ -214,17 +214,17 @@ void AddPrizeRibbon(Ui& ui, eng::Scene& scene, MainScene& m) {
   auto* follow = root->AddComponent<FollowWorld>();
   follow->target = m.field.itemBox;
   follow->camera = m.worldCamera;
-  follow->offset = {-112, 6};  // beside the box, clear of the play disc and its gem ticket
+  follow->offset = {-138, 6};  // beside the box, clear of the play disc and its gem ticket
   GameObject* ribbon = ui.Node("Ribbon", root, {0, 0});
-  kit::Sprite* band = ui.Pill("Band", ribbon, {0, 0}, {148, 30}, ui::kDanger);
+  kit::Sprite* band = ui.Pill("Band", ribbon, {0, 0}, {200, 30}, ui::kDanger);
   band->cornerRadius = 8;
   band->outline = Color(1, 1, 1, 0.85f);
   band->outlineWidth = 2;
   band->shadowColor = Color::Hex(0x0B0820, 0.35f);
   band->shadowOffset = {0, 3};
-  ui.Text("Caption", ribbon, {-8, 1}, eStringIndex::RewardBoxCaption, ui::kCaptionSize - 2, Color::White(), 116);
+  ui.Text("Caption", ribbon, {-8, 1}, eStringIndex::RewardBoxCaption, ui::kCaptionSize - 2, Color::White(), 164);
   // The tag points at the box.
-  ui.Picture("Point", ribbon, {64, 0}, 16, "ui_play", Color::White());
+  ui.Picture("Point", ribbon, {90, 0}, 16, "ui_play", Color::White());
   follow->content = ribbon;
 }
 
@@ -422,7 +422,7 @@ void AddBestLine(Ui& ui, GameObject* card, MainScene& m, float y) {
   lit->shadowOffset = {0, 0};
   GameObject* mark = &lit->gameObject();
   ui.Picture("Sparkle", mark, {-176, -2}, 30, "ui_sparkle", Color::White());
-  ui.Text("Label", mark, {-62, 0}, eStringIndex::ResultNewBest, 24, ui::kPrimaryText, 200);
+  ui.Text("Label", mark, {-50, 0}, eStringIndex::ResultNewBest, 24, ui::kPrimaryText, 200);
   AddSparks(ui, mark, Color::Hex(0xFFB627, 0.95f), 18, 200);
   mark->SetActive(false);
   result->NewBestMark = mark;
@@ -450,9 +450,9 @@ void AddResultButtons(Ui& ui, GameObject* card, MainScene& m, float y) {
   ui.Picture("Gem", &reward->gameObject(), {-28, 0}, 36, "gem");
   m.resultVideoGems = ui.Number("Gems", &reward->gameObject(), {18, 1}, 30, ui::kInk, "0");
 
-  m.resultNext = ui.Button("Next", "result.next", card, {0, y}, {232, 88}, ui::kPrimary);
-  ui.Text("Label", &m.resultNext->gameObject(), {-46, 0}, eStringIndex::Go, ui::kButtonSize, ui::kPrimaryText, 116);
-  ui.GemPrice("Price", &m.resultNext->gameObject(), {62, 0}, PanelResult::NextStagePrice);
+  m.resultNext = ui.Button("Next", "result.next", card, {0, y}, {248, 88}, ui::kPrimary);
+  ui.Text("Label", &m.resultNext->gameObject(), {-52, 0}, eStringIndex::Go, ui::kButtonSize, ui::kPrimaryText, 128);
+  ui.GemPrice("Price", &m.resultNext->gameObject(), {70, 0}, PanelResult::NextStagePrice);
 
   for (kit::Button* b : {m.resultHome, m.resultVideo, m.resultNext}) {
     // The slide of the row closing up, made here so that none is made during play.
@@ -688,8 +688,8 @@ void AddPopup(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.popupCloseBeside = ui.Button("Close", "popup.close", row, {-152, 0}, {152, 80}, ui::kGhost);
   ui.Text("Label", &m.popupCloseBeside->gameObject(), {0, 0}, eStringIndex::Ok, 30, ui::kInk, 130);
   m.popupStore = ui.Button("Store", "popup.store", row, {84, 0}, {288, 80}, ui::kPrimary);
-  ui.Picture("Gem", &m.popupStore->gameObject(), {-108, 0}, 42, "gem");
-  ui.Text("Label", &m.popupStore->gameObject(), {22, 0}, eStringIndex::GetGems, 28, ui::kPrimaryText, 210);
+  ui.Picture("Gem", &m.popupStore->gameObject(), {-118, 0}, 36, "gem");
+  ui.Text("Label", &m.popupStore->gameObject(), {26, 0}, eStringIndex::GetGems, 28, ui::kPrimaryText, 220);
   row->SetActive(false);
   m.popup->BtnCloseBeside = m.popupCloseBeside;
   m.popup->BtnStore = m.popupStore;

@@ -169,11 +169,11 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     kit::Sprite* watch = ui.Pill("Watch", ready, {170, -18}, {176, 56}, ui::kPrimary);
     watch->shadowColor = Color::Hex(0x0B0820, 0.25f);
     watch->shadowOffset = {0, 4};
-    ui.Picture("Icon", &watch->gameObject(), {-62, 0}, 30, "ui_play", ui::kPrimaryText);
-    ui.Text("Label", &watch->gameObject(), {16, 0}, eStringIndex::View, 26, ui::kPrimaryText, 116);
+    ui.Picture("Icon", &watch->gameObject(), {-66, 0}, 30, "ui_play", ui::kPrimaryText);
+    ui.Text("Label", &watch->gameObject(), {20, 0}, eStringIndex::View, 26, ui::kPrimaryText, 112);
     kit::Sprite* off = ui.Pill("Watch", waiting, {170, -18}, {176, 56}, Color::Hex(0xCFCBE3));
-    ui.Picture("Icon", &off->gameObject(), {-62, 0}, 30, "ui_play", Color::Hex(0xFFFFFF, 0.8f));
-    ui.Text("Label", &off->gameObject(), {16, 0}, eStringIndex::View, 26, Color::Hex(0xFFFFFF, 0.9f), 116);
+    ui.Picture("Icon", &off->gameObject(), {-66, 0}, 30, "ui_play", Color::Hex(0xFFFFFF, 0.8f));
+    ui.Text("Label", &off->gameObject(), {20, 0}, eStringIndex::View, 26, Color::Hex(0xFFFFFF, 0.9f), 112);
     // The wait: "10:00" that a video starts while ready, the time left while waiting.
     ui.Picture("Clock", ready, {100, 30}, 24, "ui_hourglass", ui::kInkSoft);
     ui.Picture("Clock", waiting, {100, 30}, 24, "ui_hourglass", ui::kSecondary);

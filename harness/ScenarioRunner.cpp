@@ -73,9 +73,9 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kSoundNames = {
+constexpr std::array<std::string_view, 16> kSoundNames = {
     "click",   "cash_buy",  "failed",     "item_buy",   "jackpot",    "levelclear", "lineclear",
-    "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get"};
+    "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get", "press", "contact", "count"};
 
 constexpr std::array<const char*, 4> kPhaseNames = {"title", "game", "fail", "clear"};
 constexpr size_t kPanels = 22;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "flow/PanelGame.h"
 #include "flow/SceneMain.h"
 #include "kit/Button.h"
+#include "kit/FeelReport.h"
 #include "kit/Label.h"
 #include "kit/ProgressBar.h"
 #include "kit/RollObjectPie.h"
@@ -309,6 +311,38 @@ void ScenarioRunner::OnSound(const eng::AudioSource& source, void* self) {
   r->Write({{"type", "sound"}, {"name", std::string(SoundName(index))}});
 }
 
+// The moments of the game's feel, one line each with the fields that tell it.
+void ScenarioRunner::OnFeel(const kit::FeelEvent& e, void* self) {
+  auto* r = static_cast<ScenarioRunner*>(self);
+  json j = {{"type", "feel"}, {"name", std::string(e.name)}};
+  if (e.name == "press") {
+    j["frame"] = e.frame;
+    j["tip"] = Round3(e.value);
+    j["rim"] = Round3(e.value2);
+  } else if (e.name == "contact") {
+    j["what"] = std::string(e.kind);
+    if (e.kind == "arc") {
+      j["line"] = e.line;
+      j["arc"] = e.index;
+    }
+  } else if (e.name == "ring") {
+    j["line"] = e.line;
+    j["next"] = e.index;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(e.color));
+    j["color"] = hex;
+  } else {  // a reward's flight starts or ends
+    j["kind"] = std::string(e.kind);
+    if (e.name == "flight") {
+      j["amount"] = e.amount;
+      j["icons"] = e.icons;
+    }
+    j["counter"] = e.counter;
+    j["wallet"] = e.wallet;
+  }
+  r->Write(std::move(j));
+}
+
 void ScenarioRunner::ListenToLog() {
   if (m_logSink) return;
   m_logSink = eng::Log::AddSink([this](eng::LogLevel level, std::string_view text) {
@@ -320,6 +354,7 @@ void ScenarioRunner::Subscribe() {
   m_watched->previousAnalytics =
       CustomAnalytics::UseService(std::make_shared<RunnerAnalytics>([this](json j) { Write(std::move(j)); }));
   eng::AudioSource::SetPlayListener(&ScenarioRunner::OnSound, this);
+  kit::SetFeelListener(&ScenarioRunner::OnFeel, this);
   // Before the conductor subscribes at its start, so that each notification is reported before
   // what the conductor does about it.
   auto notify = [this](const char* name) { return [this, name] { Write({{"type", "notify"}, {"name", name}}); }; };
@@ -333,6 +368,7 @@ void ScenarioRunner::Unsubscribe() {
   Player::NotifyStageClear.RemoveAll(this);
   PanelGame::NotifyTimeOver.RemoveAll(this);
   eng::AudioSource::SetPlayListener(nullptr, nullptr);
+  kit::SetFeelListener(nullptr, nullptr);
   if (m_watched->previousAnalytics) {
     CustomAnalytics::UseService(std::move(m_watched->previousAnalytics));
     m_watched->previousAnalytics.reset();

@@ -103,7 +103,8 @@ void FieldFeel::LateUpdate() {
   const auto status = player_->Status();
   const int now = static_cast<int>(status);
   const bool playing = status == Player::eStatus::play;
-  if (playing && player_->BtnPressed && !wasPressed_) AnswerPress();
+  if (playing && player_->BtnPressed && !wasPressed_ && released_ >= kPressRest) AnswerPress();
+  released_ = player_->BtnPressed ? 0 : released_ + dt;
   if (wasStatus_ == static_cast<int>(Player::eStatus::play) && status == Player::eStatus::fail && player_->FailContact)
     MarkContact();
   // A ring finished: the ring line moved down during play, or the last ring made the clear.

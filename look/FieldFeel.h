@@ -9,7 +9,9 @@
 //     back into the avatar (a time-out, with nothing touched, marks nothing);
 //   - a finished ring is celebrated: sparks burst along it, the next ring's colour sweeps round
 //     it from the straw, and the avatar glows in the two colours instead of greying.
-// Everything it draws is its own fixed state: nothing is made during play.
+// Everything it draws is its own fixed state: nothing is made during play. A press that follows a
+// release of less than kPressRest (a finger fluttering on the button, as the auto-player holds a
+// ring's arc at bay) goes on with the answer already given rather than ticking again.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -37,6 +39,7 @@ class StrawLook;
 // From this length on the drawn tip is the line's true tip: the nearest pickup lies beyond it
 // (radius 4 less its own 0.45), so whatever the straw touches, it touches where it is seen.
 inline constexpr float kStrawTrueFrom = 3.5f;
+inline constexpr float kPressRest = 0.1f;  // seconds
 
 // Where the straw's tip is drawn for a line of `length` from an avatar of rim `rim`: at the rim
 // as soon as the line is out, the true tip from kStrawTrueFrom on, and in between evenly from one
@@ -83,6 +86,7 @@ class FieldFeel : public eng::Renderer {
   int wasStatus_ = 0;
   int wasLine_ = -1;
   float lastTip_ = 0;
+  float released_ = 1e9f;  // seconds since the press was last let go
 
   int64_t pressFrame_ = -1;
   float tip_ = 0, rim_ = 0;

@@ -49,7 +49,12 @@
 #include "stage/RollObject.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
+#include "look/FieldFeel.h"
+#include "look/PlayFieldLook.h"
+#include "stage/MineObject.h"
 #include "ui/AvatarItem.h"
+#include "ui/GiftBoxCall.h"
+#include "ui/RewardFlights.h"
 #include "ui/CollectItem.h"
 #include "kit/Toggle.h"
 #include "ui/PanelAvatar.h"
@@ -184,6 +189,37 @@ std::array<bool, kPanels> PanelsShown(const MainScene& g, const LocalAdService* 
           g.giftBox && g.giftBox->NoticeWnd && g.giftBox->NoticeWnd->activeInHierarchy(),
           Shown(g.refs.JackpotPanel),
           Shown(g.refs.RatingPanel)};
+}
+
+// The field's answers and the rewards on their way to the header, as they stand now.
+json FeelJson(const MainScene& g) {
+  json f = json::object();
+  if (const FieldFeel* feel = g.scene ? g.scene->FindObjectOfType<FieldFeel>() : nullptr) {
+    f["pressFrame"] = feel->pressFrame();
+    f["tip"] = Round3(feel->drawnTip());
+    f["rim"] = Round3(feel->rim());
+    f["shake"] = Round3(feel->shake());
+    f["snapping"] = feel->snapping();
+    f["celebrating"] = feel->celebrating();
+    f["sweep"] = feel->sweepLine();
+  }
+  if (const Player* p = g.field.player; p && p->Avata)
+    if (const auto* look = p->Avata->gameObject().GetComponent<AvatarLook>()) {
+      f["squash"] = Round3(look->squash());
+      f["glow"] = Round3(look->celebrateWeight());
+    }
+  json flashes = json::array();
+  for (size_t k = 0; k < g.field.arcs.size(); ++k)
+    for (size_t a = 0; a < g.field.arcs[k].size(); ++a)
+      if (const auto* look = g.field.arcs[k][a] ? g.field.arcs[k][a]->gameObject().GetComponent<ArcLook>() : nullptr;
+          look && look->flashLeft() > 0)
+        flashes.push_back({{"line", k}, {"arc", a}, {"left", Round3(look->flashLeft())}});
+  f["flashes"] = flashes;
+  if (const RewardFlights* fl = g.refs.CommonPanel ? g.refs.CommonPanel->Flights : nullptr)
+    f["flights"] = {{"icons", fl->iconsInFlight()},
+                    {"coins", fl->shown(RewardFlights::Coins)},
+                    {"gems", fl->shown(RewardFlights::Gems)}};
+  return f;
 }
 
 }  // namespace
@@ -651,6 +687,7 @@ json ScenarioRunner::Snapshot() const {
       if (e->bOpen) open.push_back(e->ID);
     j["collection"] = {{"count", LabelText(col->lblCount)}, {"open", open}};
   }
+  j["feel"] = FeelJson(g);
   j["daily"] = {{"first", eng::Prefs::HasKey(PanelDaily::FirstKey)},
                 {"today", eng::Prefs::GetInt(PanelDaily::TodayKey, 0)},
                 {"dayCount", eng::Prefs::GetInt(PanelDaily::DayCountKey, 0)},
@@ -658,6 +695,7 @@ json ScenarioRunner::Snapshot() const {
   if (const RandomGiftBox* box = g.giftBox) {
     json gift = {{"state", GiftBoxState(*box)}, {"time", Round3(box->m_UpdateTime)}};
     if (box->m_bClick) gift["reward"] = box->RewardedType;
+    if (const auto* call = box->gameObject().GetComponent<GiftBoxCall>()) gift["hop"] = Round3(call->lift());
     j["gift"] = gift;
   }
   if (const PanelJackpot* jp = g.refs.JackpotPanel)

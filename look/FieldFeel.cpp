@@ -118,11 +118,15 @@ void FieldFeel::LateUpdate() {
   DrawStraw();
 
   if (camera_) {
+    // The view is put back once when this shake ends; a shake of the device's (a failure's
+    // vibration on a screen without one) is left to the device.
     if (shakeT_ >= 0) {
       const float a = shake();
       camera_->shake = {a * std::sin(2 * eng::kPi * 31.0f * shakeT_), a * 0.7f * std::cos(2 * eng::kPi * 23.0f * shakeT_)};
-    } else if (camera_->shake.x != 0 || camera_->shake.y != 0) {
+      shaking_ = true;
+    } else if (shaking_) {
       camera_->shake = {};
+      shaking_ = false;
     }
   }
   wasPressed_ = player_->BtnPressed;

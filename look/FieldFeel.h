@@ -92,6 +92,7 @@ class FieldFeel : public eng::Renderer {
   float tip_ = 0, rim_ = 0;
 
   float shakeT_ = -1;
+  bool shaking_ = false;  // the view is shaken by this
   float snapT_ = -1, snapFrom_ = 0, snapRim_ = 0;
   eng::Affine2 snapAt_{};
 

@@ -53,6 +53,8 @@ void RewardFlights::From(const eng::GameObject* at) {
 void RewardFlights::ResetSource() { g_fromFrame = -1; }
 
 void RewardFlights::Awake() {
+  // A source told to another scene (or to a header without flights) is not this one's.
+  ResetSource();
   m_flights.assign(Icons.size(), Flight{});
   for (kit::Sprite* icon : Icons)
     if (icon) icon->gameObject().SetActive(false);

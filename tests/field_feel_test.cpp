@@ -172,6 +172,23 @@ TEST_F(FieldFeelTest, AFailingContactMarksTheTouchedArcOnly) {
   EXPECT_EQ(game_->worldCamera->shake.y, 0);
 }
 
+TEST_F(FieldFeelTest, AnEnemyPickupShakesTheViewAndSnapsTheStrawButLightsNoArc) {
+  // Pickups turning round the avatar, one of them a mine, and an arc far from the straw's way.
+  StartPlay({"0,0,,3,8C9EFF,2EE6C5,FF9F43,1,1_0L0D0S270A,,,4"});
+  for (int i = 0; i < 40 && player().Status() == Player::eStatus::play; ++i) {
+    eng::Input::KeyDown(eng::KeyCode::Space);
+    for (int f = 0; f < 36 && player().Status() == Player::eStatus::play; ++f) Frame();
+    eng::Input::KeyUp(eng::KeyCode::Space);
+    for (int f = 0; f < 18 && player().Status() == Player::eStatus::play; ++f) Frame();
+  }
+  ASSERT_EQ(player().Status(), Player::eStatus::fail);
+  ASSERT_NE(player().FailContact, nullptr);
+  EXPECT_EQ(player().FailContact->tag, "item") << "the mine, not an arc";
+  EXPECT_EQ(arcLook(0, 0).flashLeft(), 0);
+  EXPECT_GT(feel().shake(), 5);
+  EXPECT_TRUE(feel().snapping());
+}
+
 TEST_F(FieldFeelTest, ATimeOutMarksNoContact) {
   StartPlay({"0,1,,1,8C9EFF,2EE6C5,FF9F43,1,1_0L0D0S0A,,,0"});
   SoundLog sounds;

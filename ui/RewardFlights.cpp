@@ -50,6 +50,10 @@ void RewardFlights::From(const eng::GameObject* at) {
   From(eng::Vec2{p.x, p.y});
 }
 
+void RewardFlights::From(const eng::Component* at) {
+  if (at) From(&at->gameObject());
+}
+
 void RewardFlights::ResetSource() { g_fromFrame = -1; }
 
 void RewardFlights::Awake() {

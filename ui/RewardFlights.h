@@ -31,6 +31,7 @@ class RewardFlights : public eng::Component {
   // position). Nothing is sent when no credit follows in the same frame.
   static void From(eng::Vec2 at);
   static void From(const eng::GameObject* at);
+  static void From(const eng::Component* at);  // its object's position
   // Forgets a source not yet used (the scene is being left or rebuilt).
   static void ResetSource();
 

@@ -23,6 +23,7 @@
 #include "flow/SceneMain.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/PictureBook.h"
 #include "kit/ProgressBar.h"
 #include "kit/Sprite.h"
 #include "kit/Tween.h"
@@ -39,6 +40,7 @@
 #include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
+#include "ui/RewardFlights.h"
 #include "ui/Popup.h"
 #include "ui/UIExitGame.h"
 #include "ui/UIOption.h"
@@ -551,6 +553,21 @@ kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 po
   return count;
 }
 
+// Coins and gems flying in to the counters, over every panel: a pool made here, switched on in flight.
+void AddRewardFlights(Ui& ui, GameObject* header, MainScene& m) {
+  const int keep = ui.layer;
+  ui.layer = layer::kPopup + 10;
+  GameObject* o = ui.Node("RewardFlights", header, {0, 0});
+  auto* flights = o->AddComponent<RewardFlights>();
+  flights->Counters = {m.coins, m.gems};
+  flights->Punch = {m.refs.CommonPanel->CoinTween, m.refs.CommonPanel->GemTween};
+  flights->Targets = {Vec2{40, 60}, Vec2{164, 60}};
+  flights->pictures = {kit::FindPicture("coin"), kit::FindPicture("gem")};
+  for (int i = 0; i < 16; ++i) flights->Icons.push_back(ui.Picture("Icon" + std::to_string(i), o, {0, 0}, 44, "gem"));
+  m.refs.CommonPanel->Flights = flights;
+  ui.layer = keep;
+}
+
 void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.layer = layer::kHeader;
   GameObject* root = scene.CreateObject("PanelCommon");
@@ -608,6 +625,7 @@ void AddHeader(Ui& ui, eng::Scene& scene, MainScene& m) {
   m.headerPause = ui.Button("Pause", "header.pause", root, {656, 60}, {64, 64}, ui::kCard, true);
   ui.Picture("Icon", &m.headerPause->gameObject(), {0, 0}, 36, "pause", ui::kSecondary);
   m.refs.CommonPanel->PauseBtn = &m.headerPause->gameObject();
+  AddRewardFlights(ui, root, m);
 }
 
 // A switch of the options: a grey track with its knob on the left, covered by the on look (the

@@ -13,6 +13,7 @@
 #include "ui/PanelDaily.h"
 #include "ui/PanelJackpot.h"
 #include "ui/PanelRating.h"
+#include "ui/GiftBoxCall.h"
 #include "ui/RandomGiftBox.h"
 
 namespace ringsip {
@@ -127,6 +128,10 @@ void AddGiftBox(Ui& ui, MainScene& m) {
   m.giftBox->Spr = box;
   m.giftBox->TwAlpha = fade;
   m.giftBox->BtnBox = m.giftOpen;
+  // While it waits for a tap it hops now and then.
+  auto* call = root->AddComponent<GiftBoxCall>();
+  call->Box = m.giftBox;
+  call->Target = &b->transform;
 
   // The reward window, in the upper half (the lower half is the hold area).
   CardLook* wnd = ui.Card("Notice", root, {360, 452}, {560, 360});

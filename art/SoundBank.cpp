@@ -175,6 +175,28 @@ eng::AudioClipRef Gem(int r) {
   return s.Finish("gem_get");
 }
 
+// A press answered: a soft wooden tick, low and short, so that rapid taps never tire.
+eng::AudioClipRef Press(int r) {
+  Synth s(r, 0.07f);
+  s.Tone(0, 0.07f, 820, 640, 1, 55, 0.15f, 0.003f);
+  s.Tone(0, 0.05f, 410, 330, 0.5f, 60, 0.0f, 0.003f);
+  return s.Finish("press");
+}
+// A failing contact: a round knock that sags, with a puff of dark noise under it.
+eng::AudioClipRef Contact(int r) {
+  Synth s(r, 0.26f);
+  s.Tone(0, 0.24f, 330, 150, 1, 13, 0.25f, 0.003f);
+  s.NoiseBurst(0, 0.09f, 0.35f, 40, 900);
+  return s.Finish("contact");
+}
+// A reward reaching the counter: a small high chime, a fifth over the gem's note.
+eng::AudioClipRef Count(int r) {
+  Synth s(r, 0.14f);
+  s.Tone(0, 0.14f, Note(26), Note(26), 1, 26, 0.05f, 0.003f);  // B6
+  s.Tone(0, 0.1f, Note(14), Note(14), 0.35f, 30, 0.0f, 0.003f);  // B5 under it
+  return s.Finish("count");
+}
+
 }  // namespace
 
 std::vector<eng::AudioClipRef> MakeSoundBank(int r) {
@@ -182,7 +204,8 @@ std::vector<eng::AudioClipRef> MakeSoundBank(int r) {
   // waits for the bank) and come out the same to the sample whichever thread makes which.
   using Maker = eng::AudioClipRef (*)(int);
   static constexpr Maker kMakers[kSoundCount] = {Click, Coin,    Failed,  ItemBuy,  Jackpot, LevelClear, LineClear,
-                                                 Bomb,  SpeedUp, PowerUp, StopTime, Vantrel, Gem};
+                                                 Bomb,  SpeedUp, PowerUp, StopTime, Vantrel, Gem,
+                                                 Press, Contact, Count};
   std::vector<eng::AudioClipRef> bank(kSoundCount);
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const int helpers = static_cast<int>(std::min<unsigned>(cores, 4u)) - 1;

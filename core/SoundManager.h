@@ -24,16 +24,21 @@ enum class eSound : int {
   use_item_3 = 10,
   vantrel = 11,
   gem_get = 12,
+  // The feel of play: a soft tick when a press is answered, a dull knock on a failing contact,
+  // a small chime each time a flying reward reaches the header's counter.
+  press = 13,
+  contact = 14,
+  count = 15,
 };
 
 class SoundManager : public eng::Component {
  public:
   static inline SoundManager* Manager = nullptr;
-  static constexpr int SoundCount = 13;  // click + twelve effects
+  static constexpr int SoundCount = 16;  // click + twelve effects + three of the feel
 
   ~SoundManager() override;
 
-  std::vector<eng::AudioSource*> SoundList;  // 0 click, 1..12 by eSound (scene-set)
+  std::vector<eng::AudioSource*> SoundList;  // 0 click, 1..15 by eSound (scene-set)
   float DefFadeVol = 2;                      // volume units per second
   float m_WaveSoundInitVol = 1;
   bool m_bWaveSoundPlayFadeIn = false;

@@ -26,6 +26,7 @@
 #include "ui/PanelJackpot.h"
 #include "ui/PanelRating.h"
 #include "ui/RandomGiftBox.h"
+#include "ui/RewardFlights.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
@@ -228,7 +229,8 @@ void SceneMain::NotifyStageClear() {
   if (const CollectionObj* won = m_Refs.CollectionManager->NowCollection;
       won && won->CollType == CollectionObj::eCollType::def)
     m_Refs.CollectPanel->UpdateItem(won->ColID);
-  // The header shows the star gems and whatever the reward paid.
+  // The header shows the star gems and whatever the reward paid, flying in from the avatar.
+  RewardFlights::From(eng::Vec2{360, 600});
   m_Refs.CommonPanel->UpdateInfo();
   m_Refs.ResultPanel->SetBeforeShow(stars);
   // One step of each finder achievement, the award of the stars, and on a timed stage one step of

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "flow/PanelGame.h"
 #include "flow/SceneMain.h"
 #include "kit/Button.h"
+#include "kit/FeelReport.h"
 #include "kit/Label.h"
 #include "kit/ProgressBar.h"
 #include "kit/RollObjectPie.h"
@@ -47,7 +49,12 @@
 #include "stage/RollObject.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
+#include "look/FieldFeel.h"
+#include "look/PlayFieldLook.h"
+#include "stage/MineObject.h"
 #include "ui/AvatarItem.h"
+#include "ui/GiftBoxCall.h"
+#include "ui/RewardFlights.h"
 #include "ui/CollectItem.h"
 #include "kit/Toggle.h"
 #include "ui/PanelAvatar.h"
@@ -74,9 +81,9 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kSoundNames = {
+constexpr std::array<std::string_view, 16> kSoundNames = {
     "click",   "cash_buy",  "failed",     "item_buy",   "jackpot",    "levelclear", "lineclear",
-    "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get"};
+    "use_bomb", "use_item_1", "use_item_2", "use_item_3", "vantrel",    "gem_get", "press", "contact", "count"};
 
 constexpr std::array<const char*, 4> kPhaseNames = {"title", "game", "fail", "clear"};
 constexpr size_t kPanels = 22;
@@ -194,6 +201,37 @@ std::array<bool, kPanels> PanelsShown(const MainScene& g, const LocalAdService* 
           g.giftBox && g.giftBox->NoticeWnd && g.giftBox->NoticeWnd->activeInHierarchy(),
           Shown(g.refs.JackpotPanel),
           Shown(g.refs.RatingPanel)};
+}
+
+// The field's answers and the rewards on their way to the header, as they stand now.
+json FeelJson(const MainScene& g) {
+  json f = json::object();
+  if (const FieldFeel* feel = g.scene ? g.scene->FindObjectOfType<FieldFeel>() : nullptr) {
+    f["pressFrame"] = feel->pressFrame();
+    f["tip"] = Round3(feel->drawnTip());
+    f["rim"] = Round3(feel->rim());
+    f["shake"] = Round3(feel->shake());
+    f["snapping"] = feel->snapping();
+    f["celebrating"] = feel->celebrating();
+    f["sweep"] = feel->sweepLine();
+  }
+  if (const Player* p = g.field.player; p && p->Avata)
+    if (const auto* look = p->Avata->gameObject().GetComponent<AvatarLook>()) {
+      f["squash"] = Round3(look->squash());
+      f["glow"] = Round3(look->celebrateWeight());
+    }
+  json flashes = json::array();
+  for (size_t k = 0; k < g.field.arcs.size(); ++k)
+    for (size_t a = 0; a < g.field.arcs[k].size(); ++a)
+      if (const auto* look = g.field.arcs[k][a] ? g.field.arcs[k][a]->gameObject().GetComponent<ArcLook>() : nullptr;
+          look && look->flashLeft() > 0)
+        flashes.push_back({{"line", k}, {"arc", a}, {"left", Round3(look->flashLeft())}});
+  f["flashes"] = flashes;
+  if (const RewardFlights* fl = g.refs.CommonPanel ? g.refs.CommonPanel->Flights : nullptr)
+    f["flights"] = {{"icons", fl->iconsInFlight()},
+                    {"coins", fl->shown(RewardFlights::Coins)},
+                    {"gems", fl->shown(RewardFlights::Gems)}};
+  return f;
 }
 
 }  // namespace
@@ -321,6 +359,38 @@ void ScenarioRunner::OnSound(const eng::AudioSource& source, void* self) {
   r->Write({{"type", "sound"}, {"name", std::string(SoundName(index))}});
 }
 
+// The moments of the game's feel, one line each with the fields that tell it.
+void ScenarioRunner::OnFeel(const kit::FeelEvent& e, void* self) {
+  auto* r = static_cast<ScenarioRunner*>(self);
+  json j = {{"type", "feel"}, {"name", std::string(e.name)}};
+  if (e.name == "press") {
+    j["frame"] = e.frame;
+    j["tip"] = Round3(e.value);
+    j["rim"] = Round3(e.value2);
+  } else if (e.name == "contact") {
+    j["what"] = std::string(e.kind);
+    if (e.kind == "arc") {
+      j["line"] = e.line;
+      j["arc"] = e.index;
+    }
+  } else if (e.name == "ring") {
+    j["line"] = e.line;
+    j["next"] = e.index;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(e.color));
+    j["color"] = hex;
+  } else {  // a reward's flight starts or ends
+    j["kind"] = std::string(e.kind);
+    if (e.name == "flight") {
+      j["amount"] = e.amount;
+      j["icons"] = e.icons;
+    }
+    j["counter"] = e.counter;
+    j["wallet"] = e.wallet;
+  }
+  r->Write(std::move(j));
+}
+
 void ScenarioRunner::ListenToLog() {
   if (m_logSink) return;
   m_logSink = eng::Log::AddSink([this](eng::LogLevel level, std::string_view text) {
@@ -332,6 +402,7 @@ void ScenarioRunner::Subscribe() {
   m_watched->previousAnalytics =
       CustomAnalytics::UseService(std::make_shared<RunnerAnalytics>([this](json j) { Write(std::move(j)); }));
   eng::AudioSource::SetPlayListener(&ScenarioRunner::OnSound, this);
+  kit::SetFeelListener(&ScenarioRunner::OnFeel, this);
   // Before the conductor subscribes at its start, so that each notification is reported before
   // what the conductor does about it.
   auto notify = [this](const char* name) { return [this, name] { Write({{"type", "notify"}, {"name", name}}); }; };
@@ -345,6 +416,7 @@ void ScenarioRunner::Unsubscribe() {
   Player::NotifyStageClear.RemoveAll(this);
   PanelGame::NotifyTimeOver.RemoveAll(this);
   eng::AudioSource::SetPlayListener(nullptr, nullptr);
+  kit::SetFeelListener(nullptr, nullptr);
   if (m_watched->previousAnalytics) {
     CustomAnalytics::UseService(std::move(m_watched->previousAnalytics));
     m_watched->previousAnalytics.reset();
@@ -656,6 +728,7 @@ json ScenarioRunner::Snapshot() const {
       if (e->bOpen) open.push_back(e->ID);
     j["collection"] = {{"count", LabelText(col->lblCount)}, {"open", open}};
   }
+  j["feel"] = FeelJson(g);
   j["daily"] = {{"first", eng::Prefs::HasKey(PanelDaily::FirstKey)},
                 {"today", eng::Prefs::GetInt(PanelDaily::TodayKey, 0)},
                 {"dayCount", eng::Prefs::GetInt(PanelDaily::DayCountKey, 0)},
@@ -663,6 +736,7 @@ json ScenarioRunner::Snapshot() const {
   if (const RandomGiftBox* box = g.giftBox) {
     json gift = {{"state", GiftBoxState(*box)}, {"time", Round3(box->m_UpdateTime)}};
     if (box->m_bClick) gift["reward"] = box->RewardedType;
+    if (const auto* call = box->gameObject().GetComponent<GiftBoxCall>()) gift["hop"] = Round3(call->lift());
     j["gift"] = gift;
   }
   if (const PanelJackpot* jp = g.refs.JackpotPanel)

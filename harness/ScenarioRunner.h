@@ -41,6 +41,10 @@ class AudioSource;
 class LocalAdService;
 class LocalGameService;
 
+namespace kit {
+struct FeelEvent;
+}
+
 namespace ringsip {
 
 class DemoPilot;
@@ -113,6 +117,7 @@ class ScenarioRunner {
   void Subscribe();
   void Unsubscribe();
   static void OnSound(const eng::AudioSource& source, void* self);
+  static void OnFeel(const kit::FeelEvent& e, void* self);
 
   std::ostream& m_out;
   ScenarioOptions m_options;

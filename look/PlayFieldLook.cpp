@@ -6,6 +6,7 @@
 #include "engine/Time.h"
 #include "kit/PictureBook.h"
 #include "kit/RollObjectPie.h"
+#include "look/FieldFeel.h"
 #include "look/FieldLooks.h"
 #include "stage/Animator.h"
 #include "stage/CollectionMgr.h"
@@ -21,6 +22,7 @@
 #include "stage/RollObject.h"
 #include "stage/StageItem.h"
 #include "stage/StageItemMgr.h"
+#include "stage/StageMgr.h"
 #include "stage/World.h"
 
 namespace ringsip {
@@ -47,11 +49,15 @@ void ViewRect(const eng::Scene& scene, Vec2& lo, Vec2& hi) {
   hi = {std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-// The drawn geometry of a pie: centre, radii and angles in world space, as RollObjectPie draws it.
-struct PieShape {
-  Vec2 centre;
-  float inner, outer, start, span;
-};
+bool Shown(const eng::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+template <class L>
+L* LookOn(eng::GameObject& o) {
+  if (L* l = o.GetComponent<L>()) return l;
+  return o.AddComponent<L>();
+}
+
+}  // namespace
 
 bool ShapeOf(const RollObjectPie& pie, PieShape& s) {
   if (!pie.HasMesh()) return false;
@@ -65,16 +71,6 @@ bool ShapeOf(const RollObjectPie& pie, PieShape& s) {
   s.span = std::clamp(pie.angleSpan, 0.0f, 360.0f);
   return s.span > 0 && s.outer > s.inner;
 }
-
-bool Shown(const eng::Component* c) { return c && c->gameObject().activeInHierarchy(); }
-
-template <class L>
-L* LookOn(eng::GameObject& o) {
-  if (L* l = o.GetComponent<L>()) return l;
-  return o.AddComponent<L>();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- backdrop
 
@@ -115,7 +111,8 @@ void RingLook::Emit(eng::DrawList& out) const {
   // The rings still to come are veiled, the more the further out; the current one has a soft
   // halo of its own colour.
   const float beyond = ring ? (ring->Radius() - playfield::kReachRadius) / playfield::kRingSpacing : 0.0f;
-  const float k = std::clamp(beyond, 0.0f, 1.0f);
+  const bool current = stage && line >= 0 && stage->NowRollLine == line;
+  const float k = current ? 0.0f : std::clamp(beyond, 0.0f, 1.0f);
   if (halo > 0 && k < 0.99f) {
     const Color c = pie->FillColor();
     const float a = halo * (1 - k);
@@ -142,6 +139,25 @@ void ArcLook::Emit(eng::DrawList& out) const {
   const float mid = 0.5f * (s.inner + s.outer), half = 0.05f * (s.outer - s.inner);
   const float inset = std::min(s.span * 0.25f, 0.25f / std::max(0.5f, mid) * eng::kRad2Deg);
   out.Sector(space, looklayer::kArc, s.centre, mid - half, mid + half, s.start + inset, s.span - 2 * inset, core);
+  // A failing contact: the arc lights up, with a glow round it, and fades back.
+  const float f = flashLeft();
+  if (f > 0) {
+    const float a = f * f;
+    const float grow = 0.35f * a;
+    out.Sector(space, looklayer::kArc, s.centre, s.inner - grow, s.outer + grow, s.start - padDeg, s.span + 2 * padDeg,
+               {flashColor.r, flashColor.g, flashColor.b, 0.85f * a});
+    const Vec2 at = s.centre + Vec2{std::cos((s.start + s.span * 0.5f) * eng::kDeg2Rad),
+                                    std::sin((s.start + s.span * 0.5f) * eng::kDeg2Rad)} * mid;
+    for (int i = 0; i < 6; ++i)
+      out.Circle(space, looklayer::kEffect, at, (0.6f + 0.35f * static_cast<float>(i)) * (1.4f - 0.4f * a),
+                 {glow.r, glow.g * 0.6f, glow.b * 0.7f, 0.09f * a}, Color::Clear(), 0, eng::BlendMode::Additive);
+  }
+}
+
+void ArcLook::LateUpdate() {
+  if (flash_ < 0) return;
+  flash_ += eng::Time::deltaTime;
+  if (flash_ >= flashSeconds) flash_ = -1;
 }
 
 // ---------------------------------------------------------------- straw
@@ -152,13 +168,19 @@ void StrawLook::Emit(eng::DrawList& out) const {
   if (!straw || !straw->Spoid || !Shown(straw->Spoid)) return;
   const float length = straw->Spoid->Length();
   if (length <= 0.01f) return;
+  if (to <= from) return;
   const eng::Affine2 m = straw->Spoid->transform().WorldMatrix();
-  const Vec2 pts[2] = {m.Apply({0, 0}), m.Apply({0, 1})};
+  const Vec2 pts[2] = {m.Apply({0, from}), m.Apply({0, to})};
   // As wide as the straw touches: the power-up widens it with its colliders.
   out.Polyline(space, layer, pts, 2, width * m.WidthAcross({0, 1}), edge);
 }
 
 // ---------------------------------------------------------------- avatar
+
+namespace {
+constexpr float kSquashSeconds = 0.2f;
+constexpr float kCelebrateSeconds = 1.1f;
+}  // namespace
 
 AvatarLook::AvatarLook() { layer = looklayer::kAvatar; }
 
@@ -174,17 +196,51 @@ void AvatarLook::Update() {
     weight_ = 0;
     phase_ = 0;
   }
+  if (squashT_ >= 0 && (squashT_ += dt) >= kSquashSeconds) squashT_ = -1;
+  if (celebrateT_ >= 0 && (celebrateT_ += dt) >= kCelebrateSeconds) celebrateT_ = -1;
+}
+
+float AvatarLook::squash() const {
+  if (squashT_ < 0) return 0;
+  // Squashed at once, then a damped spring back through a small stretch.
+  const float u = squashT_ / kSquashSeconds;
+  return 0.16f * std::exp(-3.0f * u) * std::cos(u * 5.5f);
+}
+
+void AvatarLook::Celebrate(Color finished, Color next) {
+  celebrateT_ = 0;
+  celebrateFrom_ = finished;
+  celebrateTo_ = next;
+}
+
+float AvatarLook::celebrateWeight() const {
+  if (celebrateT_ < 0) return 0;
+  // Full for the first 0.6 s, then back to the avatar's own colour.
+  const float t = celebrateT_;
+  return t < 0.6f ? 1.0f : std::max(0.0f, 1.0f - (t - 0.6f) / (kCelebrateSeconds - 0.6f));
+}
+
+float AvatarLook::Rim() const {
+  const eng::Vec2 scale = transform().lossyScale();
+  return 0.5f * size * std::fabs(scale.y);
 }
 
 void AvatarLook::Emit(eng::DrawList& out) const {
   if (!avatar || picture < 0) return;
-  const Color fill = avatar->TargetMat ? avatar->TargetMat->color : restColor;
-  // A playing animation: a quick squash and stretch with a little sway.
+  Color fill = avatar->TargetMat ? avatar->TargetMat->color : restColor;
+  if (const float cw = celebrateWeight(); cw > 0) {
+    const float u = std::min(1.0f, celebrateT_ / 0.45f);
+    const Color c = eng::Lerp(celebrateFrom_, celebrateTo_, u * u * (3 - 2 * u));
+    fill = eng::Lerp(fill, c, cw);
+  }
+  // A playing animation: a quick squash and stretch with a little sway; a press's squash on top.
   const float w = weight_;
-  const float squash = 0.07f * w * std::sin(phase_ * 14.0f);
+  const float press = squash();
+  const float squash = 0.07f * w * std::sin(phase_ * 14.0f) + press;
   const float sway = 7.0f * w * std::sin(phase_ * 9.0f);
+  // Squashed from the bottom up, so the base stays where it stands.
   const eng::Affine2 local =
-      eng::Affine2::TRS({0, 0.08f * size * w * std::fabs(std::sin(phase_ * 7.0f))}, sway,
+      eng::Affine2::TRS({0, 0.08f * size * w * std::fabs(std::sin(phase_ * 7.0f)) - 0.5f * size * press}, sway,
                         {size * (1 + squash), -size * (1 - squash)});
   kit::DrawPicture(out, picture, space, layer, transform().WorldMatrix() * local, fill);
 }
@@ -255,10 +311,13 @@ void DressPlayField(eng::Scene& scene, PlayField& f) {
   if (!hasBackdrop) scene.CreateObject("Backdrop")->AddComponent<BackdropLook>();
 
   // Rings and their arcs.
-  for (RollObject* r : f.rings) {
+  for (size_t i = 0; i < f.rings.size(); ++i) {
+    RollObject* r = f.rings[i];
     if (!r) continue;
     auto* l = LookOn<RingLook>(r->gameObject());
     l->ring = r;
+    l->stage = f.stageMgr;
+    l->line = static_cast<int>(i);
     l->pie = r->PieObject ? r->PieObject : r->gameObject().GetComponent<RollObjectPie>();
     // A ring is drawn in where the straw touches it: its arc starts at the straw (straight up)
     // and the gap opens from there.
@@ -281,6 +340,12 @@ void DressPlayField(eng::Scene& scene, PlayField& f) {
   // Every gameplay object that wears a stand-in: avatars, pickups, the reward box and rewards,
   // markers, grounds and decorations.
   DressStandIns(scene);
+
+  // The field's answers to presses, contacts and finished rings, after everything it watches.
+  bool hasFeel = false;
+  for (const auto& o : scene.objects())
+    if (!o->destroyed() && o->GetComponent<FieldFeel>()) hasFeel = true;
+  if (!hasFeel) scene.CreateObject("FieldFeel")->AddComponent<FieldFeel>()->Watch(f);
 }
 
 }  // namespace ringsip

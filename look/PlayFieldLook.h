@@ -17,6 +17,7 @@ class PlayerColGroup;
 class RollObject;
 class RollObjectPie;
 class StageItem;
+class StageMgr;
 
 namespace ringsip {
 
@@ -33,7 +34,16 @@ inline constexpr int kPickup = 2;
 inline constexpr int kStraw = 3;
 inline constexpr int kAvatar = 4;
 inline constexpr int kReward = 5;
+inline constexpr int kEffect = 6;
 }  // namespace looklayer
+
+// The drawn geometry of a ring-sector mesh: centre, radii and angles in world space, as
+// RollObjectPie draws it. False when there is nothing to draw.
+struct PieShape {
+  eng::Vec2 centre;
+  float inner, outer, start, span;
+};
+bool ShapeOf(const RollObjectPie& pie, PieShape& s);
 
 // The background: a vertical gradient over the whole view of the world camera (bands that
 // overlap a little so no seam shows) and a faint glow behind the field's centre.
@@ -61,6 +71,9 @@ class RingLook : public eng::Renderer {
   float shadowOffset = 0.14f;     // units, straight down
   eng::Color veil = eng::Color::Hex(0x1B1640, 0.32f);  // over a ring one spacing or more outside
   float halo = 0.12f;  // alpha of the current ring's halo in its own colour (two steps)
+  // The stage manager: the ring being drawn in is never veiled, not even while it glides in.
+  const StageMgr* stage = nullptr;
+  int line = -1;  // this ring's ring line
   void Emit(eng::DrawList& out) const override;
 };
 
@@ -74,7 +87,18 @@ class ArcLook : public eng::Renderer {
   float shadowOffset = 0.12f;
   eng::Color glow = eng::Color::Hex(0xFF3B5C, 0.16f);  // a soft red halo just round it
   eng::Color core = eng::Color::Hex(0x3A3A4C);
+  // The mark of a failing contact: the arc lights up and fades back over `flashSeconds`.
+  void Flash() { flash_ = 0; }
+  float flashLeft() const { return flash_ < 0 ? 0 : 1 - flash_ / flashSeconds; }
+  float flashSeconds = 0.55f;
+  eng::Color flashColor = eng::Color::Hex(0xFFD6DE);
   void Emit(eng::DrawList& out) const override;
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  float flash_ = -1;  // seconds since the flash began; below 0 when none runs
 };
 
 // The straw's dark edge under its white tube, so that the tube reads over every ring colour.
@@ -84,6 +108,9 @@ class StrawLook : public eng::Renderer {
   PlayerColGroup* straw = nullptr;
   float width = 0.42f + 0.16f;  // at the straw's own width; it widens with the power-up
   eng::Color edge = eng::Color::Hex(0x140F30, 0.6f);
+  // The drawn part of the tube, as fractions of its length along it (FieldFeel starts it at the
+  // avatar's rim).
+  float from = 0, to = 1;
   void Emit(eng::DrawList& out) const override;
 };
 
@@ -99,6 +126,16 @@ class AvatarLook : public eng::Renderer {
   eng::Color restColor = eng::Color::White();  // when the avatar has no material
   float animPhase() const { return phase_; }
   float animWeight() const { return weight_; }
+  // The answer to a press: a quick squash that springs back within a fifth of a second.
+  void Squash() { squashT_ = 0; }
+  // How far the picture is squashed now (0 at rest): wider by this, lower by this.
+  float squash() const;
+  // A finished ring: the fill glows in the finished ring's colour, turns to the next one's and
+  // settles back to the avatar's own colour.
+  void Celebrate(eng::Color finished, eng::Color next);
+  float celebrateWeight() const;
+  // Distance from the centre to the picture's edge along the straw, in world units.
+  float Rim() const;
   void Emit(eng::DrawList& out) const override;
 
  protected:
@@ -107,6 +144,9 @@ class AvatarLook : public eng::Renderer {
  private:
   float phase_ = 0;   // seconds of animation played
   float weight_ = 0;  // 0 at rest, 1 while animating; eases between
+  float squashT_ = -1;     // seconds since the press was answered; below 0 at rest
+  float celebrateT_ = -1;  // seconds since a ring was finished; below 0 at rest
+  eng::Color celebrateFrom_, celebrateTo_;
 };
 
 // A picture standing at its object's world position, upright, scaled by the object's scale. It

@@ -105,6 +105,7 @@ void Player::GameStart() {
   BtnPressed = false;
   BtnInit = false;
   m_Status = eStatus::play;
+  FailContact = nullptr;
   if (Avata) Avata->Reset();
   lineInit();
   SetObjectActive(EnemyHitEffect, false);
@@ -115,6 +116,7 @@ void Player::GameStart() {
 void Player::GameContinue() {
   m_Status = eStatus::play;
   BtnInit = false;
+  FailContact = nullptr;
 }
 
 void Player::StageFailed() {
@@ -268,6 +270,7 @@ bool Player::HitCol(eng::Collider& other) {
   }
 
   SetObjectActive(failEffect, true);
+  FailContact = &other.gameObject();
   StageFailed();
   if (StageManager) StageManager->StageFailed();
   NotifyEnemyHit.Raise();

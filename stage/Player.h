@@ -57,6 +57,9 @@ class Player : public eng::Component, public IAvatarChange {
   bool LineLongFinished = false;
   bool BtnPressed = false;
   bool BtnInit = false;  // a press is ignored until the button has been released once
+  // What the straw touched when the stage last failed by a contact (an arc or an enemy pickup);
+  // none after a start or a continue, and a time-out leaves it so.
+  const eng::GameObject* FailContact = nullptr;
 
   void Init();
   void GameStart();

@@ -72,8 +72,9 @@ TEST_P(ClearReportsTest, AClearReportsTheFinderStepsItsStarAwardAndTheTimeTravel
   // The stage's collectible was the first one.
   EXPECT_TRUE(Record("achievement_first_collection").completed);
   EXPECT_FALSE(Record("achievement_master_of_collecting").completed);
-  // One gem per star, one for the award; the header shows it at once.
+  // One gem per star, one for the award; the header counts up to it as the gems fly in.
   EXPECT_EQ(user().GemCount, 5 - 1 + stars + 1);
+  Run(1.0);
   EXPECT_EQ(game_->gems->text(), std::to_string(user().GemCount));
 
   // The next clear with the same stars counts another step but the award only once.

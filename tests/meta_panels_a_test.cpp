@@ -72,8 +72,8 @@ TEST_F(MetaPanelsTest, TheFirstStartSetsTenGemsAndTheNextFiveDaysPayTheirRewards
     EXPECT_EQ(Day(), count);
     EXPECT_EQ(user().GemCount, s.gems);
     EXPECT_EQ(user().CashCount, s.coins);
-    EXPECT_EQ(game_->gems->text(), std::to_string(s.gems)) << "the header shows the reward at once";
-    Run(0.6);
+    Run(1.0);
+    EXPECT_EQ(game_->gems->text(), std::to_string(s.gems)) << "the header has counted up to the reward";
     ASSERT_TRUE(Tap("daily.close"));
     Run(0.6);
     EXPECT_FALSE(DailyShown());

@@ -63,7 +63,8 @@ TEST_P(ResultVideoOfferTest, OnlyAVideoWatchedToItsEndPaysAndOnlyOnce) {
   const int paid = c.paid ? 2 * PanelResult::VideoGemsPerStar : 0;
   EXPECT_EQ(user().GemCount, gems + paid);
   EXPECT_EQ(SmartPlayerPrefs::GetInt("GemCount", -1), c.paid ? gems + paid : saved);
-  EXPECT_EQ(game_->gems->text(), std::to_string(gems + paid)) << "the header shows it";
+  Run(1.0);
+  EXPECT_EQ(game_->gems->text(), std::to_string(gems + paid)) << "the header has counted up to it";
   EXPECT_EQ(static_cast<bool>(AdsMgr::Manager->RewardedVideoFinished), c.stillPending);
   // The result stays as it was, without its offer.
   EXPECT_EQ(phase(), SceneMain::eStage::clear);

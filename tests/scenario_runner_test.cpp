@@ -26,6 +26,7 @@
 #include "engine_temp_dir.h"
 #include "ui/PanelDaily.h"
 #include "ui/PanelRating.h"
+#include "ui/RewardFlights.h"
 
 using nlohmann::json;
 
@@ -569,3 +570,55 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CardCase>& p) { return std::string(p.param.what); });
 
 }  // namespace
+
+// ---------------- the feel lines ----------------
+
+TEST_F(ScenarioRunnerTest, FeelLinesTellThePressTheContactTheRingAndTheFlights) {
+  Stages({kArcStage, kPlainStage});
+  const Outcome r = Play(
+      "wait 0.5\ntap title.play\nwait 0.5\npress\nwait 0.05\ndump\nwait 1\nrelease\nwait 1.5\n"
+      "tap fail.continue\nautoplay 20\nwait 3\ndump\n");
+  ASSERT_EQ(r.code, ringsip::kScenarioOk) << r.err << r.out;
+  const auto at = [](const json* j) { return j ? (*j)["t"].get<double>() : -1.0; };
+
+  // The press: answered with its tick in the frame it was read, the straw outside the avatar.
+  const json* press = r.Find("feel", "name", "press");
+  ASSERT_NE(press, nullptr);
+  EXPECT_DOUBLE_EQ(at(press), at(r.Find("sound", "name", "press")));
+  EXPECT_GT((*press)["tip"].get<double>(), (*press)["rim"].get<double>());
+  const std::vector<json> dumps = r.Dumps();
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_EQ(dumps[0]["feel"]["pressFrame"], (*press)["frame"]);
+
+  // The contact: the arc that was touched, at the hit, with its knock.
+  const json* contact = r.Find("feel", "name", "contact");
+  ASSERT_NE(contact, nullptr);
+  EXPECT_EQ((*contact)["what"], "arc");
+  EXPECT_EQ((*contact)["line"], 0);
+  EXPECT_TRUE((*contact)["arc"] == 0 || (*contact)["arc"] == 1);
+  EXPECT_DOUBLE_EQ(at(contact), at(r.Find("notify", "name", "NotifyEnemyHit")));
+  EXPECT_DOUBLE_EQ(at(contact), at(r.Find("sound", "name", "contact")));
+
+  // The clear: the last ring celebrated, with no next ring.
+  const json* ring = r.Find("feel", "name", "ring");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ((*ring)["line"], 0);
+  EXPECT_EQ((*ring)["next"], -1);
+  EXPECT_EQ((*ring)["color"], "FF9F43");
+  EXPECT_DOUBLE_EQ(at(ring), at(r.Find("notify", "name", "NotifyStageClear")));
+
+  // The star gems fly from the clear and the counter lands on the wallet.
+  const json* flight = r.Find("feel", "name", "flight");
+  ASSERT_NE(flight, nullptr);
+  EXPECT_EQ((*flight)["kind"], "gems");
+  EXPECT_DOUBLE_EQ(at(flight), at(ring));
+  EXPECT_EQ((*flight)["wallet"].get<int>() - (*flight)["counter"].get<int>(), (*flight)["amount"].get<int>());
+  const json* arrive = r.Find("feel", "name", "arrive");
+  ASSERT_NE(arrive, nullptr);
+  EXPECT_NEAR(at(arrive) - at(flight), RewardFlights::FlightSeconds + 0.25, 0.5);
+  EXPECT_EQ((*arrive)["counter"], (*flight)["wallet"]);
+  EXPECT_NE(r.Find("sound", "name", "count"), nullptr);
+  const json& end = dumps[1];
+  EXPECT_EQ(end["feel"]["flights"]["icons"], 0);
+  EXPECT_EQ(end["header"]["gems"], std::to_string(end["profile"]["gems"].get<int>()));
+}

@@ -27,7 +27,7 @@ float Similarity(const eng::AudioClip& a, const eng::AudioClip& b) {
 
 }  // namespace
 
-TEST(SoundBank, ThirteenDistinctClipsAtTheCommonPeak) {
+TEST(SoundBank, DistinctClipsAtTheCommonPeak) {
   auto bank = ringsip::MakeSoundBank(44100);
   ASSERT_EQ(bank.size(), static_cast<size_t>(ringsip::kSoundCount));
   for (size_t i = 0; i < bank.size(); ++i) {
@@ -70,7 +70,8 @@ TEST(SoundBank, SameClipsInTheirPlacesEveryRun) {
   // and come out the same to the sample.
   static const char* const kOrder[ringsip::kSoundCount] = {
       "click",      "cash_buy",   "failed",     "item_buy",   "jackpot", "levelclear", "lineclear",
-      "use_bomb",   "use_item_1", "use_item_2", "use_item_3", "vantrel", "gem_get"};
+      "use_bomb",   "use_item_1", "use_item_2", "use_item_3", "vantrel", "gem_get",    "press",
+      "contact",    "count"};
   auto a = ringsip::MakeSoundBank(22050);
   auto b = ringsip::MakeSoundBank(22050);
   ASSERT_EQ(a.size(), static_cast<size_t>(ringsip::kSoundCount));

@@ -8,6 +8,7 @@
 #include "kit/Label.h"
 #include "kit/Tween.h"
 #include "ui/PanelPause.h"
+#include "ui/RewardFlights.h"
 #include "ui/UiHelpers.h"
 
 namespace {
@@ -74,8 +75,8 @@ void PanelCommon::UpdateInfo() {
   if (!user) return;
   Track(user->CashCount, PrevCoinCount, CoinTween);
   Track(user->GemCount, PrevGemCount, GemTween);
-  SetCount(Coin, user->CashCount);
-  SetCount(Gem, user->GemCount);
+  SetCount(Coin, Flights ? Flights->Notice(RewardFlights::Coins, user->CashCount) : user->CashCount);
+  SetCount(Gem, Flights ? Flights->Notice(RewardFlights::Gems, user->GemCount) : user->GemCount);
   for (size_t i = 0; i < Jackpot.size(); ++i) {
     eng::GameObject* letter = Jackpot[i];
     if ((user->JackpotFlag & (1 << i)) == 0) {

@@ -22,6 +22,7 @@ class TweenScale;
 }  // namespace kit
 class PanelInterface;
 class PanelPause;
+class RewardFlights;
 
 class PanelCommon : public eng::Component {
  public:
@@ -45,6 +46,9 @@ class PanelCommon : public eng::Component {
   kit::Tweener* CoinTween = nullptr;    // attention tween of the coin label
   kit::Tweener* GemTween = nullptr;     // attention tween of the gem label
   std::array<kit::Tweener*, LetterCount> JackpotTween{};  // pop-in of each letter
+  // Credits with a source fly in and the counters count up as they land (ui/RewardFlights.h);
+  // without it every change shows at once.
+  RewardFlights* Flights = nullptr;
   // The references the scene's builder sets (`pause` and `store` come from the main scene controller).
   template <class F>
   void ForEachRef(F&& f) const {
@@ -62,6 +66,7 @@ class PanelCommon : public eng::Component {
     f("TwScale", TwScale, RefNeed::Required);
     f("CoinTween", CoinTween, RefNeed::Required);
     f("GemTween", GemTween, RefNeed::Required);
+    f("Flights", Flights, RefNeed::Optional);
   }
   bool bview = false;  // the drop-down menu is open
   int PrevCoinCount = 0;

@@ -74,6 +74,8 @@ void PanelDaily::Show(bool bTweenPlay) {
   if (daycheck > RewardDays) return;
 
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
+  // Flies from today's check mark when the header shows itself next (this frame).
+  RewardFlights::From(At(m_checkOns, daycheck));
   GiveReward(daycheck);
   CaptionDays();
   for (int day = 1; day <= static_cast<int>(m_checkOns.size()); ++day) SetActive(At(m_checkOns, day), day <= daycheck);
@@ -124,6 +126,7 @@ void PanelDaily::OnBtnShowVideoReward() {
 void PanelDaily::RewardedVideoFinished(bool isOK) {
   if (isOK) {
     GiveReward(daycheck);
+    RewardFlights::From(At(m_checkOns, daycheck));
     if (common) common->UpdateInfo();
   }
   Hide(true);

@@ -212,6 +212,7 @@ void PanelResult::OnADView() {
 void PanelResult::RewardedVideoFinished(bool isOK) {
   if (!isOK || !UserInfo::Manager) return;
   UserInfo::Manager->CreditGems(m_starCount * VideoGemsPerStar, SaveMode::Now);
+  RewardFlights::From(ADView);
   SM->UpdateUserCoinGem();
 }
 

@@ -103,6 +103,7 @@ void RandomGiftBox::GiveReward(int type) {
 void RandomGiftBox::RewardedVideoFinished(bool isOK) {
   if (isOK) {
     GiveReward(RewardedType);
+    RewardFlights::From(NoticeWnd);
     if (common) common->UpdateInfo();
     if (RewardedType == static_cast<int>(eReward::Item) && onItemsChanged) onItemsChanged();
   }

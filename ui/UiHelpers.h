@@ -9,6 +9,7 @@
 #include "core/SoundManager.h"
 #include "kit/Button.h"
 #include "ui/PanelInterface.h"
+#include "ui/RewardFlights.h"  // a place that pays says where the reward flies from
 
 // Makes `fn` the button's click handler; a missing button is skipped.
 inline void BindButton(kit::Button* button, std::function<void()> fn) {

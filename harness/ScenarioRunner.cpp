@@ -30,6 +30,7 @@
 #include "flow/PanelGame.h"
 #include "flow/SceneMain.h"
 #include "kit/Button.h"
+#include "kit/KeyFocus.h"
 #include "kit/Label.h"
 #include "kit/ProgressBar.h"
 #include "kit/RollObjectPie.h"
@@ -427,7 +428,7 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
     std::string text = ScenarioKindName(c.kind);
     if (c.kind == K::Tap) text += " " + c.name;
     if (c.kind == K::Autoplay) text += " " + json(c.seconds).dump();
-    if (c.kind == K::Ads) text += " " + c.name;
+    if (c.kind == K::Ads || c.kind == K::Key) text += " " + c.name;
     Write({{"type", "command"}, {"line", c.line}, {"text", text}});
   }
   const auto frames = [this](double seconds) { return static_cast<long>(std::llround(seconds / m_step)); };
@@ -463,6 +464,24 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
       m_input.KeyDown(eng::KeyCode::Back, m_now);
       m_input.KeyUp(eng::KeyCode::Back, m_now);
       break;
+    case K::Key: {
+      // Down in the next step, up in the one after; Shift is held around Tab for "shifttab".
+      using eng::KeyCode;
+      const std::string_view n = c.name;
+      const KeyCode key = n == "up"       ? KeyCode::Up
+                          : n == "down"   ? KeyCode::Down
+                          : n == "left"   ? KeyCode::Left
+                          : n == "right"  ? KeyCode::Right
+                          : n == "enter"  ? KeyCode::Enter
+                          : n == "space"  ? KeyCode::Space
+                                          : KeyCode::Tab;
+      const bool shift = n == "shifttab";
+      if (shift) m_input.KeyDown(KeyCode::Shift, m_now);
+      m_input.KeyDown(key, m_now);
+      m_input.KeyUp(key, m_now);
+      if (shift) m_input.KeyUp(KeyCode::Shift, m_now);
+      break;
+    }
     case K::Autoplay:
       m_piloting = true;
       m_pilotTaps = false;
@@ -574,6 +593,11 @@ json ScenarioRunner::Snapshot() const {
   const std::array<bool, kPanels> shown = PanelsShown(g, m_watched->ads, m_watched->games);
   for (size_t i = 0; i < kPanels; ++i) panels[kPanelNames[i]] = shown[i];
   j["panels"] = panels;
+  // The button the keyboard's highlight is drawn around (null during play or while hidden).
+  if (g.keyFocus && g.keyFocus->shown())
+    j["focus"] = std::string(g.keyFocus->shownName());
+  else
+    j["focus"] = nullptr;
   // The language and the fixed texts on screen now, by string id.
   json texts = json::object();
   std::vector<GlobalTextScript*> fixed;

@@ -1,0 +1,124 @@
+#pragma once
+// The keyboard's way through the interface: a highlight on one button that the arrow keys and Tab
+// move and that Space or Enter presses. Put one on a scene object drawn over everything; it reads
+// the keys at the frame's input step, as kit::UIInput reads the pointer, and draws the highlight
+// as a ring around the highlighted button.
+//
+// Which buttons it reaches: the named buttons a touch could press now (UIInput::ReachableButtons:
+// on, visible, switched on, not on a panel shrinking away and not under a blocker), so only the
+// panel on top. The hold area of play (`playArea`) is never one of them: while a touch on it would
+// count, the keys belong to play (Space and Enter hold the line) and nothing is highlighted.
+//
+//   Up, Down, Left, Right   to the nearest button in that direction: one that lies across from
+//                           this one (their extents overlap across the move) before any other,
+//                           then the one whose near edge is closest; nothing there, it stays
+//   Tab, Shift+Tab          the next or the previous button in reading order (rows from the top,
+//                           each from the left), going round at either end
+//   Space, Enter            press the highlighted button when the key goes down and click it when
+//                           the key comes up (if a touch could still press it then): one click per
+//                           press, however long it is held
+//
+// Screens and their first highlight: each screen added with AddScreen lists the buttons that
+// stand for it, its main free action first. A screen opens when one of them comes on; its first
+// listed button that can be pressed is then highlighted (and again while the player has not moved
+// the highlight himself, so a button that comes in a little later, such as the result's next, still
+// gets it). When the highlighted button can no longer be pressed (its panel closed), the highlight
+// goes back to the last one before it that can, else to the first listed of the newest open screen,
+// else to the first button in reading order among those drawn on top.
+//
+// A press of the pointer hides the ring (the player is using the mouse or a finger); the next key
+// that would move or press brings it back where it was and does nothing else.
+//
+// Nothing is allocated in a frame once the scene runs: the lists are sized when it starts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "kit/Button.h"
+#include "kit/Widget.h"
+
+namespace kit {
+
+class KeyFocus : public Widget, public eng::FrameHook {
+ public:
+  enum class Move { Up, Down, Left, Right, Next, Previous };
+
+  KeyFocus();
+  ~KeyFocus() override;
+
+  // The hold area of play, if any (see above).
+  Button* playArea = nullptr;
+
+  // The ring: `ringColor` between two thin bands of `edgeColor`, `gap` pixels outside the button,
+  // with a soft `glowColor` band around it all; the dark bands let it read on a white card, the
+  // bright ring on the dark field.
+  eng::Color ringColor = eng::Color::Hex(0x3DDCFF);
+  eng::Color edgeColor = eng::Color::Hex(0x1B1640, 0.9f);
+  eng::Color glowColor = eng::Color::Hex(0x3DDCFF, 0.28f);
+  float ringWidth = 6;
+  float edgeWidth = 2;
+  float glowWidth = 6;
+  float gap = 8;
+
+  // A screen: the names of the buttons that stand for it, the first highlight first. Call before
+  // the scene starts.
+  void AddScreen(std::vector<std::string> names);
+
+  // The highlighted button, or null (during play, or when nothing can be pressed). It may be
+  // hidden (shown() is false) after the pointer was used.
+  Button* focus() const { return focus_; }
+  // The ring is drawn now.
+  bool shown() const { return focus_ && !hidden_; }
+  // The name of the button the ring is drawn around, or empty.
+  std::string_view shownName() const { return shown() ? std::string_view(focus_->name) : std::string_view{}; }
+  // Whether the keys belong to play now (no highlight).
+  bool playing() const { return playing_; }
+
+  // Brings the highlight up to date with what is on screen (also done every frame).
+  void Refresh();
+  // Moves the highlight as the key would; false when it stays where it was.
+  bool MoveFocus(Move move);
+
+  void Step(eng::Scene& scene) override;
+  void Emit(eng::DrawList& out) const override;
+
+ protected:
+  void Start() override;
+  void LateUpdate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  struct Screen {
+    std::vector<std::string> names;
+    std::vector<Button*> buttons;  // in the order of `names`; a name may stand for several
+    bool open = false;
+  };
+
+  void ResolveScreens();
+  void TrackScreens();
+  bool CanPress(const Button* b) const;
+  Button* FirstOf(const Screen& s) const;
+  Button* Fallback();
+  void Candidates();
+  void PressKey(eng::KeyCode key);
+  void ReleaseKey(bool click);
+
+  std::vector<Screen> screens_;
+  bool resolved_ = false;
+  std::vector<int> openOrder_;        // open screens, oldest first
+  int pending_ = -1;                  // the screen whose first button the highlight goes to
+  std::vector<Button*> history_;      // highlights before the current one, newest last
+  std::vector<Button*> candidates_;   // scratch: the buttons a key could reach now
+  std::vector<Button*> order_;        // scratch: the same in reading order
+  Button* focus_ = nullptr;
+  Button* pressed_ = nullptr;         // pressed by a key that is still down
+  eng::KeyCode pressKey_ = eng::KeyCode::Enter;
+  bool hidden_ = false;
+  bool playing_ = false;
+  eng::Scene* hooked_ = nullptr;
+};
+
+}  // namespace kit

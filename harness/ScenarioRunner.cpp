@@ -295,6 +295,12 @@ void ScenarioRunner::ReportChanges() {
       WriteNow(j);
     }
   }
+  if (const eng::HeadlessDevice* device = eng::Device::Headless(); device && device->quitRequests > m_quits) {
+    m_quits = device->quitRequests;
+    m_quit = true;
+    json j = {{"type", "quit"}};
+    WriteNow(j);
+  }
   m_reporting = false;
 }
 
@@ -380,6 +386,7 @@ bool ScenarioRunner::Start(std::string* error) {
   m_watched->ads = m_scene->FindObjectOfType<LocalAdService>(true);
   m_watched->games = m_scene->FindObjectOfType<LocalGameService>(true);
   m_started = true;
+  if (const eng::HeadlessDevice* device = eng::Device::Headless()) m_quits = device->quitRequests;
   json j = {{"type", "start"},
             {"seed", *launch.seed},
             {"stages", ProgramDefine::MaxStage},
@@ -415,6 +422,7 @@ void ScenarioRunner::Fail(int line, const std::string& reason, const std::vector
 
 int ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands) {
   for (const ScenarioCommand& c : commands) {
+    if (m_quit) break;  // the program has ended
     const int code = Run(c);
     if (code != kScenarioOk) return code;
   }
@@ -434,7 +442,7 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
   const auto frames = [this](double seconds) { return static_cast<long>(std::llround(seconds / m_step)); };
   switch (c.kind) {
     case K::Wait:
-      for (long i = frames(c.seconds); i > 0; --i) Frame();
+      for (long i = frames(c.seconds); i > 0 && !m_quit; --i) Frame();
       break;
     case K::Step:
       // Later frames are counted from here at the new step.

@@ -98,14 +98,19 @@ Button* KeyFocus::FirstOf(const Screen& s) const {
 }
 
 void KeyFocus::TrackScreens() {
+  anyLive_ = false;
   for (size_t i = 0; i < screens_.size(); ++i) {
     Screen& s = screens_[i];
-    bool open = false;
+    bool open = false, live = false;
     for (const Button* b : s.buttons)
       if (b->gameObject().activeInHierarchy()) {
         open = true;
-        break;
+        if (!UnderClosedGate(*b)) {
+          live = true;
+          break;
+        }
       }
+    anyLive_ = anyLive_ || live;
     if (open == s.open) continue;
     s.open = open;
     const int index = static_cast<int>(i);
@@ -157,10 +162,15 @@ void KeyFocus::Refresh() {
   if (!resolved_) ResolveScreens();
   TrackScreens();
   const bool areaOn = playArea && playArea->isActiveAndEnabled() && playArea->visible;
-  playing_ = areaOn && (openOrder_.empty() || UIInput::Reachable(scene(), *playArea));
+  playing_ = areaOn && (!anyLive_ || UIInput::Reachable(scene(), *playArea));
   if (playing_) {
     focus_ = nullptr;
     history_.clear();
+    return;
+  }
+  // No screen up, or only one shrinking away: nothing to highlight until the next one comes.
+  if (!anyLive_) {
+    focus_ = nullptr;
     return;
   }
   if (pending_ >= 0)

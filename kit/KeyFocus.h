@@ -19,7 +19,8 @@
 //                           press, however long it is held
 //
 // Screens and their first highlight: each screen added with AddScreen lists the buttons that
-// stand for it, its main free action first. A screen opens when one of them comes on; its first
+// stand for it, its main free action first. Nothing is highlighted while no screen is up, or
+// while the only ones up are shrinking away. A screen opens when one of them comes on; its first
 // listed button that can be pressed is then highlighted (and again while the player has not moved
 // the highlight himself, so a button that comes in a little later, such as the result's next, still
 // gets it). When the highlighted button can no longer be pressed (its panel closed), the highlight
@@ -118,6 +119,7 @@ class KeyFocus : public Widget, public eng::FrameHook {
   eng::KeyCode pressKey_ = eng::KeyCode::Enter;
   bool hidden_ = false;
   bool playing_ = false;
+  bool anyLive_ = false;              // a screen is open and not shrinking away
   eng::Scene* hooked_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/MainScene.h"
 #include "kit/KeyFocus.h"
+#include "look/InterfaceLook.h"
 
 namespace ringsip {
 namespace {
@@ -46,6 +47,7 @@ void AddKeyFocus(eng::Scene& scene, MainScene& m) {
   f->playArea = m.holdArea;
   for (const auto& names : Screens()) f->AddScreen(names);
   m.keyFocus = f;
+  if (m.playKeys) m.playKeys->keys = f;
 }
 
 }  // namespace ringsip

@@ -98,7 +98,7 @@ Button* KeyFocus::FirstOf(const Screen& s) const {
 }
 
 void KeyFocus::TrackScreens() {
-  anyLive_ = false;
+  anyLive_ = closing_ = false;
   for (size_t i = 0; i < screens_.size(); ++i) {
     Screen& s = screens_[i];
     bool open = false, live = false;
@@ -111,6 +111,7 @@ void KeyFocus::TrackScreens() {
         }
       }
     anyLive_ = anyLive_ || live;
+    closing_ = closing_ || (open && !live);
     if (open == s.open) continue;
     s.open = open;
     const int index = static_cast<int>(i);
@@ -143,6 +144,8 @@ Button* KeyFocus::Fallback() {
     }
   for (size_t i = openOrder_.size(); i-- > 0;)
     if (Button* b = FirstOf(screens_[static_cast<size_t>(openOrder_[i])])) return b;
+  // While a screen shrinks away, what comes out from under it is not known yet: wait for it.
+  if (closing_) return nullptr;
   // Among the buttons drawn on top, the first in reading order.
   Candidates();
   if (candidates_.empty()) return nullptr;
@@ -162,7 +165,8 @@ void KeyFocus::Refresh() {
   if (!resolved_) ResolveScreens();
   TrackScreens();
   const bool areaOn = playArea && playArea->isActiveAndEnabled() && playArea->visible;
-  playing_ = areaOn && (!anyLive_ || UIInput::Reachable(scene(), *playArea));
+  playing_ = areaOn && !anyLive_;
+  spaceToPlay_ = playing_ || (areaOn && UIInput::Reachable(scene(), *playArea));
   if (playing_) {
     focus_ = nullptr;
     history_.clear();
@@ -267,6 +271,11 @@ void KeyFocus::ReleaseKey(bool click) {
 
 void KeyFocus::LateUpdate() { Refresh(); }
 
+bool KeyFocus::TakesKey(eng::KeyCode key) const {
+  if (playing_) return false;
+  return key != eng::KeyCode::Space || !spaceToPlay_;
+}
+
 void KeyFocus::Step(eng::Scene&) {
   using eng::Input;
   using eng::KeyCode;
@@ -295,7 +304,7 @@ void KeyFocus::Step(eng::Scene&) {
     MoveFocus(move);
   }
   for (KeyCode k : {KeyCode::Space, KeyCode::Enter}) {
-    if (!Input::GetKeyDown(k)) continue;
+    if (!Input::GetKeyDown(k) || !TakesKey(k)) continue;
     if (hidden_) {
       hidden_ = false;
       continue;

@@ -6,8 +6,11 @@
 //
 // Which buttons it reaches: the named buttons a touch could press now (UIInput::ReachableButtons:
 // on, visible, switched on, not on a panel shrinking away and not under a blocker), so only the
-// panel on top. The hold area of play (`playArea`) is never one of them: while a touch on it would
-// count, the keys belong to play (Space and Enter hold the line) and nothing is highlighted.
+// panel on top. The hold area of play (`playArea`) is never one of them: while it is on and no
+// screen (below) is up, the keys belong to play (Space and Enter hold the line, see playing())
+// and nothing is highlighted; a screen up over play (the pause panel) takes them. A window up over
+// play that leaves the hold area free (the gift box's) takes all but Space, which goes on holding
+// the line (TakesKey).
 //
 //   Up, Down, Left, Right   to the nearest button in that direction: one that lies across from
 //                           this one (their extents overlap across the move) before any other,
@@ -25,7 +28,8 @@
 // the highlight himself, so a button that comes in a little later, such as the result's next, still
 // gets it). When the highlighted button can no longer be pressed (its panel closed), the highlight
 // goes back to the last one before it that can, else to the first listed of the newest open screen,
-// else to the first button in reading order among those drawn on top.
+// else (unless a screen is still shrinking away) to the first button in reading order among those
+// drawn on top.
 //
 // A press of the pointer hides the ring (the player is using the mouse or a finger); the next key
 // that would move or press brings it back where it was and does nothing else.
@@ -76,6 +80,9 @@ class KeyFocus : public Widget, public eng::FrameHook {
   std::string_view shownName() const { return shown() ? std::string_view(focus_->name) : std::string_view{}; }
   // Whether the keys belong to play now (no highlight).
   bool playing() const { return playing_; }
+  // Whether a play key (Space or Enter) presses the highlight now rather than holding the line:
+  // the play keys' holder asks this.
+  bool TakesKey(eng::KeyCode key) const;
 
   // Brings the highlight up to date with what is on screen (also done every frame).
   void Refresh();
@@ -119,7 +126,9 @@ class KeyFocus : public Widget, public eng::FrameHook {
   eng::KeyCode pressKey_ = eng::KeyCode::Enter;
   bool hidden_ = false;
   bool playing_ = false;
+  bool spaceToPlay_ = false;          // Space holds the line (the hold area can be touched)
   bool anyLive_ = false;              // a screen is open and not shrinking away
+  bool closing_ = false;              // a screen is open and shrinking away
   eng::Scene* hooked_ = nullptr;
 };
 

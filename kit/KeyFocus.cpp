@@ -57,9 +57,10 @@ KeyFocus::~KeyFocus() {
   if (hooked_) hooked_->RemoveHook(this);
 }
 
-void KeyFocus::AddScreen(std::vector<std::string> names) {
+void KeyFocus::AddScreen(std::vector<std::string> names, eng::GameObject* scope) {
   Screen s;
   s.names = std::move(names);
+  s.scope = scope;
   screens_.push_back(std::move(s));
   resolved_ = false;
 }
@@ -110,6 +111,7 @@ void KeyFocus::TrackScreens() {
           break;
         }
       }
+    s.live = live;
     anyLive_ = anyLive_ || live;
     closing_ = closing_ || (open && !live);
     if (open == s.open) continue;
@@ -132,6 +134,21 @@ void KeyFocus::TrackScreens() {
 void KeyFocus::Candidates() {
   UIInput::ReachableButtons(scene(), candidates_);
   candidates_.erase(std::remove(candidates_.begin(), candidates_.end(), playArea), candidates_.end());
+  // The newest screen up may keep the keys to its own buttons.
+  const eng::GameObject* scope = nullptr;
+  for (size_t i = openOrder_.size(); i-- > 0;) {
+    const Screen& s = screens_[static_cast<size_t>(openOrder_[i])];
+    if (!s.live) continue;
+    scope = s.scope;
+    break;
+  }
+  if (!scope) return;
+  const auto outside = [scope](const Button* b) {
+    for (const eng::GameObject* o = &b->gameObject(); o; o = o->parent())
+      if (o == scope) return false;
+    return true;
+  };
+  candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(), outside), candidates_.end());
 }
 
 Button* KeyFocus::Fallback() {
@@ -230,6 +247,8 @@ bool KeyFocus::MoveFocus(Move move) {
     const float toHalfAcross = across.x * to.h.x + across.y * to.h.y;
     const float minor = std::fabs(side(to.c) - side(from.c));
     const bool inBeam = minor < fromHalfAcross + toHalfAcross;
+    // One that does not lie across from this one must lie more that way than off to the side.
+    if (!inBeam && along(to.c) - along(from.c) < minor) continue;
     const float major = std::max(0.0f, along(to.c) - toHalfAlong - fromFar);
     bool better;
     if (!best) {
@@ -250,6 +269,14 @@ bool KeyFocus::MoveFocus(Move move) {
   }
   if (!best) return false;
   focus_ = best;
+  return true;
+}
+
+bool KeyFocus::SetFocus(Button* b) {
+  Refresh();
+  if (playing_ || !CanPress(b)) return false;
+  pending_ = -1;
+  focus_ = b;
   return true;
 }
 

@@ -14,7 +14,8 @@
 //
 //   Up, Down, Left, Right   to the nearest button in that direction: one that lies across from
 //                           this one (their extents overlap across the move) before any other,
-//                           then the one whose near edge is closest; nothing there, it stays
+//                           then the one whose near edge is closest; one off to the side counts
+//                           only if it lies more that way than sideways; nothing there, it stays
 //   Tab, Shift+Tab          the next or the previous button in reading order (rows from the top,
 //                           each from the left), going round at either end
 //   Space, Enter            press the highlighted button when the key goes down and click it when
@@ -68,8 +69,9 @@ class KeyFocus : public Widget, public eng::FrameHook {
   float gap = 8;
 
   // A screen: the names of the buttons that stand for it, the first highlight first. Call before
-  // the scene starts.
-  void AddScreen(std::vector<std::string> names);
+  // the scene starts. With a `scope`, the keys reach only the buttons below it while this screen
+  // is the newest one up (a window over play that leaves the play's own buttons touchable).
+  void AddScreen(std::vector<std::string> names, eng::GameObject* scope = nullptr);
 
   // The highlighted button, or null (during play, or when nothing can be pressed). It may be
   // hidden (shown() is false) after the pointer was used.
@@ -88,6 +90,8 @@ class KeyFocus : public Widget, public eng::FrameHook {
   void Refresh();
   // Moves the highlight as the key would; false when it stays where it was.
   bool MoveFocus(Move move);
+  // Highlights `b` if a key could reach it now (as if the player had moved there); else false.
+  bool SetFocus(Button* b);
 
   void Step(eng::Scene& scene) override;
   void Emit(eng::DrawList& out) const override;
@@ -102,7 +106,9 @@ class KeyFocus : public Widget, public eng::FrameHook {
   struct Screen {
     std::vector<std::string> names;
     std::vector<Button*> buttons;  // in the order of `names`; a name may stand for several
+    eng::GameObject* scope = nullptr;
     bool open = false;
+    bool live = false;             // open and not shrinking away
   };
 
   void ResolveScreens();

@@ -355,14 +355,15 @@ void KeyFocus::Emit(eng::DrawList& out) const {
   const float widths[3] = {glowWidth, outerW, ringWidth};
   const eng::Color colors[3] = {glow, edge, ring};
   const eng::Color clear = eng::Color::Clear();
+  const int first = glowWidth > 0 ? 0 : 1;
   if (focus_->shape == Button::Shape::Circle) {
     const float r = 0.5f * std::min(focus_->size.x * std::fabs(sc.x), focus_->size.y * std::fabs(sc.y)) + gap;
-    for (int i = 0; i < 3; ++i) out.Circle(space, layer, centre, r + bands[i], clear, colors[i], widths[i]);
+    for (int i = first; i < 3; ++i) out.Circle(space, layer, centre, r + bands[i], clear, colors[i], widths[i]);
   } else {
     const eng::Vec2 inner{focus_->size.x * std::fabs(sc.x) + 2 * gap, focus_->size.y * std::fabs(sc.y) + 2 * gap};
     const float radius = focus_->cornerRadius * k + gap;
     const float rot = p.matrix.RotationDeg();
-    for (int i = 0; i < 3; ++i)
+    for (int i = first; i < 3; ++i)
       out.RoundRect(space, layer, centre, inner + eng::Vec2{2 * bands[i], 2 * bands[i]}, radius + bands[i], clear,
                     colors[i], widths[i], rot);
   }

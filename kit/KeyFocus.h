@@ -58,15 +58,16 @@ class KeyFocus : public Widget, public eng::FrameHook {
   Button* playArea = nullptr;
 
   // The ring: `ringColor` between two thin bands of `edgeColor`, `gap` pixels outside the button,
-  // with a soft `glowColor` band around it all; the dark bands let it read on a white card, the
-  // bright ring on the dark field.
+  // with an optional soft `glowColor` band around it all; the dark bands let it read on a white
+  // card, the bright ring on the dark field. All of it stays within 12 pixels of the button, less
+  // than the room between two buttons of a row.
   eng::Color ringColor = eng::Color::Hex(0x3DDCFF);
   eng::Color edgeColor = eng::Color::Hex(0x1B1640, 0.9f);
   eng::Color glowColor = eng::Color::Hex(0x3DDCFF, 0.28f);
-  float ringWidth = 6;
+  float ringWidth = 5;
   float edgeWidth = 2;
-  float glowWidth = 6;
-  float gap = 8;
+  float glowWidth = 0;
+  float gap = 3;
 
   // A screen: the names of the buttons that stand for it, the first highlight first. Call before
   // the scene starts. With a `scope`, the keys reach only the buttons below it while this screen

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "kit/UIInput.h"
 
 namespace kit {
@@ -328,7 +329,8 @@ void KeyFocus::Step(eng::Scene&) {
     }
     Move move = m.move;
     if (move == Move::Next && Input::GetKey(KeyCode::Shift)) move = Move::Previous;
-    MoveFocus(move);
+    Button* was = focus_;
+    if (MoveFocus(move) && focus_ != was) Glide(was);
   }
   for (KeyCode k : {KeyCode::Space, KeyCode::Enter}) {
     if (!Input::GetKeyDown(k) || !TakesKey(k)) continue;
@@ -340,32 +342,62 @@ void KeyFocus::Step(eng::Scene&) {
   }
 }
 
+KeyFocus::RingShape KeyFocus::ShapeOf(const Button& b) const {
+  const Placement p = b.Resolve();
+  const eng::Vec2 sc = p.matrix.Scale();
+  const eng::Vec2 size{b.size.x * std::fabs(sc.x), b.size.y * std::fabs(sc.y)};
+  RingShape r;
+  r.centre = p.matrix.Translation();
+  r.scale = std::min(std::fabs(sc.x), std::fabs(sc.y));
+  if (b.shape == Button::Shape::Circle) {
+    const float d = std::min(size.x, size.y) + 2 * gap;
+    r.inner = {d, d};
+    r.radius = 0.5f * d;
+    r.circle = true;
+  } else {
+    r.inner = size + eng::Vec2{2 * gap, 2 * gap};
+    r.radius = b.cornerRadius * r.scale + gap;
+    r.rotation = p.matrix.RotationDeg();
+  }
+  return r;
+}
+
+void KeyFocus::Glide(const Button* from) {
+  if (!from || !from->isActiveAndEnabled() || glideSeconds <= 0) return;
+  glideFrom_ = ShapeOf(*from);
+  glideStart_ = eng::Time::unscaledTime;
+  gliding_ = true;
+}
+
 void KeyFocus::Emit(eng::DrawList& out) const {
   if (!shown() || !focus_->isActiveAndEnabled()) return;
-  const Placement p = focus_->Resolve();
-  const eng::Vec2 sc = p.matrix.Scale();
-  const float k = std::min(std::fabs(sc.x), std::fabs(sc.y));
-  if (k <= 0.01f) return;
-  const eng::Vec2 centre = p.matrix.Translation();
+  RingShape r = ShapeOf(*focus_);
+  if (r.scale <= 0.01f) return;
+  // Just moved by a key: from the last button to this one, easing out.
+  const double t = gliding_ ? (eng::Time::unscaledTime - glideStart_) / glideSeconds : 1.0;
+  if (t < 1) {
+    const float u = static_cast<float>(t), e = 1 - (1 - u) * (1 - u);
+    const auto mix = [e](float a, float b) { return a + (b - a) * e; };
+    r.centre = {mix(glideFrom_.centre.x, r.centre.x), mix(glideFrom_.centre.y, r.centre.y)};
+    r.inner = {mix(glideFrom_.inner.x, r.inner.x), mix(glideFrom_.inner.y, r.inner.y)};
+    r.radius = mix(glideFrom_.radius, r.radius);
+    r.rotation = mix(glideFrom_.rotation, r.rotation);
+    r.circle = false;  // a rounded box on the way, whatever the two ends are
+  }
   const float a = alpha;
   const eng::Color ring = Faded(ringColor, a), edge = Faded(edgeColor, a), glow = Faded(glowColor, a);
   // Outlines lie inside their shape's edge: each band is a shape as big as its outer edge.
   const float outerW = ringWidth + 2 * edgeWidth;
-  const float bands[3] = {outerW + glowWidth, outerW, outerW - edgeWidth};  // from the button's edge + gap
+  const float bands[3] = {outerW + glowWidth, outerW, outerW - edgeWidth};  // beyond the button's edge + gap
   const float widths[3] = {glowWidth, outerW, ringWidth};
   const eng::Color colors[3] = {glow, edge, ring};
   const eng::Color clear = eng::Color::Clear();
-  const int first = glowWidth > 0 ? 0 : 1;
-  if (focus_->shape == Button::Shape::Circle) {
-    const float r = 0.5f * std::min(focus_->size.x * std::fabs(sc.x), focus_->size.y * std::fabs(sc.y)) + gap;
-    for (int i = first; i < 3; ++i) out.Circle(space, layer, centre, r + bands[i], clear, colors[i], widths[i]);
-  } else {
-    const eng::Vec2 inner{focus_->size.x * std::fabs(sc.x) + 2 * gap, focus_->size.y * std::fabs(sc.y) + 2 * gap};
-    const float radius = focus_->cornerRadius * k + gap;
-    const float rot = p.matrix.RotationDeg();
-    for (int i = first; i < 3; ++i)
-      out.RoundRect(space, layer, centre, inner + eng::Vec2{2 * bands[i], 2 * bands[i]}, radius + bands[i], clear,
-                    colors[i], widths[i], rot);
+  for (int i = glowWidth > 0 ? 0 : 1; i < 3; ++i) {
+    if (r.circle)
+      out.Circle(space, layer, r.centre, r.radius + bands[i], clear, colors[i], widths[i]);
+    else
+      out.RoundRect(space, layer, r.centre, r.inner + eng::Vec2{2 * bands[i], 2 * bands[i]}, r.radius + bands[i],
+                    clear, colors[i], widths[i], r.rotation);
   }
 }
 

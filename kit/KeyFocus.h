@@ -68,6 +68,8 @@ class KeyFocus : public Widget, public eng::FrameHook {
   float edgeWidth = 2;
   float glowWidth = 0;
   float gap = 3;
+  // A key's move slides the ring from the last button to the new one over this long.
+  float glideSeconds = 0.09f;
 
   // A screen: the names of the buttons that stand for it, the first highlight first. Call before
   // the scene starts. With a `scope`, the keys reach only the buttons below it while this screen
@@ -118,6 +120,17 @@ class KeyFocus : public Widget, public eng::FrameHook {
   Button* FirstOf(const Screen& s) const;
   Button* Fallback();
   void Candidates();
+  // Where the ring lies around a button: centre, the inside of its bands, corner radius.
+  struct RingShape {
+    eng::Vec2 centre{};
+    eng::Vec2 inner{};
+    float radius = 0;
+    float rotation = 0;
+    float scale = 1;
+    bool circle = false;
+  };
+  RingShape ShapeOf(const Button& b) const;
+  void Glide(const Button* from);
   void PressKey(eng::KeyCode key);
   void ReleaseKey(bool click);
 
@@ -132,6 +145,9 @@ class KeyFocus : public Widget, public eng::FrameHook {
   Button* pressed_ = nullptr;         // pressed by a key that is still down
   eng::KeyCode pressKey_ = eng::KeyCode::Enter;
   bool hidden_ = false;
+  bool gliding_ = false;
+  RingShape glideFrom_;
+  double glideStart_ = 0;
   bool playing_ = false;
   bool spaceToPlay_ = false;          // Space holds the line (the hold area can be touched)
   bool anyLive_ = false;              // a screen is open and not shrinking away

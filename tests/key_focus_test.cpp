@@ -2,7 +2,8 @@
 // their direction (one lying across from the highlighted one first), Tab and Shift+Tab go round in
 // reading order, a screen opens on its first button and closing it goes back to where the
 // highlight was, only the panel on top is reached, Space or Enter clicks once per press, a press of
-// the pointer hides the ring until the next key, and the ring is drawn around the button.
+// the pointer hides the ring until the next key, and the ring is drawn around the button (sliding
+// over from the last one after a key's move).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -223,7 +224,18 @@ TEST_F(KeyFocusTest, TheRingIsDrawnAroundTheHighlightedButtonOnlyWhileShown) {
     return n;
   };
   EXPECT_GT(ringAt({100, 100}), 0);
-  Key(KeyCode::Down);
+  // A key's move slides the ring over from the last button.
+  Frame([] { eng::Input::KeyDown(KeyCode::Down); });
+  Frame([] { eng::Input::KeyUp(KeyCode::Down); });
+  int sliding = 0;
+  for (const eng::DrawCmd* c : CmdsOf(eng::DrawCmd::Kind::RoundRect))
+    if (c->layer == 100) {
+      EXPECT_GT(c->center.y, 100.0f);
+      EXPECT_LT(c->center.y, 300.0f);
+      ++sliding;
+    }
+  EXPECT_GT(sliding, 0);
+  for (int i = 0; i < 6; ++i) Frame();
   EXPECT_GT(ringAt({100, 300}), 0);
   Click({650, 1000});
   EXPECT_EQ(ringAt({100, 300}), 0) << "hidden while the pointer is used";

@@ -62,7 +62,8 @@ void PrintUsage() {
   std::puts(
       "usage: ringsip [options]\n"
       "  (no options)        play in a window: hold Space, Enter, the mouse or a finger on the lower\n"
-      "                      half of the screen; Escape is the back key\n"
+      "                      half of the screen; Escape is the back key; on the other screens the\n"
+      "                      arrow keys and Tab move the highlight, Space or Enter presses it\n"
       "  --assets DIR        the game's assets folder\n"
       "  --prefs FILE        the save file (default: <data dir>/prefs.db; headless: a fresh one in memory)\n"
       "  --seed N            seed of the random numbers (headless: 1 unless given)\n"

@@ -1,5 +1,6 @@
 #include "app/MainScene.h"
 
+#include "app/KeyFocusTable.h"
 #include "app/MetaPanels.h"
 #include "app/RewardPanels.h"
 #include "app/SceneUi.h"
@@ -750,6 +751,7 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   m.refs.CollectPanel = m.meta.collection;
   m.refs.AvatarPanel = m.meta.avatar;
   m.refs.AvatarUseMsgPanel = m.meta.avatarMsg;
+  AddKeyFocus(scene, m);
   // Every reference the conductor needs is in the record by now; it takes it in this one call.
   m.wired = m.main->Wire(m.refs);
   return m;

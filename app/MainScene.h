@@ -50,6 +50,7 @@ class Camera;
 }
 namespace kit {
 class Button;
+class KeyFocus;
 class Label;
 class ProgressBar;
 class UIInput;
@@ -83,6 +84,7 @@ struct MainScene {
 
   kit::Button* holdArea = nullptr;  // "play": the lower half of the screen
   PlayKeys* playKeys = nullptr;     // Space and Enter
+  kit::KeyFocus* keyFocus = nullptr;  // the keyboard's highlight (app/KeyFocusTable.cpp)
   kit::Label* levelNumber = nullptr;
   kit::Label* timeLabel = nullptr;
   std::array<kit::Button*, 4> itemButtons{};

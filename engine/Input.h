@@ -19,8 +19,14 @@ namespace eng {
 
 enum class KeyCode {
   Back,   // the device's back key; Escape on the desktop
-  Space,  // play keys
+  Space,  // play keys; outside play they press the highlighted button
   Enter,
+  Up,  // the arrow keys, Tab and Shift move the keyboard's highlight between buttons
+  Down,
+  Left,
+  Right,
+  Tab,
+  Shift,
   Count
 };
 

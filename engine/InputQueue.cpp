@@ -22,7 +22,7 @@ void InputQueue::Push(const QueuedInput& e) {
 }
 
 void InputQueue::ReleaseAll(double time) {
-  for (KeyCode k : {KeyCode::Space, KeyCode::Enter, KeyCode::Back}) KeyUp(k, time);
+  for (int k = 0; k < static_cast<int>(KeyCode::Count); ++k) KeyUp(static_cast<KeyCode>(k), time);
   PointerUp(m_havePointer ? m_lastPointer : Input::PointerPosition(), time);
 }
 

@@ -56,6 +56,7 @@
 #include "ui/GiftBoxCall.h"
 #include "ui/RewardFlights.h"
 #include "ui/CollectItem.h"
+#include "kit/KeyFocus.h"
 #include "kit/Toggle.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelAvatarUseMsg.h"
@@ -344,6 +345,12 @@ void ScenarioRunner::ReportChanges() {
       WriteNow(j);
     }
   }
+  if (const eng::HeadlessDevice* device = eng::Device::Headless(); device && device->quitRequests > m_quits) {
+    m_quits = device->quitRequests;
+    m_quit = true;
+    json j = {{"type", "quit"}};
+    WriteNow(j);
+  }
   m_reporting = false;
 }
 
@@ -463,6 +470,7 @@ bool ScenarioRunner::Start(std::string* error) {
   m_watched->ads = m_scene->FindObjectOfType<LocalAdService>(true);
   m_watched->games = m_scene->FindObjectOfType<LocalGameService>(true);
   m_started = true;
+  if (const eng::HeadlessDevice* device = eng::Device::Headless()) m_quits = device->quitRequests;
   json j = {{"type", "start"},
             {"seed", *launch.seed},
             {"stages", ProgramDefine::MaxStage},
@@ -498,6 +506,7 @@ void ScenarioRunner::Fail(int line, const std::string& reason, const std::vector
 
 int ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands) {
   for (const ScenarioCommand& c : commands) {
+    if (m_quit) break;  // the program has ended
     const int code = Run(c);
     if (code != kScenarioOk) return code;
   }
@@ -511,13 +520,13 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
     std::string text = ScenarioKindName(c.kind);
     if (c.kind == K::Tap) text += " " + c.name;
     if (c.kind == K::Autoplay) text += " " + json(c.seconds).dump();
-    if (c.kind == K::Ads) text += " " + c.name;
+    if (c.kind == K::Ads || c.kind == K::Key) text += " " + c.name;
     Write({{"type", "command"}, {"line", c.line}, {"text", text}});
   }
   const auto frames = [this](double seconds) { return static_cast<long>(std::llround(seconds / m_step)); };
   switch (c.kind) {
     case K::Wait:
-      for (long i = frames(c.seconds); i > 0; --i) Frame();
+      for (long i = frames(c.seconds); i > 0 && !m_quit; --i) Frame();
       break;
     case K::Step:
       // Later frames are counted from here at the new step.
@@ -547,6 +556,24 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
       m_input.KeyDown(eng::KeyCode::Back, m_now);
       m_input.KeyUp(eng::KeyCode::Back, m_now);
       break;
+    case K::Key: {
+      // Down in the next step, up in the one after; Shift is held around Tab for "shifttab".
+      using eng::KeyCode;
+      const std::string_view n = c.name;
+      const KeyCode key = n == "up"       ? KeyCode::Up
+                          : n == "down"   ? KeyCode::Down
+                          : n == "left"   ? KeyCode::Left
+                          : n == "right"  ? KeyCode::Right
+                          : n == "enter"  ? KeyCode::Enter
+                          : n == "space"  ? KeyCode::Space
+                                          : KeyCode::Tab;
+      const bool shift = n == "shifttab";
+      if (shift) m_input.KeyDown(KeyCode::Shift, m_now);
+      m_input.KeyDown(key, m_now);
+      m_input.KeyUp(key, m_now);
+      if (shift) m_input.KeyUp(KeyCode::Shift, m_now);
+      break;
+    }
     case K::Autoplay:
       m_piloting = true;
       m_pilotTaps = false;
@@ -658,6 +685,11 @@ json ScenarioRunner::Snapshot() const {
   const std::array<bool, kPanels> shown = PanelsShown(g, m_watched->ads, m_watched->games);
   for (size_t i = 0; i < kPanels; ++i) panels[kPanelNames[i]] = shown[i];
   j["panels"] = panels;
+  // The button the keyboard's highlight is drawn around (null during play or while hidden).
+  if (g.keyFocus && g.keyFocus->shown())
+    j["focus"] = std::string(g.keyFocus->shownName());
+  else
+    j["focus"] = nullptr;
   // The language and the fixed texts on screen now, by string id.
   json texts = json::object();
   std::vector<GlobalTextScript*> fixed;

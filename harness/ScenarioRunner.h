@@ -139,6 +139,10 @@ class ScenarioRunner {
   long m_frames = 0;
   bool m_piloting = false;  // the pilot holds the button before each step
   bool m_pilotTaps = false; // and taps the panels' buttons
+  // The game asked to quit (the exit question's quit button): the script ends there, as the
+  // program would. `m_quits` counts the device's quit requests seen so far.
+  int m_quits = 0;
+  bool m_quit = false;
 };
 
 // Parses `script` and runs it from a fresh start. A line the parser does not understand prints

@@ -41,8 +41,15 @@ const char* ScenarioKindName(ScenarioCommand::Kind kind) {
     case ScenarioCommand::Kind::Autoplay: return "autoplay";
     case ScenarioCommand::Kind::Dump: return "dump";
     case ScenarioCommand::Kind::Ads: return "ads";
+    case ScenarioCommand::Kind::Key: return "key";
   }
   return "?";
+}
+
+bool IsScenarioKeyName(std::string_view name) {
+  for (std::string_view k : {"up", "down", "left", "right", "tab", "shifttab", "enter", "space"})
+    if (name == k) return true;
+  return false;
 }
 
 bool ParseScenario(std::string_view text, std::vector<ScenarioCommand>& out, ScenarioParseError& error) {
@@ -88,6 +95,11 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioCommand>& out, Sce
     } else if (verb == "tap") {
       c.kind = ScenarioCommand::Kind::Tap;
       if (!needArgs(1)) return fail("tap takes one button name");
+      c.name = std::string(w[1]);
+    } else if (verb == "key") {
+      c.kind = ScenarioCommand::Kind::Key;
+      if (!needArgs(1) || !IsScenarioKeyName(w[1]))
+        return fail("key takes one of up, down, left, right, tab, shifttab, enter, space");
       c.name = std::string(w[1]);
     } else if (verb == "ads") {
       c.kind = ScenarioCommand::Kind::Ads;

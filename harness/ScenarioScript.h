@@ -6,6 +6,8 @@
 //   press / release   the play button goes down / up
 //   tap NAME          press and release the named button ("title.play", "fail.retry", ...)
 //   back              the back key
+//   key NAME          a key goes down and comes up: up, down, left, right, tab, shifttab (Tab
+//                     with Shift held), enter, space
 //   autoplay SECONDS  the auto-player plays for that long
 //   ads MODE          the local ad service from the next ad on: normal (cards that wait for a tap
 //                     on "ad.close"), nofill, fail or skip (the runner starts with skip)
@@ -19,10 +21,10 @@
 namespace ringsip {
 
 struct ScenarioCommand {
-  enum class Kind { Wait, Step, Press, Release, Tap, Back, Autoplay, Dump, Ads };
+  enum class Kind { Wait, Step, Press, Release, Tap, Back, Autoplay, Dump, Ads, Key };
   Kind kind;
   double seconds = 0;  // Wait, Step, Autoplay
-  std::string name;    // Tap: the button; Ads: the mode
+  std::string name;    // Tap: the button; Ads: the mode; Key: the key
   int line = 0;        // 1-based line in the script
 };
 
@@ -35,5 +37,8 @@ struct ScenarioParseError {
 bool ParseScenario(std::string_view text, std::vector<ScenarioCommand>& out, ScenarioParseError& error);
 
 const char* ScenarioKindName(ScenarioCommand::Kind kind);
+
+// The names `key` takes, in the order the README lists them.
+bool IsScenarioKeyName(std::string_view name);
 
 }  // namespace ringsip

@@ -128,6 +128,35 @@ void UIInput::TappableNames(const eng::Scene& scene, std::vector<std::string>& o
   });
 }
 
+void UIInput::ReachableButtons(const eng::Scene& scene, std::vector<Button*>& out) {
+  struct Placed {
+    Widget* widget;
+    Place place;
+  };
+  // Kept between calls, so that asking again costs no allocation.
+  static std::vector<Placed> buttons, blockers;
+  buttons.clear();
+  blockers.clear();
+  ForEachCatcher(scene, [&](Widget* w, const Place& p) {
+    if (auto* b = dynamic_cast<Button*>(w)) {
+      if (Tappable(b)) buttons.push_back({b, p});
+    } else if (dynamic_cast<Blocker*>(w)) {
+      blockers.push_back({w, p});
+    }
+  });
+  out.clear();
+  for (const Placed& b : buttons) {
+    const eng::Vec2 centre = b.widget->transform().WorldMatrix().Translation();
+    bool blocked = false;
+    for (const Placed& k : blockers)
+      if (k.place >= b.place && k.place.index != b.place.index && k.widget->HitTest(centre)) {
+        blocked = true;
+        break;
+      }
+    if (!blocked) out.push_back(static_cast<Button*>(b.widget));
+  }
+}
+
 std::string UIInput::TappableList(const eng::Scene& scene) {
   std::vector<std::string> names;
   TappableNames(scene, names);

@@ -47,6 +47,9 @@ class UIInput : public eng::Component, public eng::FrameHook {
   // Whether a touch on `b` would reach it now, as Tap asks: it is active, visible and enabled, and
   // no blocker drawn above it covers its centre.
   static bool Reachable(const eng::Scene& scene, const Button& b);
+  // The named buttons that could be tapped now, in scene order, in one pass over the scene (the
+  // keyboard's highlight moves among them). `out` is cleared first; its room is kept.
+  static void ReachableButtons(const eng::Scene& scene, std::vector<Button*>& out);
   // Names of the buttons that could be tapped now, in scene order (for error messages).
   static void TappableNames(const eng::Scene& scene, std::vector<std::string>& out);
   static std::string TappableList(const eng::Scene& scene);  // "a, b, c"

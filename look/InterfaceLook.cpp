@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "kit/Label.h"
 #include "kit/PictureBook.h"
+#include "kit/KeyFocus.h"
 #include "kit/UIInput.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
@@ -233,6 +234,11 @@ void PlayKeys::Step(eng::Scene& scene) {
   if (down && !m_held) {
     // Under a panel that covers the hold area a finger would not reach the button: neither do the keys.
     if (area && !kit::UIInput::Reachable(scene, *area)) return;
+    // The keyboard's highlight may take the key that went down for its buttons (Enter under a
+    // window up over play).
+    if (keys && ((eng::Input::GetKeyDown(eng::KeyCode::Space) && keys->TakesKey(eng::KeyCode::Space)) ||
+                 (eng::Input::GetKeyDown(eng::KeyCode::Enter) && keys->TakesKey(eng::KeyCode::Enter))))
+      return;
     m_held = true;
     button->OnPress(true);
   } else if (!down && m_held) {

@@ -16,6 +16,7 @@
 
 namespace kit {
 class Button;
+class KeyFocus;
 class Label;
 }  // namespace kit
 class CollectionMgr;
@@ -166,11 +167,13 @@ class StageNumberText : public eng::Component {
 // A key already held when the button comes up does nothing until it is let go. The keys are read
 // at the frame's input step, as the pointer is, so the frame that reads a press already grows the
 // line. A key press counts only where a touch on the hold area would (no panel covers it); one
-// that did not count stays unheard until the keys are let go.
+// that did not count stays unheard until the keys are let go. A key that the keyboard's highlight
+// takes (Enter under a window up over play, kit/KeyFocus.h) presses its button instead.
 class PlayKeys : public eng::Component, public eng::FrameHook {
  public:
   PlayerButton* button = nullptr;
   kit::Button* area = nullptr;  // the hold area the keys stand for
+  const kit::KeyFocus* keys = nullptr;  // the keyboard's highlight: while it has the keys, they do not hold
   bool held() const { return m_held; }
   void Step(eng::Scene& scene) override;
 

@@ -62,7 +62,7 @@ void PushWindow(SDL_Window* w, Uint8 event) {
 
 class SdlInputTest : public sdltest::OffscreenTest {};
 
-TEST_F(SdlInputTest, KeysMapToThePlayAndBackKeys) {
+TEST_F(SdlInputTest, KeysMapToThePlayBackAndHighlightKeys) {
   struct Case {
     SDL_Keycode sym;
     KeyCode key;
@@ -70,7 +70,14 @@ TEST_F(SdlInputTest, KeysMapToThePlayAndBackKeys) {
                {SDLK_RETURN, KeyCode::Enter},
                {SDLK_KP_ENTER, KeyCode::Enter},
                {SDLK_ESCAPE, KeyCode::Back},
-               {SDLK_AC_BACK, KeyCode::Back}};
+               {SDLK_AC_BACK, KeyCode::Back},
+               {SDLK_UP, KeyCode::Up},
+               {SDLK_DOWN, KeyCode::Down},
+               {SDLK_LEFT, KeyCode::Left},
+               {SDLK_RIGHT, KeyCode::Right},
+               {SDLK_TAB, KeyCode::Tab},
+               {SDLK_LSHIFT, KeyCode::Shift},
+               {SDLK_RSHIFT, KeyCode::Shift}};
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.sym));
     Input::Reset();
@@ -92,7 +99,7 @@ TEST_F(SdlInputTest, KeysMapToThePlayAndBackKeys) {
   Input::Reset();
   PushKey(SDL_KEYDOWN, SDLK_a);
   platform->PumpEvents();
-  for (KeyCode k : {KeyCode::Space, KeyCode::Enter, KeyCode::Back}) EXPECT_FALSE(Input::GetKey(k));
+  for (int k = 0; k < static_cast<int>(KeyCode::Count); ++k) EXPECT_FALSE(Input::GetKey(static_cast<KeyCode>(k)));
 }
 
 TEST_F(SdlInputTest, MouseAndTouchArriveInVirtualScreenCoordinates) {

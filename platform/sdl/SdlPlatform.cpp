@@ -48,6 +48,13 @@ bool KeyOf(SDL_Keycode sym, eng::KeyCode& out) {
     case SDLK_KP_ENTER: out = eng::KeyCode::Enter; return true;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: out = eng::KeyCode::Back; return true;
+    case SDLK_UP: out = eng::KeyCode::Up; return true;
+    case SDLK_DOWN: out = eng::KeyCode::Down; return true;
+    case SDLK_LEFT: out = eng::KeyCode::Left; return true;
+    case SDLK_RIGHT: out = eng::KeyCode::Right; return true;
+    case SDLK_TAB: out = eng::KeyCode::Tab; return true;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: out = eng::KeyCode::Shift; return true;
     default: return false;
   }
 }

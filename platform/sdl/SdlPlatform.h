@@ -20,7 +20,8 @@
 //
 // Input: mouse (left button) and touch (first finger) become pointer down/move/up in virtual
 // 720 x 1280 coordinates; Space and Enter are the play keys (held while down), Escape and the
-// system back key (AC_Back) the back key. Losing the window's focus releases whatever is held.
+// system back key (AC_Back) the back key; the arrow keys, Tab and either Shift move the keyboard's
+// highlight (kit/KeyFocus.h), keypad Enter is Enter. Losing the window's focus releases whatever is held.
 // Closing the window, Device::Quit or RequestQuit end the loop after the current frame.
 //
 // Time: the game logic always steps 1/60 s; the loop draws once per displayed frame and runs the

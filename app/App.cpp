@@ -277,6 +277,8 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
   sdl::SdlOptions so;
   so.headlessVideo = offscreen;
   so.audio = !offscreen;
+  // A player who leaves the window finds play paused; a run nobody watches never pauses by itself.
+  so.pauseWhenAway = !offscreen;
   so.screenshotPath = cl.screenshot;
   so.screenshotAfter = cl.after.value_or(0);
   so.renderer = cl.renderer == "gpu"        ? sdl::RendererChoice::Accelerated

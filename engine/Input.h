@@ -21,6 +21,7 @@ enum class KeyCode {
   Back,   // the device's back key; Escape on the desktop
   Space,  // play keys
   Enter,
+  Pause,  // pauses play: P on the desktop, and the window losing its focus or being minimised
   Count
 };
 

@@ -19,7 +19,8 @@ TEST(ScenarioScript, ReadsEveryCommandWithItsLine) {
       "autoplay 30\n"
       "back\n"
       "ads normal\n"
-      "dump";
+      "dump\n"
+      "focus lost";
   std::vector<ScenarioCommand> cmds;
   ScenarioParseError err;
   ASSERT_TRUE(ParseScenario(text, cmds, err)) << err.line << ": " << err.reason;
@@ -30,7 +31,8 @@ TEST(ScenarioScript, ReadsEveryCommandWithItsLine) {
     int line;
   } expect[] = {{Kind::Step, 0.02, "", 3},   {Kind::Tap, 0, "title.play", 4}, {Kind::Press, 0, "", 5},
                 {Kind::Wait, 1.5, "", 6},    {Kind::Release, 0, "", 7},       {Kind::Autoplay, 30, "", 8},
-                {Kind::Back, 0, "", 9},      {Kind::Ads, 0, "normal", 10},    {Kind::Dump, 0, "", 11}};
+                {Kind::Back, 0, "", 9},      {Kind::Ads, 0, "normal", 10},    {Kind::Dump, 0, "", 11},
+                {Kind::FocusLost, 0, "", 12}};
   ASSERT_EQ(cmds.size(), std::size(expect));
   for (size_t i = 0; i < cmds.size(); ++i) {
     SCOPED_TRACE(i);
@@ -61,6 +63,9 @@ TEST(ScenarioScript, ABadLineStopsWithItsNumberAndReason) {
       {"ads\n", 1, "one of normal, nofill, fail, skip"},
       {"ads sometimes\n", 1, "one of normal, nofill, fail, skip"},
       {"ads skip fail\n", 1, "one of normal, nofill, fail, skip"},
+      {"focus\n", 1, "focus takes one word: lost"},
+      {"focus gained\n", 1, "focus takes one word: lost"},
+      {"focus lost now\n", 1, "focus takes one word: lost"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -48,6 +48,8 @@ bool KeyOf(SDL_Keycode sym, eng::KeyCode& out) {
     case SDLK_KP_ENTER: out = eng::KeyCode::Enter; return true;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: out = eng::KeyCode::Back; return true;
+    case SDLK_p:
+    case SDLK_PAUSE: out = eng::KeyCode::Pause; return true;
     default: return false;
   }
 }
@@ -176,6 +178,11 @@ void SdlPlatform::ReleaseHeld() {
   mouseDown_ = fingerDown_ = false;
 }
 
+void SdlPlatform::PressPause() {
+  input_.KeyDown(eng::KeyCode::Pause, arrived_);
+  input_.KeyUp(eng::KeyCode::Pause, arrived_);
+}
+
 void SdlPlatform::HandleEvent(const SDL_Event& e) {
   // Mouse and finger positions arrive in logical (virtual screen) units: the renderer converts
   // them while a logical size is set.
@@ -183,7 +190,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        ReleaseHeld();
+        // Away from the window, play stops as the pause key stops it.
+        if (options_.pauseWhenAway) PressPause();
+      }
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -20,7 +20,9 @@
 //
 // Input: mouse (left button) and touch (first finger) become pointer down/move/up in virtual
 // 720 x 1280 coordinates; Space and Enter are the play keys (held while down), Escape and the
-// system back key (AC_Back) the back key. Losing the window's focus releases whatever is held.
+// system back key (AC_Back) the back key, P (and the Pause key) the pause key. Losing the window's
+// focus or being minimised releases whatever is held and, with `pauseWhenAway`, presses the pause
+// key once.
 // Closing the window, Device::Quit or RequestQuit end the loop after the current frame.
 //
 // Time: the game logic always steps 1/60 s; the loop draws once per displayed frame and runs the
@@ -63,6 +65,7 @@ struct SdlOptions {
   double screenshotAfter = 0;   // seconds of game time
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
   bool audio = true;            // false: never open an audio device (true: RunLoop opens it after its first frame)
+  bool pauseWhenAway = false;   // the window losing its focus or being minimised presses the pause key
   RendererChoice renderer = RendererChoice::Automatic;
   std::string title = "Ringsip";
   TextCache::Options text;      // font files (default: found through fontconfig)
@@ -137,6 +140,7 @@ class SdlPlatform {
   // SDL's pending events into the input queue, stamped `arrived`.
   void PollEvents(double arrived);
   void ReleaseHeld();
+  void PressPause();
   static double Seconds();
 
   SdlOptions options_;

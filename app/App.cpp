@@ -279,6 +279,8 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
   so.audio = !offscreen;
   // A player who leaves the window finds play paused; a run nobody watches never pauses by itself.
   so.pauseWhenAway = !offscreen;
+  // The window opens where the player left it; a screenshot's window is always the default one.
+  if (!offscreen && cl.screenshot.empty()) so.placeFile = WindowPlaceFile(cl.launch);
   so.screenshotPath = cl.screenshot;
   so.screenshotAfter = cl.after.value_or(0);
   so.renderer = cl.renderer == "gpu"        ? sdl::RendererChoice::Accelerated
@@ -293,6 +295,7 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
     return 1;
   }
   eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion));
+  if (!platform.placeNote().empty()) eng::Log::Warning(platform.placeNote());
   UseGamePictures(platform);
 
   // A run nobody watches never waits on an ad card and keeps the player's records as they are.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "engine/Log.h"
@@ -110,5 +111,11 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
 }
 
 std::shared_ptr<eng::ManualClock> ManualClockInUse() { return ClockRef(); }
+
+std::string WindowPlaceFile(const LaunchOptions& opts) {
+  if (!opts.prefsPath.empty()) return std::filesystem::path(opts.prefsPath).replace_extension(".window.ini").string();
+  const std::string data = eng::Paths::DataDir();
+  return data.empty() ? std::string() : data + "/window.ini";
+}
 
 }  // namespace ringsip

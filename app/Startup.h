@@ -25,6 +25,11 @@ struct LaunchOptions {
 // (../assets or ./assets), else the source tree's. Empty when none holds settings.json.
 std::string ResolveAssets(const std::string& requested, const char* argv0, std::string* looked);
 
+// The file that keeps the window's size and place between runs: beside the save given with
+// --prefs (prefs.db -> prefs.window.ini), so such a run leaves the player's own folder alone; else
+// "window.ini" in the data directory. Empty when there is no data directory.
+std::string WindowPlaceFile(const LaunchOptions& opts);
+
 // Sets up the environment; on failure returns false and `error` holds one line for the user.
 bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::string* error);
 

@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Draw.h"
@@ -46,6 +47,7 @@
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TextCache.h"
+#include "platform/sdl/WindowPlace.h"
 
 namespace ringsip::sdl {
 
@@ -66,6 +68,9 @@ struct SdlOptions {
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
   bool audio = true;            // false: never open an audio device (true: RunLoop opens it after its first frame)
   bool pauseWhenAway = false;   // the window losing its focus or being minimised presses the pause key
+  // The file that keeps the window's size and place between runs (WindowPlace.h): read by Init
+  // when no size is given, written when RunLoop ends. Empty: none kept (never on the offscreen driver).
+  std::string placeFile;
   RendererChoice renderer = RendererChoice::Automatic;
   std::string title = "Ringsip";
   TextCache::Options text;      // font files (default: found through fontconfig)
@@ -131,6 +136,14 @@ class SdlPlatform {
   SdlDevice& device() { return *device_; }
   SDL_Window* window() const { return window_; }
   SDL_Renderer* sdlRenderer() const { return sdl_; }
+  // What Init found wrong with the kept place of the window (damaged, off every display) in one
+  // line for the log; empty when it was used or there was none.
+  const std::string& placeNote() const { return placeNote_; }
+  // The window's place now, as it would be kept: the size and place it has when not maximised.
+  WindowPlace Place();
+  // Writes the place to `placeFile` (RunLoop does when it ends); false, with a warning in the log,
+  // when it cannot.
+  bool SavePlace();
   bool vsync() const { return vsync_; }
   bool software() const { return software_; }
   const SdlOptions& options() const { return options_; }
@@ -141,6 +154,14 @@ class SdlPlatform {
   void PollEvents(double arrived);
   void ReleaseHeld();
   void PressPause();
+  // The place and size from `placeFile` when they fit on a display (else the note says why).
+  std::optional<WindowPlace> KeptPlace();
+  // Takes the window's place and size while it is neither maximised nor minimised.
+  void NoteNormalPlace();
+  // On the first move of a window opened at a kept place (neither maximised nor minimised): true
+  // when the window manager put the window's frame where its inside should be, and the window was
+  // moved on by its frame's size.
+  bool PutInsideWhereAsked(int x, int y);
   static double Seconds();
 
   SdlOptions options_;
@@ -161,6 +182,9 @@ class SdlPlatform {
   bool quit_ = false;
   bool presented_ = false;  // RunLoop has presented a frame
   bool measureInstalled_ = false;
+  WindowPlace normal_;      // the window's place and size when last neither maximised nor minimised
+  std::optional<SDL_Point> askedAt_;  // where the window's inside was asked to open, until its first move
+  std::string placeNote_;
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   bool mouseDown_ = false;

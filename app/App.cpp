@@ -26,6 +26,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
 #include "services/LocalAdService.h"
@@ -294,7 +295,8 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
     std::fprintf(stderr, "ringsip: %s\n", error.c_str());
     return 1;
   }
-  eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion));
+  eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion) +
+                 " (assets: " + eng::Resources::Root() + ")");
   if (!platform.placeNote().empty()) eng::Log::Warning(platform.placeNote());
   UseGamePictures(platform);
 
@@ -428,7 +430,7 @@ int RunApp(int argc, char** argv) {
     ValidateOptions vo;
     vo.assets = ResolveAssets(cl.launch.assets, argc > 0 ? argv[0] : nullptr, &looked);
     if (vo.assets.empty()) {
-      std::fprintf(stderr, "ringsip: assets folder with settings.json not found (looked in %s)\n", looked.c_str());
+      std::fprintf(stderr, "ringsip: %s\n", NoAssetsMessage(looked).c_str());
       return 1;
     }
     vo.shard = cl.shard;

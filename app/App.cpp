@@ -63,7 +63,8 @@ void PrintUsage() {
   std::puts(
       "usage: ringsip [options]\n"
       "  (no options)        play in a window: hold Space, Enter, the mouse or a finger on the lower\n"
-      "                      half of the screen; Escape is the back key\n"
+      "                      half of the screen; Escape is the back key; P, or leaving the window,\n"
+      "                      pauses play; the window opens where it was left\n"
       "  --assets DIR        the game's assets folder\n"
       "  --prefs FILE        the save file (default: <data dir>/prefs.db; headless: a fresh one in memory)\n"
       "  --seed N            seed of the random numbers (headless: 1 unless given)\n"

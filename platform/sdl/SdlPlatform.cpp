@@ -196,7 +196,7 @@ std::optional<WindowPlace> SdlPlatform::KeptPlace() {
   if (!place) {
     if (!problem.empty())
       placeNote_ = "Window size and place in " + options_.placeFile + " not used (" + problem +
-                   "): the window opens at its default size";
+                   "): the window opens at its default size and place";
     return std::nullopt;
   }
   std::vector<DisplayArea> displays;

@@ -205,7 +205,8 @@ std::optional<WindowPlace> SdlPlatform::KeptPlace() {
     if (SDL_GetDisplayBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
   }
   if (!OnSomeDisplay(*place, displays)) {
-    placeNote_ = "Window place in " + options_.placeFile + " is off every display: the window opens at its default size and place";
+    placeNote_ = "Window place in " + options_.placeFile +
+                 " is off every display: the window opens at its default size and place";
     return std::nullopt;
   }
   return place;

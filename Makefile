@@ -1,19 +1,21 @@
 # make play   installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test through CTest
+# make install  builds and installs under PREFIX (default /usr/local; DESTDIR is honoured)
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifdef CI
 CMAKE_FLAGS += -DRINGSIP_WERROR=ON
 endif
 
-.PHONY: deps configure build play test bench fuzz validate clean
+.PHONY: deps configure build play test install bench fuzz validate clean
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,6 +25,10 @@ play: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The program, its assets, the desktop entry and the icons; DESTDIR=DIR stages them for a package.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 validate: build
 	@$(BUILD)/ringsip --validate

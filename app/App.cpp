@@ -26,6 +26,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
 #include "services/LocalAdService.h"
@@ -62,8 +63,9 @@ void PrintUsage() {
   std::puts(
       "usage: ringsip [options]\n"
       "  (no options)        play in a window: hold Space, Enter, the mouse or a finger on the lower\n"
-      "                      half of the screen; Escape is the back key; on the other screens the\n"
-      "                      arrow keys and Tab move the highlight, Space or Enter presses it\n"
+      "                      half of the screen; Escape is the back key; P, or leaving the window,\n"
+      "                      pauses play; on the other screens the arrow keys and Tab move the\n"
+      "                      highlight, Space or Enter presses it; the window opens where it was left\n"
       "  --assets DIR        the game's assets folder\n"
       "  --prefs FILE        the save file (default: <data dir>/prefs.db; headless: a fresh one in memory)\n"
       "  --seed N            seed of the random numbers (headless: 1 unless given)\n"
@@ -278,6 +280,10 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
   sdl::SdlOptions so;
   so.headlessVideo = offscreen;
   so.audio = !offscreen;
+  // A player who leaves the window finds play paused; a run nobody watches never pauses by itself.
+  so.pauseWhenAway = !offscreen;
+  // The window opens where the player left it; a screenshot's window is always the default one.
+  if (!offscreen && cl.screenshot.empty()) so.placeFile = WindowPlaceFile(cl.launch);
   so.screenshotPath = cl.screenshot;
   so.screenshotAfter = cl.after.value_or(0);
   so.renderer = cl.renderer == "gpu"        ? sdl::RendererChoice::Accelerated
@@ -291,7 +297,9 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
     std::fprintf(stderr, "ringsip: %s\n", error.c_str());
     return 1;
   }
-  eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion));
+  eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion) +
+                 " (assets: " + eng::Resources::Root() + ")");
+  if (!platform.placeNote().empty()) eng::Log::Warning(platform.placeNote());
   UseGamePictures(platform);
 
   // A run nobody watches never waits on an ad card and keeps the player's records as they are.
@@ -424,7 +432,7 @@ int RunApp(int argc, char** argv) {
     ValidateOptions vo;
     vo.assets = ResolveAssets(cl.launch.assets, argc > 0 ? argv[0] : nullptr, &looked);
     if (vo.assets.empty()) {
-      std::fprintf(stderr, "ringsip: assets folder with settings.json not found (looked in %s)\n", looked.c_str());
+      std::fprintf(stderr, "ringsip: %s\n", NoAssetsMessage(looked).c_str());
       return 1;
     }
     vo.shard = cl.shard;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "engine/Log.h"
@@ -14,8 +15,12 @@
 #include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
 
+// The build passes the source tree's assets and the installed ones of its prefix.
 #ifndef RINGSIP_SOURCE_ASSETS
 #define RINGSIP_SOURCE_ASSETS ""
+#endif
+#ifndef RINGSIP_INSTALLED_ASSETS
+#define RINGSIP_INSTALLED_ASSETS ""
 #endif
 
 namespace ringsip {
@@ -41,26 +46,44 @@ std::shared_ptr<eng::ManualClock>& ClockRef() {
 
 }  // namespace
 
-std::string ResolveAssets(const std::string& requested, const char* argv0, std::string* looked) {
-  std::vector<std::string> candidates;
-  if (!requested.empty()) {
-    candidates.push_back(requested);
-  } else {
-    if (const char* env = std::getenv("RINGSIP_ASSETS"); env && *env) candidates.emplace_back(env);
-    std::string exe = ExeDir(argv0);
-    candidates.push_back(exe + "/../assets");
-    candidates.push_back(exe + "/assets");
-    candidates.emplace_back("assets");
-    if (*RINGSIP_SOURCE_ASSETS) candidates.emplace_back(RINGSIP_SOURCE_ASSETS);
+std::vector<AssetPlace> AssetPlaces(const std::string& requested, const char* env, const std::string& exeDir,
+                                    const std::string& sourceAssets, const std::string& installedAssets) {
+  if (!requested.empty()) return {{requested, "--assets"}};
+  std::vector<AssetPlace> places;
+  auto add = [&](std::string dir, const char* why) {
+    if (dir.empty()) return;
+    const std::string key = std::filesystem::path(dir).lexically_normal().string();
+    for (const AssetPlace& p : places)
+      if (std::filesystem::path(p.dir).lexically_normal().string() == key) return;
+    places.push_back({std::move(dir), why});
+  };
+  if (env && *env) add(env, "RINGSIP_ASSETS");
+  if (!exeDir.empty()) {
+    add(exeDir + "/assets", "beside the program");
+    add(exeDir + "/../assets", "beside the program");
+    add(exeDir + "/../share/ringsip/assets", "installed");
   }
+  add(sourceAssets, "the source tree");
+  add(installedAssets, "installed");
+  return places;
+}
+
+std::string ResolveAssets(const std::string& requested, const char* argv0, std::string* looked) {
+  const auto places = AssetPlaces(requested, std::getenv("RINGSIP_ASSETS"), ExeDir(argv0), RINGSIP_SOURCE_ASSETS,
+                                  RINGSIP_INSTALLED_ASSETS);
   std::string tried;
-  for (auto& c : candidates) {
-    if (HasSettings(c)) return c;
+  for (const AssetPlace& p : places) {
+    if (HasSettings(p.dir)) return std::filesystem::path(p.dir).lexically_normal().string();
     if (!tried.empty()) tried += ", ";
-    tried += c;
+    tried += p.dir + " (" + p.why + ")";
   }
   if (looked) *looked = tried;
   return {};
+}
+
+std::string NoAssetsMessage(const std::string& looked) {
+  return "no assets folder with settings.json found; looked in " + looked +
+         "; pass --assets DIR or set RINGSIP_ASSETS";
 }
 
 bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::string* error) {
@@ -68,7 +91,7 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
   std::string looked;
   std::string assets = ResolveAssets(opts.assets, argv0, &looked);
   if (assets.empty()) {
-    *error = "assets folder with settings.json not found (looked in " + looked + "); pass --assets DIR";
+    *error = NoAssetsMessage(looked);
     return false;
   }
   eng::Resources::SetRoot(assets);
@@ -110,5 +133,11 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
 }
 
 std::shared_ptr<eng::ManualClock> ManualClockInUse() { return ClockRef(); }
+
+std::string WindowPlaceFile(const LaunchOptions& opts) {
+  if (!opts.prefsPath.empty()) return std::filesystem::path(opts.prefsPath).replace_extension(".window.ini").string();
+  const std::string data = eng::Paths::DataDir();
+  return data.empty() ? std::string() : data + "/window.ini";
+}
 
 }  // namespace ringsip

@@ -27,6 +27,7 @@ enum class KeyCode {
   Right,
   Tab,
   Shift,
+  Pause,  // pauses play: P on the desktop, and the window losing its focus or being minimised
   Count
 };
 

@@ -7,10 +7,14 @@
 #include "core/GameReports.h"
 #include "core/GlobalData.h"
 #include "core/UserInfo.h"
+#include "core/ProgramDefine.h"
 #include "engine/Draw.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "flow/PanelGame.h"
+#include "kit/Button.h"
+#include "kit/UIInput.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
 #include "stage/OutdoorWorld.h"
@@ -309,6 +313,22 @@ void SceneMain::GoHome() {
 }
 
 void SceneMain::ShowOption() { m_Refs.OptionPanel->Show(true); }
+
+void SceneMain::Update() {
+  if (eng::Input::GetKeyDown(eng::KeyCode::Pause)) PauseByKey();
+}
+
+bool SceneMain::PauseByKey() {
+  if (m_Stage != eStage::game || ProgramDefine::bGamePause) return false;
+  const BackKeyScript* back = BackKeyScript::GetManager();
+  if (m_Refs.ExitPanel->IsOpen() || (back && back->nowBackObject != &gameObject())) return false;
+  // The header's pause button is there only during play; anything drawn over it (an ad card, the
+  // game service's screens) keeps the pause out as it keeps out a touch.
+  const auto* button = m_Refs.CommonPanel->PauseBtn->GetComponent<kit::Button>();
+  if (!button || !kit::UIInput::Reachable(scene(), *button)) return false;
+  m_Refs.CommonPanel->OnBtnShowPause();
+  return m_Refs.PausePanel->gameObject().activeSelf();
+}
 
 void SceneMain::OnEscFunc() {
   // No panel holds the back key: the click, then the exit confirmation opens, or closes if open.

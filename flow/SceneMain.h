@@ -56,10 +56,17 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
   void OnEscFunc() override;
   void UpdateUserCoinGem() override;
   void UpdateUserItem() override;
+  // The pause key (P on the desktop, or the window losing its focus): the pause panel opens as the
+  // header's pause button opens it, but only during play with nothing else up (no panel on the
+  // back-key stack, no exit question, no ad card or other screen over the button). False when it
+  // did not open.
+  bool PauseByKey();
 
  protected:
   void Awake() override;
   void Start() override;
+  // Reads the pause key.
+  void Update() override;
   void OnDestroy() override;
 
  private:

@@ -589,6 +589,12 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
       // Read by the local ad service at its next show.
       eng::Settings::Set("ads.local_mode", c.name);
       break;
+    case K::FocusLost:
+      // As the window does: everything held is let go, then the pause key goes down and up.
+      m_input.ReleaseAll(m_now);
+      m_input.KeyDown(eng::KeyCode::Pause, m_now);
+      m_input.KeyUp(eng::KeyCode::Pause, m_now);
+      break;
   }
   return kScenarioOk;
 }

@@ -42,6 +42,7 @@ const char* ScenarioKindName(ScenarioCommand::Kind kind) {
     case ScenarioCommand::Kind::Dump: return "dump";
     case ScenarioCommand::Kind::Ads: return "ads";
     case ScenarioCommand::Kind::Key: return "key";
+    case ScenarioCommand::Kind::FocusLost: return "focus lost";
   }
   return "?";
 }
@@ -105,6 +106,9 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioCommand>& out, Sce
       c.kind = ScenarioCommand::Kind::Ads;
       if (!needArgs(1) || !LocalAdService::ParseMode(w[1])) return fail("ads takes one of normal, nofill, fail, skip");
       c.name = std::string(w[1]);
+    } else if (verb == "focus") {
+      c.kind = ScenarioCommand::Kind::FocusLost;
+      if (!needArgs(1) || w[1] != "lost") return fail("focus takes one word: lost");
     } else {
       return fail("unknown command \"" + std::string(verb) + "\"");
     }

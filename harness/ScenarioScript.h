@@ -12,6 +12,8 @@
 //   ads MODE          the local ad service from the next ad on: normal (cards that wait for a tap
 //                     on "ad.close"), nofill, fail or skip (the runner starts with skip)
 //   dump              print a snapshot of the game
+//   focus lost        the window loses its focus: what is held is let go, and play pauses as the
+//                     pause key pauses it
 //
 // Empty lines and lines starting with '#' are skipped; words are separated by spaces or tabs.
 #include <string>
@@ -21,7 +23,7 @@
 namespace ringsip {
 
 struct ScenarioCommand {
-  enum class Kind { Wait, Step, Press, Release, Tap, Back, Autoplay, Dump, Ads, Key };
+  enum class Kind { Wait, Step, Press, Release, Tap, Back, Autoplay, Dump, Ads, Key, FocusLost };
   Kind kind;
   double seconds = 0;  // Wait, Step, Autoplay
   std::string name;    // Tap: the button; Ads: the mode; Key: the key

@@ -318,6 +318,36 @@ dump
   EXPECT_EQ(d[3]["hud"]["time"], "01:27");
 }
 
+TEST_F(ScenarioRunnerTest, LosingFocusPausesPlayAndLetsGoOfTheLineButNotOnTheTitle) {
+  Stages({kTimedStage, kPlainStage});
+  const Outcome r = Play(R"(focus lost
+wait 0.5
+dump
+tap title.play
+wait 1
+press
+wait 0.5
+focus lost
+wait 5
+dump
+)");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.Dumps();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0]["phase"], "title");
+  EXPECT_EQ(d[0]["panels"]["pause"], false);
+  EXPECT_EQ(d[0]["options"]["paused"], false);
+  // Held 0.5 s into play, 1.5 s into the count-down: the line is let go and the time stands still.
+  EXPECT_EQ(d[1]["panels"]["pause"], true);
+  EXPECT_EQ(d[1]["options"]["paused"], true);
+  EXPECT_EQ(d[1]["line"]["pressed"], false);
+  EXPECT_EQ(d[1]["hud"]["time"], "01:28");
+  int shown = 0;
+  for (const json& j : r.lines)
+    if (j["type"] == "panel" && j["name"] == "pause" && j["shown"] == true) ++shown;
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(ScenarioRunnerTest, OptionSwitchesTakeEffectAtOnce) {
   Stages({kPlainStage});
   const Outcome r = Play(R"(tap title.option

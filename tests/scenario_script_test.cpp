@@ -20,7 +20,8 @@ TEST(ScenarioScript, ReadsEveryCommandWithItsLine) {
       "back\n"
       "ads normal\n"
       "key shifttab\n"
-      "dump";
+      "dump\n"
+      "focus lost";
   std::vector<ScenarioCommand> cmds;
   ScenarioParseError err;
   ASSERT_TRUE(ParseScenario(text, cmds, err)) << err.line << ": " << err.reason;
@@ -32,7 +33,7 @@ TEST(ScenarioScript, ReadsEveryCommandWithItsLine) {
   } expect[] = {{Kind::Step, 0.02, "", 3},   {Kind::Tap, 0, "title.play", 4}, {Kind::Press, 0, "", 5},
                 {Kind::Wait, 1.5, "", 6},    {Kind::Release, 0, "", 7},       {Kind::Autoplay, 30, "", 8},
                 {Kind::Back, 0, "", 9},      {Kind::Ads, 0, "normal", 10},    {Kind::Key, 0, "shifttab", 11},
-                {Kind::Dump, 0, "", 12}};
+                {Kind::Dump, 0, "", 12},     {Kind::FocusLost, 0, "", 13}};
   ASSERT_EQ(cmds.size(), std::size(expect));
   for (size_t i = 0; i < cmds.size(); ++i) {
     SCOPED_TRACE(i);
@@ -66,6 +67,9 @@ TEST(ScenarioScript, ABadLineStopsWithItsNumberAndReason) {
       {"key\n", 1, "one of up, down, left, right, tab, shifttab, enter, space"},
       {"key escape\n", 1, "one of up, down"},
       {"key up down\n", 1, "one of up, down"},
+      {"focus\n", 1, "focus takes one word: lost"},
+      {"focus gained\n", 1, "focus takes one word: lost"},
+      {"focus lost now\n", 1, "focus takes one word: lost"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

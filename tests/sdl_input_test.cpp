@@ -77,7 +77,10 @@ TEST_F(SdlInputTest, KeysMapToThePlayBackAndHighlightKeys) {
                {SDLK_RIGHT, KeyCode::Right},
                {SDLK_TAB, KeyCode::Tab},
                {SDLK_LSHIFT, KeyCode::Shift},
-               {SDLK_RSHIFT, KeyCode::Shift}};
+               {SDLK_RSHIFT, KeyCode::Shift},
+
+               {SDLK_p, KeyCode::Pause},
+               {SDLK_PAUSE, KeyCode::Pause}};
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.sym));
     Input::Reset();
@@ -153,6 +156,42 @@ TEST_F(SdlInputTest, LosingFocusReleasesWhatIsHeld) {
   EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
   EXPECT_FALSE(Input::GetPointer());
   EXPECT_TRUE(Input::GetPointerUp());
+}
+
+TEST(SdlInputAway, LosingFocusOrBeingMinimisedPressesThePauseKeyWhenAsked) {
+  struct Case {
+    Uint8 event;
+    bool pauseWhenAway;
+  } cases[] = {{SDL_WINDOWEVENT_FOCUS_LOST, true},
+               {SDL_WINDOWEVENT_MINIMIZED, true},
+               {SDL_WINDOWEVENT_FOCUS_LOST, false},
+               {SDL_WINDOWEVENT_MINIMIZED, false}};
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.event == SDL_WINDOWEVENT_MINIMIZED ? "minimised" : "focus lost") +
+                 (c.pauseWhenAway ? ", pausing" : ", not pausing"));
+    ringsip::sdl::SdlOptions o;
+    o.headlessVideo = true;
+    o.audio = false;
+    o.pauseWhenAway = c.pauseWhenAway;
+    ringsip::sdl::SdlPlatform platform(o);
+    if (!platform.Init()) GTEST_SKIP() << "SDL cannot start even with the offscreen video driver";
+    Input::Reset();
+    PushKey(SDL_KEYDOWN, SDLK_SPACE);
+    platform.PumpEvents();
+    PushWindow(platform.window(), c.event);
+    platform.PumpEvents();
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space)) << "what was held is let go either way";
+    EXPECT_EQ(Input::GetKeyDown(KeyCode::Pause), c.pauseWhenAway);
+    EXPECT_FALSE(Input::GetKey(KeyCode::Pause)) << "pressed once, not held";
+    // Coming back pauses nothing.
+    platform.PumpEvents();
+    PushWindow(platform.window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindow(platform.window(), SDL_WINDOWEVENT_RESTORED);
+    platform.PumpEvents();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Pause));
+  }
+  Input::Reset();
 }
 
 TEST_F(SdlInputTest, ClosingTheWindowOrDeviceQuitEndsTheLoop) {

@@ -565,7 +565,7 @@ TEST(SdlSoftwarePath, DrawsAFrameOfPlayLikeTheAcceleratedRenderer) {
 
 TEST(SdlSoftwarePath, AScaledWindowIsDrawnAtItsOwnSizeBetweenBars) {
   // 600 x 768: the virtual screen at 0.6 (432 x 768) between bars 84 px wide, drawn straight
-  // into the window with no texture in between.
+  // into the window with no texture in between, the CPU buffer being the view between the bars.
   auto platform = sdltest::MakeOffscreen(600, 768, true);
   if (!platform) GTEST_SKIP() << "SDL cannot start even with the offscreen video driver";
   ASSERT_TRUE(platform->renderer().softwarePath());
@@ -574,7 +574,7 @@ TEST(SdlSoftwarePath, AScaledWindowIsDrawnAtItsOwnSizeBetweenBars) {
     l.Circle(DrawSpace::Interface, 1, {360, 640}, 100, kRed);
   });
   ASSERT_NE(platform->renderer().raster(), nullptr);
-  EXPECT_EQ(platform->renderer().raster()->width(), 600);
+  EXPECT_EQ(platform->renderer().raster()->width(), 432);
   EXPECT_EQ(platform->renderer().raster()->height(), 768);
   Pixels px(platform->sdlRenderer());
   ASSERT_EQ(px.w(), 600);

@@ -18,7 +18,7 @@
 namespace ringsip::sdl {
 
 namespace {
-constexpr int kMinWindowW = 270, kMinWindowH = 480;
+constexpr int kMinWindowW = kMinPlaceW, kMinWindowH = kMinPlaceH;
 constexpr float kDisplayShare = 0.85f;
 
 void PrintLine(const std::string& line) {
@@ -55,6 +55,8 @@ bool KeyOf(SDL_Keycode sym, eng::KeyCode& out) {
     case SDLK_TAB: out = eng::KeyCode::Tab; return true;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: out = eng::KeyCode::Shift; return true;
+    case SDLK_p:
+    case SDLK_PAUSE: out = eng::KeyCode::Pause; return true;
     default: return false;
   }
 }
@@ -117,6 +119,17 @@ bool SdlPlatform::Init() {
   }
 
   int w = options_.windowW, h = options_.windowH;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  bool maximised = false;
+  if (w <= 0 || h <= 0) {
+    if (const auto kept = KeptPlace()) {
+      x = kept->x;
+      y = kept->y;
+      w = kept->w;
+      h = kept->h;
+      maximised = kept->maximised;
+    }
+  }
   if (w <= 0 || h <= 0) {
     if (options_.headlessVideo) {
       w = kVirtualW;
@@ -130,12 +143,19 @@ bool SdlPlatform::Init() {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options_.headlessVideo ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (maximised) flags |= SDL_WINDOW_MAXIMIZED;
+  window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
   if (!window_) {
     PrintLine(std::string("ringsip: cannot open a window: ") + SDL_GetError());
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
+  // A window manager may put the frame, not the inside, where the window was asked to open: the
+  // first move tells (PutInsideWhereAsked; for a window opened maximised, the first once restored).
+  if (x != SDL_WINDOWPOS_CENTERED) askedAt_ = SDL_Point{x, y};
+  // The place a maximised window goes back to is the one it was opened at.
+  normal_ = {x, y, w, h, false};
+  if (!maximised) NoteNormalPlace();
 
   bool software = options_.renderer == RendererChoice::Software;
   if (options_.renderer == RendererChoice::Automatic) software = options_.headlessVideo || !HasRenderNode();
@@ -176,11 +196,74 @@ bool SdlPlatform::Init() {
   return true;
 }
 
+std::optional<WindowPlace> SdlPlatform::KeptPlace() {
+  if (options_.placeFile.empty() || options_.headlessVideo) return std::nullopt;
+  std::string problem;
+  const auto place = ReadWindowPlace(options_.placeFile, &problem);
+  if (!place) {
+    if (!problem.empty())
+      placeNote_ = "Window size and place in " + options_.placeFile + " not used (" + problem +
+                   "): the window opens at its default size and place";
+    return std::nullopt;
+  }
+  std::vector<DisplayArea> displays;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  if (!OnSomeDisplay(*place, displays)) {
+    placeNote_ = "Window place in " + options_.placeFile +
+                 " is off every display: the window opens at its default size and place";
+    return std::nullopt;
+  }
+  return place;
+}
+
+bool SdlPlatform::PutInsideWhereAsked(int x, int y) {
+  if (!askedAt_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) return false;
+  const SDL_Point asked = *askedAt_;
+  askedAt_.reset();
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || (top == 0 && left == 0)) return false;
+  if (x != asked.x + left || y != asked.y + top) return false;
+  // Moved by exactly its frame: the inside goes where it was asked to be.
+  SDL_SetWindowPosition(window_, asked.x, asked.y);
+  return true;
+}
+
+void SdlPlatform::NoteNormalPlace() {
+  if (!window_) return;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+  SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
+  SDL_GetWindowSize(window_, &normal_.w, &normal_.h);
+}
+
+WindowPlace SdlPlatform::Place() {
+  NoteNormalPlace();
+  WindowPlace p = normal_;
+  p.maximised = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+  return p;
+}
+
+bool SdlPlatform::SavePlace() {
+  if (options_.placeFile.empty() || options_.headlessVideo || !window_) return false;
+  std::string error;
+  if (WriteWindowPlace(options_.placeFile, Place(), &error)) return true;
+  eng::Log::Warning("Cannot keep the window's size and place in " + options_.placeFile + ": " + error);
+  return false;
+}
+
 bool SdlPlatform::quitRequested() const { return quit_ || (device_ && device_->quitRequested()); }
 
 void SdlPlatform::ReleaseHeld() {
   input_.ReleaseAll(arrived_);
   mouseDown_ = fingerDown_ = false;
+}
+
+void SdlPlatform::PressPause() {
+  input_.KeyDown(eng::KeyCode::Pause, arrived_);
+  input_.KeyUp(eng::KeyCode::Pause, arrived_);
 }
 
 void SdlPlatform::HandleEvent(const SDL_Event& e) {
@@ -190,7 +273,13 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
+      if (e.window.event == SDL_WINDOWEVENT_MOVED && PutInsideWhereAsked(e.window.data1, e.window.data2)) break;
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NoteNormalPlace();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        ReleaseHeld();
+        // Away from the window, play stops as the pause key stops it.
+        if (options_.pauseWhenAway) PressPause();
+      }
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -377,6 +466,7 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       }
     }
   }
+  if (!options_.placeFile.empty()) SavePlace();
   char line[160];
   std::snprintf(line, sizeof line, "ringsip: %lld frames presented in %.2f s, %lld logic steps, %lld paced",
                 static_cast<long long>(stats_.frames - before.frames), Seconds() - began,

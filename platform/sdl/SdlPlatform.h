@@ -20,8 +20,10 @@
 //
 // Input: mouse (left button) and touch (first finger) become pointer down/move/up in virtual
 // 720 x 1280 coordinates; Space and Enter are the play keys (held while down), Escape and the
-// system back key (AC_Back) the back key; the arrow keys, Tab and either Shift move the keyboard's
-// highlight (kit/KeyFocus.h), keypad Enter is Enter. Losing the window's focus releases whatever is held.
+// system back key (AC_Back) the back key, P (and the Pause key) the pause key; the arrow keys, Tab
+// and either Shift move the keyboard's highlight (kit/KeyFocus.h), keypad Enter is Enter. Losing the
+// window's focus or being minimised releases whatever is held and, with `pauseWhenAway`, presses the
+// pause key once.
 // Closing the window, Device::Quit or RequestQuit end the loop after the current frame.
 //
 // Time: the game logic always steps 1/60 s; the loop draws once per displayed frame and runs the
@@ -36,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Draw.h"
@@ -45,6 +48,7 @@
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TextCache.h"
+#include "platform/sdl/WindowPlace.h"
 
 namespace ringsip::sdl {
 
@@ -64,6 +68,10 @@ struct SdlOptions {
   double screenshotAfter = 0;   // seconds of game time
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
   bool audio = true;            // false: never open an audio device (true: RunLoop opens it after its first frame)
+  bool pauseWhenAway = false;   // the window losing its focus or being minimised presses the pause key
+  // The file that keeps the window's size and place between runs (WindowPlace.h): read by Init
+  // when no size is given, written when RunLoop ends. Empty: none kept (never on the offscreen driver).
+  std::string placeFile;
   RendererChoice renderer = RendererChoice::Automatic;
   std::string title = "Ringsip";
   TextCache::Options text;      // font files (default: found through fontconfig)
@@ -129,6 +137,14 @@ class SdlPlatform {
   SdlDevice& device() { return *device_; }
   SDL_Window* window() const { return window_; }
   SDL_Renderer* sdlRenderer() const { return sdl_; }
+  // What Init found wrong with the kept place of the window (damaged, off every display) in one
+  // line for the log; empty when it was used or there was none.
+  const std::string& placeNote() const { return placeNote_; }
+  // The window's place now, as it would be kept: the size and place it has when not maximised.
+  WindowPlace Place();
+  // Writes the place to `placeFile` (RunLoop does when it ends); false, with a warning in the log,
+  // when it cannot.
+  bool SavePlace();
   bool vsync() const { return vsync_; }
   bool software() const { return software_; }
   const SdlOptions& options() const { return options_; }
@@ -138,6 +154,15 @@ class SdlPlatform {
   // SDL's pending events into the input queue, stamped `arrived`.
   void PollEvents(double arrived);
   void ReleaseHeld();
+  void PressPause();
+  // The place and size from `placeFile` when they fit on a display (else the note says why).
+  std::optional<WindowPlace> KeptPlace();
+  // Takes the window's place and size while it is neither maximised nor minimised.
+  void NoteNormalPlace();
+  // On the first move of a window opened at a kept place (neither maximised nor minimised): true
+  // when the window manager put the window's frame where its inside should be, and the window was
+  // moved on by its frame's size.
+  bool PutInsideWhereAsked(int x, int y);
   static double Seconds();
 
   SdlOptions options_;
@@ -158,6 +183,9 @@ class SdlPlatform {
   bool quit_ = false;
   bool presented_ = false;  // RunLoop has presented a frame
   bool measureInstalled_ = false;
+  WindowPlace normal_;      // the window's place and size when last neither maximised nor minimised
+  std::optional<SDL_Point> askedAt_;  // where the window's inside was asked to open, until its first move
+  std::string placeNote_;
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   bool mouseDown_ = false;

@@ -130,36 +130,30 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
     const int vh = std::min(oh, static_cast<int>(std::lround(kVirtualH * sy)));
     bars_ = bars;
     barsShow_ = vw < ow || vh < oh;
-    // When the window's own surface takes our pixels, the frame is drawn into it at the window's
-    // size (crisp, and no scaled copy afterwards); otherwise at the virtual size into a texture
-    // that SDL scales onto the window.
+    // When the window's own surface takes our pixels, the frame is drawn into the letter-boxed
+    // view of it at the window's size (crisp, and no scaled copy afterwards); otherwise at the
+    // virtual size into a texture that SDL scales onto the window. Either way the CPU buffer is
+    // the game's area and nothing else: what reaches past its edges never lands on the bars.
     SDL_Window* win = SDL_RenderGetWindow(r_);
     SDL_Surface* surface = win ? SDL_GetWindowSurface(win) : nullptr;
-    outputRes_ = surface && surface->w == ow && surface->h == oh && ow > 0 && oh > 0 &&
+    outputRes_ = surface && surface->w == ow && surface->h == oh && vw > 0 && vh > 0 &&
                  (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888);
-    const int rw = outputRes_ ? ow : kVirtualW, rh = outputRes_ ? oh : kVirtualH;
-    if (raster_->width() != rw || raster_->height() != rh) {
+    view_ = outputRes_ ? SDL_Rect{(ow - vw) / 2, (oh - vh) / 2, vw, vh} : SDL_Rect{0, 0, kVirtualW, kVirtualH};
+    if (raster_->width() != view_.w || raster_->height() != view_.h) {
       raster_->EndFrame();
-      raster_ = std::make_unique<SoftRaster>(rw, rh, raster_->workers());
+      raster_ = std::make_unique<SoftRaster>(view_.w, view_.h, raster_->workers());
       raster_->CheckFrames(checkSoft_);
     }
-    if (outputRes_) {
-      view_ = {(ow - vw) / 2, (oh - vh) / 2, vw, vh};
-      out_ = {outScale_, 0, 0, outScale_, static_cast<float>(view_.x), static_cast<float>(view_.y)};
-    } else {
-      view_ = {0, 0, kVirtualW, kVirtualH};
-      out_ = {};
-    }
+    out_ = outputRes_ ? Affine2{outScale_, 0, 0, outScale_, 0, 0} : Affine2{};
+    if (outputRes_) PaintBars(surface);
     StartSoftFrame();
-    if (outputRes_ && barsShow_) {
-      raster_->Clear(bars);
-      raster_->FillRect(background, view_.x, view_.y, view_.x + view_.w, view_.y + view_.h);
-    } else {
-      raster_->Clear(background);
-    }
+    raster_->Clear(background);
     return;
   }
   if (text_) text_->SetOutputScale(outScale_);
+  // The game's area only: a shape reaching past its edges is cut there, never drawn on the bars.
+  const SDL_Rect area{0, 0, kVirtualW, kVirtualH};
+  SDL_RenderSetClipRect(r_, &area);
 
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r_, ToByte(bars.r), ToByte(bars.g), ToByte(bars.b), 255);
@@ -173,7 +167,7 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
 void SdlRenderer::FillVerticalGradient(Color top, Color bottom) {
   if (raster_) {
     StartSoftFrame();
-    raster_->FillVerticalGradient(top, bottom, view_.x, view_.y, view_.x + view_.w, view_.y + view_.h);
+    raster_->FillVerticalGradient(top, bottom);
     return;
   }
   SetBlend(BlendMode::Alpha);
@@ -323,15 +317,18 @@ void SdlRenderer::StartSoftFrame() {
   // renderer shows as it is: no texture and no copy.
   SDL_Window* win = outputRes_ ? SDL_RenderGetWindow(r_) : nullptr;
   SDL_Surface* surface = win ? SDL_GetWindowSurface(win) : nullptr;
-  if (surface && surface->w == raster_->width() && surface->h == raster_->height() && surface->pixels &&
+  if (surface && surface->w >= view_.x + view_.w && surface->h >= view_.y + view_.h && surface->pixels &&
       (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
     direct_ = surface;
-    raster_->BeginFrame(static_cast<uint32_t*>(surface->pixels), surface->pitch);
+    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(view_.y) * surface->pitch;
+    raster_->BeginFrame(reinterpret_cast<uint32_t*>(row) + view_.x, surface->pitch);
     return;
   }
   void* pixels = nullptr;
   int pitch = 0;
-  locked_ = SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
+  // The texture holds the virtual screen: a buffer of another size is drawn on its own.
+  const bool fits = raster_->width() == kVirtualW && raster_->height() == kVirtualH;
+  locked_ = fits && SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
   // Without a lock the raster's own buffer is drawn and uploaded instead.
   raster_->BeginFrame(locked_ ? static_cast<uint32_t*>(pixels) : nullptr, pitch);
 }
@@ -352,7 +349,7 @@ void SdlRenderer::Upload() {
   if (locked_) {
     SDL_UnlockTexture(frame_);
     locked_ = false;
-  } else {
+  } else if (raster_->width() == kVirtualW && raster_->height() == kVirtualH) {
     SDL_UpdateTexture(frame_, nullptr, raster_->pixels(), raster_->pitchBytes());
   }
   if (barsShow_) {
@@ -366,6 +363,23 @@ void SdlRenderer::Upload() {
   stats_.framesChecked += raster_->stats().framesChecked;
   stats_.framesOff += raster_->stats().framesOff;
   raster_->ResetStats();
+}
+
+void SdlRenderer::PaintBars(SDL_Surface* surface) {
+  const uint32_t color = SDL_MapRGB(surface->format, ToByte(bars_.r), ToByte(bars_.g), ToByte(bars_.b));
+  const PaintedBars now{surface, surface->w, surface->h, view_, color};
+  const PaintedBars& was = paintedBars_;
+  if (now.surface == was.surface && now.w == was.w && now.h == was.h && SDL_RectEquals(&now.view, &was.view) &&
+      now.color == was.color)
+    return;
+  paintedBars_ = now;
+  const SDL_Rect& v = view_;
+  const SDL_Rect bars[4] = {{0, 0, now.w, v.y},
+                            {0, v.y + v.h, now.w, now.h - v.y - v.h},
+                            {0, v.y, v.x, v.h},
+                            {v.x + v.w, v.y, now.w - v.x - v.w, v.h}};
+  for (const SDL_Rect& b : bars)
+    if (b.w > 0 && b.h > 0) SDL_FillRect(surface, &b, color);
 }
 
 // ---------------- annulus ----------------

@@ -24,6 +24,10 @@
 // frame to a streaming texture when the frame is rendered (Render, or Flush) and copied to the
 // output letter-boxed. Text is then kept by the text cache as coverage, not textures.
 //
+// Nothing is drawn outside the virtual screen, whatever the window's shape: the bars beside or
+// above and below it keep their colour (the accelerated path clips to it; on the CPU the buffer
+// is the view itself, and the bars are painted around it once).
+//
 // Buffers are kept between frames: a steady frame allocates nothing.
 #include <SDL.h>
 
@@ -160,9 +164,18 @@ class SdlRenderer {
   bool barsShow_ = true;
   bool locked_ = false;
   SDL_Surface* direct_ = nullptr;  // the window's surface while a frame is drawn straight into it
-  bool outputRes_ = false;         // the CPU buffer is the window's surface, at the window's size
-  SDL_Rect view_{0, 0, kVirtualW, kVirtualH};  // the letter-boxed virtual screen in the CPU buffer
+  bool outputRes_ = false;         // the CPU buffer is the letter-boxed view in the window's surface
+  SDL_Rect view_{0, 0, kVirtualW, kVirtualH};  // the letter-boxed virtual screen in the window's surface
   eng::Affine2 out_;               // virtual pixels to CPU-buffer pixels
+  // The bars last painted into the window's surface (painted again when any of these changes).
+  struct PaintedBars {
+    SDL_Surface* surface = nullptr;
+    int w = 0, h = 0;
+    SDL_Rect view{};
+    uint32_t color = 0;
+  } paintedBars_;
+  // Paints the window's surface outside the view in the bar colour, when it is not so already.
+  void PaintBars(SDL_Surface* surface);
   PicturePainter painter_;
   std::unordered_map<int, Picture> pictures_;
   eng::DrawList paintScratch_;

@@ -88,6 +88,10 @@ enum class eStringIndex : int {
   JackpotAllLetters,  // the jackpot panel: all seven letters held
   RatingRate,         // the rating prompt's button that opens the store page
   RatingLater,        // the rating prompt's button that declines
+  // Replays of a stage's best run
+  ReplayBadge,     // the mark over the field while a replay plays
+  ReplayWatch,     // the result's and the title's button that plays the best run back
+  ReplayEndHint,   // under the mark: how to end the replay
   Max,  // the number of strings
 };
 

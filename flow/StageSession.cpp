@@ -1,11 +1,19 @@
 #include "flow/StageSession.h"
 
 #include "core/UserInfo.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "flow/PanelGame.h"
+#include "flow/Replay.h"
+#include "flow/StageTape.h"
+#include "stage/StageItem.h"
+#include "stage/StageItemMgr.h"
 #include "stage/CollectionMgr.h"
 #include "stage/OutdoorWorld.h"
 #include "stage/Player.h"
 #include "stage/PlayerButton.h"
 #include "stage/StageMgr.h"
+#include <algorithm>
 #include "stage/World.h"
 
 namespace {
@@ -29,6 +37,7 @@ void StageSession::Prepare() {
 }
 
 void StageSession::Reload(int stage) {
+  if (m_Tape) m_Tape->Laid();
   m_Refs.StageManager->Load(stage);
   // Without stages there is no record to take the reward from.
   if (m_Refs.StageManager->NowStage) m_Refs.CollectionManager->Load(stage, *m_Refs.StageManager->NowStage);
@@ -51,6 +60,7 @@ void StageSession::StartLoaded() {
 }
 
 void StageSession::Restart() {
+  if (m_Tape) m_Tape->Laid();
   m_Refs.StageManager->GameRestart();
   BeginPlay();
 }
@@ -63,6 +73,7 @@ void StageSession::Continue() {
 int StageSession::Advance(bool withDecorations) {
   if (UserInfo::Manager) UserInfo::Manager->NextStage();
   const int s = ProfileStage();
+  if (m_Tape) m_Tape->Laid();
   m_Refs.StageManager->Load(s);
   m_Refs.StageManager->GameStart();
   if (m_Refs.StageManager->NowStage) m_Refs.CollectionManager->Load(s, *m_Refs.StageManager->NowStage);
@@ -72,8 +83,108 @@ int StageSession::Advance(bool withDecorations) {
 }
 
 void StageSession::BeginPlay() {
+  if (m_Tape && !m_Tape->Playing() && m_Refs.StageManager->NowStage) {
+    StageTape::RunStart start;
+    start.stage = m_Refs.StageManager->NowLevel();
+    start.content = StageContentHash(*m_Refs.StageManager->NowStage);
+    start.avatar = m_Refs.KeyPlayer->AvatarId();
+    if (StageItemMgr* items = m_Refs.StageManager->ItemManger) start.pickupTurn = items->transform().localRotation;
+    start.pickupGroups = PickupGroups();
+    for (const eng::GameObject* d : m_Refs.OutDoor->ObjList)
+      if (d && !d->activeSelf()) ++start.lockedDecorations;
+    m_Tape->BeginRun(start, *m_Refs.KeyPlayer, *m_Refs.PlayButton, m_Hud);
+  }
   m_Refs.KeyPlayer->GameStart();
   m_Refs.PlayButton->Show();
+}
+
+void StageSession::UseTape(StageTape* tape, PanelGame* hud) {
+  m_Tape = tape;
+  m_Hud = hud;
+}
+
+std::string StageSession::PickupGroups() const {
+  std::string out;
+  const StageItemMgr* items = m_Refs.StageManager->ItemManger;
+  if (!items) return "-";
+  for (const eng::GameObject* g : items->GroupList) {
+    if (!out.empty()) out += ',';
+    if (!g || !g->activeSelf()) {
+      out += '-';
+      continue;
+    }
+    std::string bits;
+    for (const eng::GameObject* child : g->children())
+      if (child->GetComponent<StageItem>()) bits += child->activeSelf() ? '1' : '0';
+    out += bits.empty() ? std::string("-") : bits;
+  }
+  return out.empty() ? "-" : out;
+}
+
+void StageSession::ApplyPickupGroups(const std::string& groups) {
+  StageItemMgr* items = m_Refs.StageManager->ItemManger;
+  if (!items) return;
+  size_t at = 0;
+  for (eng::GameObject* g : items->GroupList) {
+    const size_t end = std::min(groups.find(',', at), groups.size());
+    const std::string part = at < groups.size() ? groups.substr(at, end - at) : std::string("-");
+    at = end + 1;
+    if (!g) continue;
+    const bool on = part != "-";
+    g->SetActive(on);
+    if (!on) continue;
+    size_t k = 0;
+    for (eng::GameObject* child : g->children())
+      if (child->GetComponent<StageItem>()) child->SetActive(k < part.size() && part[k++] == '1');
+  }
+}
+
+bool StageSession::Replaying() const { return m_Tape && m_Tape->Playing(); }
+
+bool StageSession::PlayReplay(const ReplayRecord& r, std::string* why) {
+  StageMgr& stages = *m_Refs.StageManager;
+  if (!m_Tape || r.stage < 0 || r.stage >= static_cast<int>(stages.StageList.size()) ||
+      StageContentHash(stages.StageList[static_cast<size_t>(r.stage)]) != r.content) {
+    if (why) *why = OtherVersionMessage(r.stage);
+    return false;
+  }
+  Player& player = *m_Refs.KeyPlayer;
+  m_StreamBefore = eng::Random::Play().State();
+  m_LineGradeBefore = player.LineSpeedGrade();
+  m_AngleGradeBefore = player.AngleSpeedGrade();
+  player.bReplay = true;
+  player.ReplayLockedDecorations = r.lockedDecorations;
+  player.UseAvatar(r.avatar);
+  player.SetLineSpeed(false);
+  player.SetAngleSpeed(false);
+  // The stage as the run found it.
+  eng::Random::Play().SetState(r.layout);
+  stages.Load(r.stage);
+  stages.GameStart();
+  if (StageItemMgr* items = stages.ItemManger) items->transform().localRotation = r.pickupTurn;
+  ApplyPickupGroups(r.pickupGroups);
+  m_Refs.WorldManager->Load(r.stage);
+  // Play, on the run's stream, with the run's presses only.
+  eng::Random::Play().SetState(r.play);
+  m_Refs.PlayButton->bLocked = true;
+  player.GameStart();
+  m_Refs.PlayButton->Show();
+  m_Tape->Play(r, *m_Refs.PlayButton);
+  return true;
+}
+
+void StageSession::EndReplay() {
+  if (!Replaying()) return;
+  Player& player = *m_Refs.KeyPlayer;
+  m_Tape->StopPlaying();
+  // Cut short: the line stops where it is (no level event, the replay mode still on).
+  if (player.Status() == Player::eStatus::play) player.StageClear();
+  player.bReplay = false;
+  m_Refs.PlayButton->bLocked = false;
+  if (UserInfo::Manager) player.UseAvatar(UserInfo::Manager->MineObjectID);
+  player.SetLineSpeed(m_LineGradeBefore);
+  player.SetAngleSpeed(m_AngleGradeBefore);
+  eng::Random::Play().SetState(m_StreamBefore);
 }
 
 int StageSession::CreditClear() {

@@ -73,18 +73,22 @@ class Writer {
 
 }  // namespace
 
-std::string DescribePlay(const PlayField& f) {
+namespace {
+
+std::string Describe(const PlayField& f, bool whole) {
   std::string out;
   Writer w(out);
 
-  w.Line("time");
-  w.Key("frame").I(eng::Time::frameCount).Key("t").D(eng::Time::time);
+  if (whole) {
+    w.Line("time");
+    w.Key("frame").I(eng::Time::frameCount).Key("t").D(eng::Time::time);
 
-  w.Line("profile");
-  if (const UserInfo* u = UserInfo::Manager) {
-    w.Key("stage").I(u->NowStage).Key("max").I(u->MaxStage).Key("gem").I(u->GemCount).Key("coin").I(u->CashCount);
-    w.Key("jackpot").I(u->JackpotFlag).Key("avatar").I(u->MineObjectID).Key("items");
-    for (int n : u->ItemArray) w.I(n).S(",");
+    w.Line("profile");
+    if (const UserInfo* u = UserInfo::Manager) {
+      w.Key("stage").I(u->NowStage).Key("max").I(u->MaxStage).Key("gem").I(u->GemCount).Key("coin").I(u->CashCount);
+      w.Key("jackpot").I(u->JackpotFlag).Key("avatar").I(u->MineObjectID).Key("items");
+      for (int n : u->ItemArray) w.I(n).S(",");
+    }
   }
 
   w.Line("player");
@@ -123,20 +127,30 @@ std::string DescribePlay(const PlayField& f) {
     for (const StageItem* i : f.pickups) w.B(i && i->gameObject().activeSelf());
   }
 
-  w.Line("rewards");
-  if (const CollectionMgr* c = f.collection) {
-    w.Key("collected").I(static_cast<long long>(c->SaveResList.size()));
-    w.Key("now").S(c->NowCollection ? c->NowCollection->gameObject().name : std::string("-"));
-  }
-  if (f.outdoor) {
-    w.Key("decorations");
-    for (const eng::GameObject* d : f.outdoor->ObjList) w.B(d && d->activeSelf());
+  if (whole) {
+    w.Line("rewards");
+    if (const CollectionMgr* c = f.collection) {
+      w.Key("collected").I(static_cast<long long>(c->SaveResList.size()));
+      w.Key("now").S(c->NowCollection ? c->NowCollection->gameObject().name : std::string("-"));
+    }
+    if (f.outdoor) {
+      w.Key("decorations");
+      for (const eng::GameObject* d : f.outdoor->ObjList) w.B(d && d->activeSelf());
+    }
   }
 
   w.Line("random");
   for (uint64_t v : eng::Random::Play().State()) w.Key("s").U(v);
   return out;
 }
+
+}  // namespace
+
+std::string DescribePlay(const PlayField& f) { return Describe(f, true); }
+
+std::string DescribeRunPlay(const PlayField& f) { return Describe(f, false); }
+
+uint64_t DigestRunPlay(const PlayField& field) { return DigestText(DescribeRunPlay(field)); }
 
 uint64_t DigestText(const std::string& text) {
   uint64_t h = 1469598103934665603ull;

@@ -108,8 +108,9 @@ void Player::GameStart() {
   if (Avata) Avata->Reset();
   lineInit();
   SetObjectActive(EnemyHitEffect, false);
+  ItemsUsed = 0;
   PropagateColor();
-  GameReports().LevelStart(NowStageIndex());
+  if (!bReplay) GameReports().LevelStart(NowStageIndex());
 }
 
 void Player::GameContinue() {
@@ -123,7 +124,7 @@ void Player::StageFailed() {
   m_Status = eStatus::fail;
   if (Avata) Avata->Reset();
   lineInit();
-  GameReports().LevelFail(NowStageIndex());
+  if (!bReplay) GameReports().LevelFail(NowStageIndex());
 }
 
 void Player::StageClear() {
@@ -132,7 +133,7 @@ void Player::StageClear() {
   m_Status = eStatus::clear;
   if (Avata) Avata->Reset();
   lineInit();
-  GameReports().LevelComplete(NowStageIndex());
+  if (!bReplay) GameReports().LevelComplete(NowStageIndex());
 }
 
 void Player::NextRoll() {
@@ -239,6 +240,19 @@ bool Player::HitCol(eng::Collider& other) {
       case StageItem::stageItemType::item: {
         PlaySound(static_cast<int>(eSound::item_buy));
         ShowItemEffect();
+        if (bReplay) {
+          // The draws the run made, nothing unlocked or given: a decoration's pick (as
+          // OutdoorWorld::OpenObject draws it), else the item's kind.
+          if (OutDoor) {
+            eng::Random::Range(0, OutdoorWorld::ObjCount);
+            if (ReplayLockedDecorations > 0) {
+              --ReplayLockedDecorations;
+              return true;
+            }
+          }
+          eng::Random::Range(0, static_cast<int>(eItem::Max));
+          return true;
+        }
         const int stage = NowStageIndex();
         char key[32];
         const int n = std::snprintf(key, sizeof key, "hit_%d_item", stage);
@@ -252,12 +266,14 @@ bool Player::HitCol(eng::Collider& other) {
       case StageItem::stageItemType::coin:
         PlaySound(static_cast<int>(eSound::cash_buy));
         ShowItemEffect();
+        if (bReplay) return true;
         if (UserInfo::Manager) UserInfo::Manager->AddCoin(1);
         if (Host) Host->UpdateUserCoinGem();
         return true;
       case StageItem::stageItemType::gem:
         PlaySound(static_cast<int>(eSound::gem_get));
         ShowItemEffect();
+        if (bReplay) return true;
         if (UserInfo::Manager) UserInfo::Manager->AddGem(1);
         if (Host) Host->UpdateUserCoinGem();
         return true;
@@ -287,8 +303,11 @@ void Player::ShowItemEffect() {
 
 bool Player::UseItemCount(int kind) {
   UserInfo* user = UserInfo::Manager;
-  if (!user || kind < 0 || kind >= UserInfo::ItemMax) return false;
-  return user->SpendItem(kind, SaveMode::Now);
+  // A replay spends nothing (a run that used an item is never kept).
+  if (bReplay || !user || kind < 0 || kind >= UserInfo::ItemMax) return false;
+  if (!user->SpendItem(kind, SaveMode::Now)) return false;
+  ++ItemsUsed;
+  return true;
 }
 
 bool Player::UseItem(eItem _item) {
@@ -325,12 +344,23 @@ bool Player::UseItemPower() {
 // ---- avatar ----
 
 void Player::AvataChange() {
+  UseAvatar(CheckedAvatarId());
+  if (UserInfo::Manager) UserInfo::Manager->AvataChange();
+}
+
+int Player::AvatarId() const {
+  for (size_t i = 0; i < MineList.size(); ++i)
+    if (MineList[i] == Avata) return static_cast<int>(i);
+  return 0;
+}
+
+void Player::UseAvatar(int id) {
+  if (id < 0 || static_cast<size_t>(id) >= MineList.size()) id = 0;
   if (Avata) Avata->Hide();
-  Avata = MineList.empty() ? nullptr : MineList[static_cast<size_t>(CheckedAvatarId())];
+  Avata = MineList.empty() ? nullptr : MineList[static_cast<size_t>(id)];
   if (Avata) Avata->Show();
   SetLineSpeed(m_bLineSpeedGrade);
   SetAngleSpeed(m_bAngleSpeedGrade);
   if (m_Status == eStatus::play && Avata)
     Avata->SetTargetColor(StageManager ? StageManager->GetNowColor() : eng::Color::White());
-  if (UserInfo::Manager) UserInfo::Manager->AvataChange();
 }

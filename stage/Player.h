@@ -58,6 +58,15 @@ class Player : public eng::Component, public IAvatarChange {
   bool BtnPressed = false;
   bool BtnInit = false;  // a press is ignored until the button has been released once
 
+  // A kept run playing back: pickups change nothing in the profile or the save and no level
+  // events are sent, while the play stream is drawn from exactly as the run drew from it; the
+  // decorations a pickup could still unlock are the run's (counted down as it unlocks them).
+  bool bReplay = false;
+  int ReplayLockedDecorations = 0;
+  // Items used since the last GameStart (a run that used one cannot be played back from its
+  // presses alone).
+  int ItemsUsed = 0;
+
   void Init();
   void GameStart();
   void GameContinue();
@@ -80,6 +89,9 @@ class Player : public eng::Component, public IAvatarChange {
   void SetLineSpeed(bool bUpgrade);
   void SetAngleSpeed(bool bUpgrade);
   void AvataChange() override;
+  // The avatar `id` in the centre with its speeds (items in force stay), the profile untouched.
+  void UseAvatar(int id);
+  int AvatarId() const;
 
   eStatus Status() const { return m_Status; }
   bool LineSpeedGrade() const { return m_bLineSpeedGrade; }

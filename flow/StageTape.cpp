@@ -1,0 +1,156 @@
+#include "flow/StageTape.h"
+
+#include "core/ProgramDefine.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "flow/PanelGame.h"
+#include "stage/Player.h"
+#include "stage/PlayerButton.h"
+#include "ui/RandomGiftBox.h"
+
+namespace {
+// Presses and releases one run can hold without growing the list during play (a run of five
+// minutes pressing five times a second).
+constexpr size_t kChangesKept = 3000;
+}  // namespace
+
+StageTape::~StageTape() {
+  if (m_Hooked) m_Hooked->RemoveHook(this);
+}
+
+void StageTape::Awake() { m_Changes.reserve(kChangesKept); }
+
+void StageTape::OnEnable() {
+  m_Hooked = &scene();
+  m_Hooked->AddHook(eng::Scene::HookPhase::Input, this);
+}
+
+void StageTape::OnDisable() {
+  if (m_Hooked) m_Hooked->RemoveHook(this);
+  m_Hooked = nullptr;
+}
+
+void StageTape::Laid() {
+  m_Layout = eng::Random::Play().State();
+  m_bLaid = true;
+}
+
+void StageTape::BeginRun(const RunStart& start, Player& player, PlayerButton& button, PanelGame* hud) {
+  m_bRecording = true;
+  m_Spoiled = nullptr;
+  m_Start = start;
+  m_PlayState = eng::Random::Play().State();
+  m_Clock = eng::Clock::Now();
+  m_Dt = 0;
+  m_Changes.clear();
+  m_Step = 0;
+  m_Player = &player;
+  m_Button = &button;
+  m_Hud = hud;
+  if (!button.onFed) button.onFed = [this](bool down) { OnFed(down); };
+  if (!m_bLaid) Spoil("the stage was not laid out afresh");
+  if (player.LineSpeedGrade() || player.AngleSpeedGrade() || (hud && hud->bUseStopItem))
+    Spoil("an item was in force at the start");
+}
+
+void StageTape::Spoil(const char* why) {
+  if (m_bRecording && !m_Spoiled) m_Spoiled = why;
+}
+
+void StageTape::StopRecording() {
+  m_bRecording = false;
+  // A retry lays the stage out again; a continue goes on from where it stopped, unrecorded.
+  m_bLaid = false;
+}
+
+void StageTape::OnFed(bool down) {
+  if (!m_bRecording) return;
+  if (m_Changes.size() >= m_Changes.capacity()) {
+    Spoil("too many presses to keep");
+    return;
+  }
+  m_Changes.push_back({m_Step, down});
+}
+
+std::optional<ReplayRecord> StageTape::TakeRun(int stars, int score) {
+  if (!m_bRecording) return std::nullopt;
+  m_bRecording = false;
+  m_bLaid = false;
+  if (m_Player && m_Player->ItemsUsed > 0) Spoil("an item was used");
+  if (m_Spoiled) {
+    eng::Log::Info(std::string("Replay not kept: ") + m_Spoiled);
+    return std::nullopt;
+  }
+  ReplayRecord r;
+  r.stage = m_Start.stage;
+  r.content = m_Start.content;
+  r.layout = m_Layout;
+  r.play = m_PlayState;
+  r.clock = m_Clock;
+  r.avatar = m_Start.avatar;
+  r.pickupTurn = m_Start.pickupTurn;
+  r.pickupGroups = m_Start.pickupGroups;
+  r.lockedDecorations = m_Start.lockedDecorations;
+  r.stars = stars;
+  r.score = score;
+  r.digest = Digest ? Digest() : 0;
+  // The clear's own step is the last one.
+  const float dt = m_Dt > 0 ? m_Dt : eng::Time::unscaledDeltaTime;
+  size_t next = 0;
+  for (int step = 0; step <= m_Step; ++step) {
+    r.input.BeginFrame(dt);
+    for (; next < m_Changes.size() && m_Changes[next].step == step; ++next)
+      m_Changes[next].down ? r.input.ButtonDown() : r.input.ButtonUp();
+  }
+  return r;
+}
+
+void StageTape::Play(const ReplayRecord& record, PlayerButton& button) {
+  m_bRecording = false;
+  m_bLaid = false;
+  m_bPlaying = true;
+  m_bRanOut = false;
+  m_Playback = &record;
+  m_Step = 0;
+  m_Fed = -1;
+  m_Button = &button;
+  FeedStep(0);
+}
+
+void StageTape::StopPlaying() {
+  m_bPlaying = false;
+  m_Playback = nullptr;
+}
+
+void StageTape::FeedStep(int step) {
+  if (!m_bPlaying || step <= m_Fed || !m_Playback || step >= m_Playback->frames()) return;
+  m_Fed = step;
+  for (const eng::InputEvent& e : m_Playback->input.frames()[static_cast<size_t>(step)].events) {
+    if (e.kind == eng::InputEvent::Kind::ButtonDown) m_Button->Feed(true);
+    if (e.kind == eng::InputEvent::Kind::ButtonUp) m_Button->Feed(false);
+  }
+}
+
+void StageTape::Step(eng::Scene&) { FeedStep(m_Step); }
+
+void StageTape::LateUpdate() {
+  if (m_bRecording) {
+    // What the presses cannot tell: play halted under a panel (the HUD's timers stood still),
+    // the gift box's draw, steps of another length.
+    if (ProgramDefine::bGamePause) Spoil("play was paused");
+    if (m_Hud && m_Hud->GiftBox && m_Hud->GiftBox->NoticeWnd && m_Hud->GiftBox->NoticeWnd->activeInHierarchy())
+      Spoil("the gift box was opened");
+    const float dt = eng::Time::unscaledDeltaTime;
+    if (m_Dt == 0) m_Dt = dt;
+    else if (dt != m_Dt) Spoil("the steps changed length");
+    ++m_Step;
+  } else if (m_bPlaying) {
+    ++m_Step;
+    if (m_Playback && m_Step >= m_Playback->frames() && !m_bRanOut) {
+      m_bRanOut = true;
+      if (onRanOut) onRanOut();
+    }
+  }
+}

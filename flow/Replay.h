@@ -12,8 +12,8 @@
 //   play s0 s1 s2 s3                play stream when play began
 //   clock 2024-06-01T12:00:00       local time when play began
 //   avatar 0                        the avatar in the centre (its speeds)
-//   pickups 0x1.9p+6 -,-,110,-,-    the pickups' turn (degrees, exact) and, per group, "-" when
-//                                   it is off, else one digit per pickup: 1 there, 0 taken
+//   pickups 0x1.9p+6 -11,-,110,-,-  the pickups' turn (degrees, exact) and per group a "-" when
+//                                   it is off, then one digit per pickup: 1 there, 0 taken
 //   locked 5                        outdoor decorations still locked
 //   stars 3
 //   score 3430                      the stage's own score: index x 100 + stars x 10

@@ -235,12 +235,8 @@ void SceneMain::NotifyStageClear() {
     return;
   }
   if (m_Stage == eStage::fail) return;  // failed first
-  FailContinueCount = 0;
-  m_Stage = eStage::clear;
-  m_Refs.GamePanel->Hide();
-  PlayStopped();
-  // A run from the stage's start that beats the stage's best is kept, taken before anything is
-  // credited (the fingerprint is of play as it ended).
+  // A run from the stage's start that beats the stage's best is kept, taken as play ended: before
+  // the HUD goes (its play button lets go) and anything is credited.
   {
     const int stage = m_Refs.StageManager->NowLevel();
     const int runStars = m_Refs.StageManager->GetStarCount();
@@ -248,6 +244,10 @@ void SceneMain::NotifyStageClear() {
       if (ReplayShelf::Offer(*run)) eng::Log::Info("Replay kept: stage " + std::to_string(stage + 1));
     }
   }
+  FailContinueCount = 0;
+  m_Stage = eStage::clear;
+  m_Refs.GamePanel->Hide();
+  PlayStopped();
   // The star gems and the reward, saved.
   const int stars = m_Session.CreditClear();
   ShowReplayButtons();
@@ -388,7 +388,7 @@ void SceneMain::BindReplayControls() {
     if (ReplayPlaying()) EndReplay("cut");
   };
   tape.onRanOut = [this] {
-    if (ReplayPlaying()) EndReplay("fail");
+    if (ReplayPlaying()) EndReplay("unfinished");
   };
 }
 

@@ -78,9 +78,11 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
     bool matched = false;
     int stage = -1;
     uint64_t digest = 0;   // the fingerprint at its end
-    std::string result;    // "clear", "fail" or "cut"
+    std::string result;    // "clear", "fail", "cut" (by the player) or "unfinished" (no clear came)
   };
   const ReplayOutcome& LastReplay() const { return m_LastReplay; }
+  // The record of the playback going on or last ended (null before the first).
+  const ReplayRecord* ReplayRecordPlayed() const { return m_LastReplay.done || ReplayPlaying() ? &m_Replay : nullptr; }
   // Called when a playback has ended (with the outcome), after the result or the title is back.
   std::function<void(const ReplayOutcome&)> onReplayEnded;
 

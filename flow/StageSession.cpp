@@ -109,14 +109,10 @@ std::string StageSession::PickupGroups() const {
   if (!items) return "-";
   for (const eng::GameObject* g : items->GroupList) {
     if (!out.empty()) out += ',';
-    if (!g || !g->activeSelf()) {
-      out += '-';
-      continue;
-    }
-    std::string bits;
+    if (!g || !g->activeSelf()) out += '-';
+    if (!g) continue;
     for (const eng::GameObject* child : g->children())
-      if (child->GetComponent<StageItem>()) bits += child->activeSelf() ? '1' : '0';
-    out += bits.empty() ? std::string("-") : bits;
+      if (child->GetComponent<StageItem>()) out += child->activeSelf() ? '1' : '0';
   }
   return out.empty() ? "-" : out;
 }
@@ -127,15 +123,18 @@ void StageSession::ApplyPickupGroups(const std::string& groups) {
   size_t at = 0;
   for (eng::GameObject* g : items->GroupList) {
     const size_t end = std::min(groups.find(',', at), groups.size());
-    const std::string part = at < groups.size() ? groups.substr(at, end - at) : std::string("-");
+    std::string part = at < groups.size() ? groups.substr(at, end - at) : std::string("-");
     at = end + 1;
     if (!g) continue;
-    const bool on = part != "-";
-    g->SetActive(on);
-    if (!on) continue;
+    const bool on = part.empty() || part[0] != '-';
+    if (!on) part.erase(0, 1);
     size_t k = 0;
     for (eng::GameObject* child : g->children())
-      if (child->GetComponent<StageItem>()) child->SetActive(k < part.size() && part[k++] == '1');
+      if (child->GetComponent<StageItem>()) {
+        child->SetActive(k < part.size() && part[k] == '1');
+        ++k;
+      }
+    g->SetActive(on);
   }
 }
 

@@ -75,7 +75,8 @@ class StageSession {
   // it was before the playback, as if there had been none.
   void EndReplay();
 
-  // What the run starting now depends on besides the stage's definition (the tape's record).
+  // The pickups as they stand, per group: "-" when the group is off, then one digit per pickup
+  // (1 there, 0 taken); groups apart by commas. What a run starting now found of them.
   std::string PickupGroups() const;
   void ApplyPickupGroups(const std::string& groups);
 

@@ -105,15 +105,23 @@ std::string Describe(const PlayField& f, bool whole) {
   w.Line("stage");
   if (const StageMgr* s = f.stageMgr) {
     w.Key("level").I(s->NowLevel()).Key("line").I(s->NowRollLine).Key("die").I(s->DieCount);
-    for (const RollObject* r : f.rings)
-      if (r) w.Key("ring").B(r->gameObject().activeSelf()).S(":").F(r->AngleSpan()).S(":").F(r->Radius());
+    for (const RollObject* r : f.rings) {
+      if (!r) continue;
+      // A ring the stage does not use keeps what an earlier stage left in it: not play.
+      if (!whole && !r->gameObject().activeSelf()) {
+        w.Key("ring").B(false);
+        continue;
+      }
+      w.Key("ring").B(r->gameObject().activeSelf()).S(":").F(r->AngleSpan()).S(":").F(r->Radius());
+    }
   }
 
   for (size_t k = 0; k < f.arcs.size(); ++k) {
     w.Line("arcs");
     w.Key("line").I(static_cast<long long>(k));
     for (const Enemy* e : f.arcs[k]) {
-      if (!e) continue;
+      // An arc object the stage did not create keeps what an earlier stage left in it: not play.
+      if (!e || (!whole && !e->m_bCreate)) continue;
       w.Key("e").B(e->gameObject().activeSelf()).B(e->m_bCreate).B(e->bStopFlag).B(e->Direction);
       w.S(":").F(e->yangle).S(":").F(e->m_fSpeed).S(":").F(e->m_targetSpeed).S(":").B(e->m_bSpeedFadeIn);
       w.B(e->m_bSpeedFadeOut).S(":").F(e->m_updateTimeDir).S(":").F(e->m_updateTimeSpeed).S(":").I(e->SpeedStep);

@@ -13,8 +13,8 @@ struct PlayField;
 // random state. Reals are written exactly (hexadecimal floating point).
 std::string DescribePlay(const PlayField& field);
 // The part of DescribePlay that a kept replay reproduces wherever it plays: the player line and
-// straw, the stage, rings, arcs, pickups and the play stream; not the time since the program
-// started, the profile or the rewards (a playback credits nothing).
+// straw, the stage, the rings and arcs the stage uses, pickups and the play stream; not the time
+// since the program started, the profile or the rewards (a playback credits nothing).
 std::string DescribeRunPlay(const PlayField& field);
 uint64_t DigestRunPlay(const PlayField& field);
 // A 64-bit hash (FNV-1a) of DescribePlay.

@@ -54,7 +54,7 @@ void AddReplayControls(Ui& ui, eng::Scene& scene, MainScene& m) {
   view->avatars = f.avatars;
   view->lineBreak = f.lineBreak;
   view->itemBox = f.itemBox;
-  tape->Digest = [view] { if (getenv("DBGD")) fprintf(stderr, "%s\n----\n", DescribeRunPlay(*view).c_str()); return DigestRunPlay(*view); };
+  tape->Digest = [view] { return DigestRunPlay(*view); };
 
   // The mark: a clear catcher over the whole screen, the red badge under the header, the hint
   // above the items.

@@ -20,7 +20,10 @@ StageTape::~StageTape() {
   if (m_Hooked) m_Hooked->RemoveHook(this);
 }
 
-void StageTape::Awake() { m_Changes.reserve(kChangesKept); }
+void StageTape::Awake() {
+  m_Changes.reserve(kChangesKept);
+  m_Still.reserve(kChangesKept);
+}
 
 void StageTape::OnEnable() {
   m_Hooked = &scene();
@@ -45,6 +48,7 @@ void StageTape::BeginRun(const RunStart& start, Player& player, PlayerButton& bu
   m_Clock = eng::Clock::Now();
   m_Dt = 0;
   m_Changes.clear();
+  m_Still.clear();
   m_Step = 0;
   m_Player = &player;
   m_Button = &button;
@@ -97,10 +101,13 @@ std::optional<ReplayRecord> StageTape::TakeRun(int stars, int score) {
   r.score = score;
   r.digest = Digest ? Digest() : 0;
   // The clear's own step is the last one.
-  const float dt = m_Dt > 0 ? m_Dt : eng::Time::unscaledDeltaTime;
-  size_t next = 0;
+  // The clear's step moved play, so the step length is known.
+  const float dt = m_Dt > 0 ? m_Dt : eng::Time::deltaTime;
+  size_t next = 0, still = 0;
   for (int step = 0; step <= m_Step; ++step) {
-    r.input.BeginFrame(dt);
+    const bool stood = still < m_Still.size() && m_Still[still] == step;
+    if (stood) ++still;
+    r.input.BeginFrame(stood ? 0.0f : dt);
     for (; next < m_Changes.size() && m_Changes[next].step == step; ++next)
       m_Changes[next].down ? r.input.ButtonDown() : r.input.ButtonUp();
   }
@@ -133,7 +140,12 @@ void StageTape::FeedStep(int step) {
   }
 }
 
-void StageTape::Step(eng::Scene&) { FeedStep(m_Step); }
+void StageTape::Step(eng::Scene&) {
+  if (!m_bPlaying || !m_Playback || m_Step >= m_Playback->frames()) return;
+  // Play's time stood still in this step of the run (the frame's time has just been taken).
+  if (m_Playback->input.frames()[static_cast<size_t>(m_Step)].dt == 0) eng::Time::deltaTime = 0;
+  FeedStep(m_Step);
+}
 
 void StageTape::LateUpdate() {
   if (m_bRecording) {
@@ -142,9 +154,17 @@ void StageTape::LateUpdate() {
     if (ProgramDefine::bGamePause) Spoil("play was paused");
     if (m_Hud && m_Hud->GiftBox && m_Hud->GiftBox->NoticeWnd && m_Hud->GiftBox->NoticeWnd->activeInHierarchy())
       Spoil("the gift box was opened");
-    const float dt = eng::Time::unscaledDeltaTime;
-    if (m_Dt == 0) m_Dt = dt;
-    else if (dt != m_Dt) Spoil("the steps changed length");
+    const float dt = eng::Time::deltaTime;
+    if (dt == 0) {
+      if (m_Still.size() < m_Still.capacity())
+        m_Still.push_back(m_Step);
+      else
+        Spoil("play stood still too often to keep");
+    } else if (m_Dt == 0) {
+      m_Dt = dt;
+    } else if (dt != m_Dt) {
+      Spoil("the steps changed length");
+    }
     ++m_Step;
   } else if (m_bPlaying) {
     ++m_Step;

@@ -8,6 +8,8 @@
 //
 // Steps are counted from the first frame whose updates run with play going (the frame in which,
 // or before which, play began): a press that came in a frame's input is fed in that frame's input.
+// A step in which play's time stood still (an interstitial over play) is written with a step of
+// 0, and a playback stands still in it as well.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -110,6 +112,7 @@ class StageTape : public eng::Component, public eng::FrameHook {
   eng::DateTime m_Clock;
   float m_Dt = 0;
   std::vector<Change> m_Changes;  // reserved when the scene is built: no allocation in play
+  std::vector<int> m_Still;       // steps in which play's time stood still, likewise
   Player* m_Player = nullptr;
   PlayerButton* m_Button = nullptr;
   PanelGame* m_Hud = nullptr;

@@ -456,7 +456,9 @@ int RunReplay(CommandLine& cl, const char* argv0) {
   if (!read.record) {
     std::fprintf(stderr, "ringsip: %s: %s\n", cl.replay.c_str(), read.reason.c_str());
     if (cl.headless)
-      std::cout << nlohmann::json{{"type", "replay"}, {"result", "refused"}, {"matched", false}, {"reason", read.reason}}.dump()
+      std::cout << nlohmann::ordered_json{{"t", 0}, {"type", "replay"}, {"result", "refused"}, {"matched", false},
+                                          {"reason", read.reason}}
+                       .dump()
                 << std::endl;
     return 1;
   }

@@ -80,9 +80,9 @@ void StageTape::OnFed(bool down) {
 
 std::optional<ReplayRecord> StageTape::TakeRun(int stars, int score) {
   if (!m_bRecording) return std::nullopt;
+  if (m_Player && m_Player->ItemsUsed > 0) Spoil("an item was used");
   m_bRecording = false;
   m_bLaid = false;
-  if (m_Player && m_Player->ItemsUsed > 0) Spoil("an item was used");
   if (m_Spoiled) {
     eng::Log::Info(std::string("Replay not kept: ") + m_Spoiled);
     return std::nullopt;

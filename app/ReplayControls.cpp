@@ -56,23 +56,23 @@ void AddReplayControls(Ui& ui, eng::Scene& scene, MainScene& m) {
   view->itemBox = f.itemBox;
   tape->Digest = [view] { return DigestRunPlay(*view); };
 
-  // The mark: a clear catcher over the whole screen, the red badge under the header, the hint
-  // above the items.
+  // The mark: a clear catcher over the whole screen, the red badge under the header beside the
+  // stage's number, the hint above the banner.
   ui.layer = kReplayLayer;
   eng::GameObject* mark = scene.CreateObject("ReplayMark");
   tape->Mark = mark;
   tape->EndButton = ui.Button("End", "replay.end", mark, kScreenCentre, {720, 1280}, eng::Color::Clear());
   tape->EndButton->pressedScale = 1;
   if (auto* shadow = tape->EndButton->gameObject().GetComponent<CardLook>()) shadow->shadow = eng::Color::Clear();
-  kit::Sprite* badge = ui.Pill("Badge", mark, {360, 340}, {232, 60}, ui::kDanger);
+  kit::Sprite* badge = ui.Pill("Badge", mark, {132, 168}, {216, 56}, ui::kDanger);
   badge->outline = eng::Color::White();
   badge->outlineWidth = 3;
   badge->shadowColor = eng::Color::Hex(0x0B0820, 0.35f);
   auto* beat = badge->gameObject().AddComponent<PulseScale>();
   beat->peak = 1.06f;
   beat->duration = 1.2f;
-  ui.Pill("Dot", &badge->gameObject(), {-84, 0}, {18, 18}, eng::Color::White());
-  ui.Text("Label", &badge->gameObject(), {14, 1}, eStringIndex::ReplayBadge, 30, eng::Color::White(), 172);
+  ui.Pill("Dot", &badge->gameObject(), {-78, 0}, {16, 16}, eng::Color::White());
+  ui.Text("Label", &badge->gameObject(), {12, 1}, eStringIndex::ReplayBadge, 26, eng::Color::White(), 160);
   ui.Text("Hint", mark, {360, 1172}, eStringIndex::ReplayEndHint, ui::kCaptionSize, eng::Color(1, 1, 1, 0.8f), 560);
 
   // On the result card, across from the album: the run just kept, played back.
@@ -84,14 +84,15 @@ void AddReplayControls(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.Text("Caption", &tape->ResultButton->gameObject(), {0, 62}, eStringIndex::ReplayWatch, ui::kCaptionSize,
           ui::kInkSoft, 150);
 
-  // On the title, under the stage it starts: the best run of the latest stage played.
+  // On the title, under the header on the left, clear of the name and the rings: the best run of
+  // the latest stage played.
   ui.layer = layer::kTitle;
-  tape->TitleButton = ui.Button("Replay", "title.replay", &m.refs.TitlePanel->gameObject(), {360, 360}, {320, 60},
+  tape->TitleButton = ui.Button("Replay", "title.replay", &m.refs.TitlePanel->gameObject(), {128, 168}, {208, 56},
                                 eng::Color(1, 1, 1, 0.14f));
   tape->TitleButton->outline = eng::Color(1, 1, 1, 0.3f);
   tape->TitleButton->outlineWidth = 2;
-  ui.Picture("Icon", &tape->TitleButton->gameObject(), {-126, 0}, 30, "ui_play", eng::Color::White());
-  ui.Text("Label", &tape->TitleButton->gameObject(), {16, 1}, eStringIndex::ReplayWatch, 26, eng::Color::White(), 240);
+  ui.Picture("Icon", &tape->TitleButton->gameObject(), {-80, 0}, 26, "ui_play", eng::Color::White());
+  ui.Text("Label", &tape->TitleButton->gameObject(), {14, 1}, eStringIndex::ReplayWatch, 22, eng::Color::White(), 150);
 }
 
 }  // namespace ringsip

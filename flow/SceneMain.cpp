@@ -205,7 +205,8 @@ void SceneMain::Fail(const char* logPrefix) {
     EndReplay("fail");
     return;
   }
-  m_Refs.Tape->StopRecording();
+  // A continue goes on from here: that run's clear is not kept (a retry tapes afresh).
+  m_Refs.Tape->Spoil("it was continued after a failure");
   ++FailContinueCount;
   m_Stage = eStage::fail;
   m_Refs.GamePanel->Hide();

@@ -236,9 +236,9 @@ class ReplayGameTest : public ::testing::Test {
     eng::Resources::SetRoot(savedRoot_);
   }
 
-  void Start(bool withFile = true) {
+  void Start(bool withFile = true, const std::string& assets = RINGSIP_SOURCE_ASSETS) {
     ringsip::ScenarioOptions o;
-    o.launch.assets = RINGSIP_SOURCE_ASSETS;
+    o.launch.assets = assets;
     if (withFile) o.launch.prefsPath = dir_ / "prefs.db";
     o.scene.field.soundSampleRate = 8000;
     runner_ = std::make_unique<ringsip::ScenarioRunner>(out_, o);
@@ -369,6 +369,36 @@ TEST_F(ReplayGameTest, ARunThePressesCannotTellIsNotKept) {
     EXPECT_TRUE(log.Contains(c.reason)) << c.what;
     EXPECT_FALSE(Tappable("result.replay")) << c.what;
     EXPECT_EQ(ReplayShelf::Find(0), nullptr) << c.what;
+    runner_.reset();
+  }
+}
+
+// One stage of two very long arcs: holding from the start runs the straw into the one over it.
+TEST_F(ReplayGameTest, ARetriedRunIsKeptAndPlaysBackAContinuedOneIsNot) {
+  engtest::TempDir assets;
+  const std::string source = RINGSIP_SOURCE_ASSETS;
+  std::filesystem::copy_file(source + "/settings.json", assets / "settings.json");
+  std::filesystem::copy(source + "/lang", assets / "lang", std::filesystem::copy_options::recursive);
+  assets.Write("level/001", "0,0,,1,FF9F43,2EE6C5,8C9EFF,1,2_4L0D1S60A_4L0D1S240A,,,0\n");
+  const char* fail = "tap title.play\npress\nwait 1\nrelease\nwait 1.5\n";
+  struct Case {
+    const char* then;
+    bool kept;
+  } cases[] = {{"tap fail.continue\nautoplay 20\nwait 1\n", false}, {"tap fail.retry\nautoplay 20\nwait 1\n", true}};
+  for (const Case& c : cases) {
+    Start(false, assets.path());
+    eng::LogCapture log;
+    Run(fail);
+    ASSERT_EQ(Main().m_Stage, SceneMain::eStage::fail) << c.then;
+    const std::vector<json> lines = Run(c.then);
+    ASSERT_EQ(Main().m_Stage, SceneMain::eStage::clear) << c.then;
+    EXPECT_EQ(ReplayShelf::Find(0) != nullptr, c.kept) << c.then;
+    EXPECT_EQ(log.Contains("Replay not kept: it was continued after a failure"), !c.kept) << c.then;
+    if (c.kept) {
+      const std::vector<json> played = Run("tap result.replay\nwait 8\n");
+      ASSERT_EQ(Of(played, "replay").size(), 1u);
+      EXPECT_TRUE(Of(played, "replay")[0]["matched"].get<bool>()) << Of(played, "replay")[0].dump();
+    }
     runner_.reset();
   }
 }

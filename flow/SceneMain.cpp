@@ -414,10 +414,6 @@ bool SceneMain::PlayReplay(const ReplayRecord& record, std::string* why) {
     m_Refs.ResultPanel->gameObject().SetActive(false);
     m_Refs.CollectCamera->SetEnabled(false);
   }
-  // The HUD as in play, without its gift box and its jackpot: a replay pays nothing.
-  m_Refs.GamePanel->Show();
-  if (m_Refs.GamePanel->GiftBox) m_Refs.GamePanel->GiftBox->Hide();
-  m_Refs.GamePanel->bJackPotCheck = false;
   ShowPauseButton(false);
   if (!m_Session.PlayReplay(m_Replay, &reason)) {
     eng::Log::Warning("Replay refused: " + reason);

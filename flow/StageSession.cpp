@@ -1,11 +1,15 @@
 #include "flow/StageSession.h"
 
+#include <fmt/format.h>
+
 #include "core/UserInfo.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "flow/PanelGame.h"
 #include "flow/Replay.h"
 #include "flow/StageTape.h"
+#include "kit/Label.h"
+#include "ui/RandomGiftBox.h"
 #include "stage/StageItem.h"
 #include "stage/StageItemMgr.h"
 #include "stage/CollectionMgr.h"
@@ -163,6 +167,14 @@ bool StageSession::PlayReplay(const ReplayRecord& r, std::string* why) {
   if (StageItemMgr* items = stages.ItemManger) items->transform().localRotation = r.pickupTurn;
   ApplyPickupGroups(r.pickupGroups);
   m_Refs.WorldManager->Load(r.stage);
+  // The HUD as in play (its stage's number and time), without the gift box and the jackpot: a
+  // replay pays nothing. Its draws come before the run's stream is set.
+  if (m_Hud) {
+    m_Hud->Show();
+    if (m_Hud->GiftBox) m_Hud->GiftBox->Hide();
+    m_Hud->bJackPotCheck = false;
+    m_Hud->lblLevelNum->SetText(fmt::format("{:03}", r.stage + 1));
+  }
   // Play, on the run's stream, with the run's presses only.
   eng::Random::Play().SetState(r.play);
   m_Refs.PlayButton->bLocked = true;

@@ -336,6 +336,9 @@ TEST_F(ReplayGameTest, TheTitlePlaysTheLatestStagesRunAndATapEndsIt) {
   EXPECT_FALSE(ends[0]["matched"].get<bool>());
   const std::vector<json> dumps = Of(lines, "dump");
   EXPECT_TRUE(dumps[0]["replay"]["playing"].get<bool>());
+  // The HUD shows the stage played back, not the title's.
+  EXPECT_EQ(dumps[0]["hud"]["level"], "001");
+  EXPECT_EQ(dumps[0]["stage"]["index"], 0);
   EXPECT_EQ(dumps[1]["phase"], "title");
   EXPECT_TRUE(dumps[1]["panels"]["title"].get<bool>());
   EXPECT_EQ(dumps[1]["stage"]["index"], 1);  // the title's own stage again

@@ -105,6 +105,7 @@ void StageSession::BeginPlay() {
 void StageSession::UseTape(StageTape* tape, PanelGame* hud) {
   m_Tape = tape;
   m_Hud = hud;
+  if (hud) hud->Tape = tape;
 }
 
 std::string StageSession::PickupGroups() const {
@@ -155,6 +156,12 @@ bool StageSession::PlayReplay(const ReplayRecord& r, std::string* why) {
   m_StreamBefore = eng::Random::Play().State();
   m_LineGradeBefore = player.LineSpeedGrade();
   m_AngleGradeBefore = player.AngleSpeedGrade();
+  if (m_Hud) {
+    m_ItemsBefore = {m_Hud->bUseSpeedItem, m_Hud->bUsePowerItem, m_Hud->bUseStopItem,
+                     m_Hud->SpeedItemTime, m_Hud->PowerItemTime, m_Hud->StopItemTime};
+    // The run began with none in force.
+    PutItemsInForce({});
+  }
   player.bReplay = true;
   player.ReplayLockedDecorations = r.lockedDecorations;
   player.UseAvatar(r.avatar);
@@ -164,6 +171,7 @@ bool StageSession::PlayReplay(const ReplayRecord& r, std::string* why) {
   eng::Random::Play().SetState(r.layout);
   stages.Load(r.stage);
   stages.GameStart();
+  stages.UseItemTime(false);
   if (StageItemMgr* items = stages.ItemManger) items->transform().localRotation = r.pickupTurn;
   ApplyPickupGroups(r.pickupGroups);
   m_Refs.WorldManager->Load(r.stage);
@@ -180,7 +188,7 @@ bool StageSession::PlayReplay(const ReplayRecord& r, std::string* why) {
   m_Refs.PlayButton->bLocked = true;
   player.GameStart();
   m_Refs.PlayButton->Show();
-  m_Tape->Play(r, *m_Refs.PlayButton);
+  m_Tape->Play(r, *m_Refs.PlayButton, m_Hud);
   return true;
 }
 
@@ -195,6 +203,7 @@ void StageSession::EndReplay() {
   if (UserInfo::Manager) player.UseAvatar(UserInfo::Manager->MineObjectID);
   player.SetLineSpeed(m_LineGradeBefore);
   player.SetAngleSpeed(m_AngleGradeBefore);
+  if (m_Hud) PutItemsInForce(m_ItemsBefore);
   eng::Random::Play().SetState(m_StreamBefore);
 }
 
@@ -216,3 +225,17 @@ void StageSession::PlayStage(int level) {
 }
 
 bool StageSession::IsTimed() const { return m_Refs.StageManager->IsTimeMode(); }
+
+void StageSession::PutItemsInForce(const ItemsInForce& items) {
+  PanelGame& hud = *m_Hud;
+  hud.bUseSpeedItem = items.speed;
+  hud.bUsePowerItem = items.power;
+  hud.bUseStopItem = items.stop;
+  hud.SpeedItemTime = items.speedLeft;
+  hud.PowerItemTime = items.powerLeft;
+  hud.StopItemTime = items.stopLeft;
+  const bool inForce[] = {items.speed, items.power, items.stop};
+  for (size_t k = 0; k < hud.ViewTimeLimitList.size() && k < 3; ++k)
+    if (hud.ViewTimeLimitList[k]) hud.ViewTimeLimitList[k]->SetActive(inForce[k]);
+  m_Refs.StageManager->UseItemTime(items.stop);
+}

@@ -87,4 +87,10 @@ class StageSession {
   // Restored when a playback ends.
   std::array<uint64_t, 4> m_StreamBefore{};
   bool m_LineGradeBefore = false, m_AngleGradeBefore = false;
+  // The HUD's items in force before a playback, with the time they had left.
+  struct ItemsInForce {
+    bool speed = false, power = false, stop = false;
+    float speedLeft = 0, powerLeft = 0, stopLeft = 0;
+  } m_ItemsBefore;
+  void PutItemsInForce(const ItemsInForce& items);
 };

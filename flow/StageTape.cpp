@@ -1,5 +1,7 @@
 #include "flow/StageTape.h"
 
+#include <string_view>
+
 #include "core/ProgramDefine.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -69,18 +71,33 @@ void StageTape::StopRecording() {
   m_bLaid = false;
 }
 
-void StageTape::OnFed(bool down) {
+void StageTape::OnFed(bool down) { Note(down ? Change::Down : Change::Up, 0); }
+
+void StageTape::NoteItem(int kind, bool renewed) { Note(renewed ? Change::Renew : Change::Item, kind); }
+
+void StageTape::Note(Change::Kind kind, int item) {
   if (!m_bRecording) return;
   if (m_Changes.size() >= m_Changes.capacity()) {
     Spoil("too many presses to keep");
     return;
   }
-  m_Changes.push_back({m_Step, down});
+  m_Changes.push_back({m_Step, kind, static_cast<uint8_t>(item)});
+}
+
+namespace {
+constexpr std::string_view kItemTaps[] = {"hud.item0", "hud.item1", "hud.item2", "hud.item3"};
+constexpr std::string_view kRenewTaps[] = {"renew.item0", "renew.item1", "renew.item2", "renew.item3"};
+}  // namespace
+
+bool StageTape::RenewsNow(int kind) const {
+  if (!m_bPlaying || !m_Playback || m_Step >= m_Playback->frames() || kind < 0 || kind > 3) return false;
+  for (const eng::InputEvent& e : m_Playback->input.frames()[static_cast<size_t>(m_Step)].events)
+    if (e.kind == eng::InputEvent::Kind::Tap && e.widget == kRenewTaps[kind]) return true;
+  return false;
 }
 
 std::optional<ReplayRecord> StageTape::TakeRun(int stars, int score) {
   if (!m_bRecording) return std::nullopt;
-  if (m_Player && m_Player->ItemsUsed > 0) Spoil("an item was used");
   m_bRecording = false;
   m_bLaid = false;
   if (m_Spoiled) {
@@ -108,13 +125,21 @@ std::optional<ReplayRecord> StageTape::TakeRun(int stars, int score) {
     const bool stood = still < m_Still.size() && m_Still[still] == step;
     if (stood) ++still;
     r.input.BeginFrame(stood ? 0.0f : dt);
-    for (; next < m_Changes.size() && m_Changes[next].step == step; ++next)
-      m_Changes[next].down ? r.input.ButtonDown() : r.input.ButtonUp();
+    for (; next < m_Changes.size() && m_Changes[next].step == step; ++next) {
+      const Change& c = m_Changes[next];
+      switch (c.kind) {
+        case Change::Down: r.input.ButtonDown(); break;
+        case Change::Up: r.input.ButtonUp(); break;
+        case Change::Item: r.input.Tap(kItemTaps[c.item & 3]); break;
+        case Change::Renew: r.input.Tap(kRenewTaps[c.item & 3]); break;
+      }
+    }
   }
   return r;
 }
 
-void StageTape::Play(const ReplayRecord& record, PlayerButton& button) {
+void StageTape::Play(const ReplayRecord& record, PlayerButton& button, PanelGame* hud) {
+  m_Hud = hud;
   m_bRecording = false;
   m_bLaid = false;
   m_bPlaying = true;
@@ -137,6 +162,10 @@ void StageTape::FeedStep(int step) {
   for (const eng::InputEvent& e : m_Playback->input.frames()[static_cast<size_t>(step)].events) {
     if (e.kind == eng::InputEvent::Kind::ButtonDown) m_Button->Feed(true);
     if (e.kind == eng::InputEvent::Kind::ButtonUp) m_Button->Feed(false);
+    if (e.kind != eng::InputEvent::Kind::Tap || !m_Hud) continue;
+    // The run's item buttons (its renewals are asked for by the HUD when an item runs out).
+    for (int k = 0; k < 4; ++k)
+      if (e.widget == kItemTaps[k]) m_Hud->UseItemOf(k);
   }
 }
 

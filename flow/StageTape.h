@@ -1,10 +1,12 @@
 #pragma once
 // The tape of a stage's run. While a stage is played from its start it records the play button
 // per logic step, with the play stream as the stage was laid out and as play began; at the clear
-// the run becomes a replay (flow/Replay.h) unless something the presses cannot tell touched it:
-// a pause or another halting panel, an item used or in force, the gift box opened, a continue.
-// While a kept run plays back it feeds the run's presses to the play button in the same steps,
-// and the player's own presses do not reach the line.
+// the run becomes a replay (flow/Replay.h) unless something its log cannot tell touched it:
+// a pause or another halting panel, an item in force at the start, the gift box opened, a
+// continue. Items used are taps in the log ("hud.item0".."hud.item3"), items renewed by the
+// automatic use as well ("renew.item0", "renew.item1"), in the step they happened.
+// While a kept run plays back it feeds the run's presses and items in the same steps, and the
+// player's own presses do not reach the line.
 //
 // Steps are counted from the first frame whose updates run with play going (the frame in which,
 // or before which, play began): a press that came in a frame's input is fed in that frame's input.
@@ -68,6 +70,10 @@ class StageTape : public eng::Component, public eng::FrameHook {
   void BeginRun(const RunStart& start, Player& player, PlayerButton& button, PanelGame* hud);
   // Something outside the presses touched the run; it will not be kept. The first reason stays.
   void Spoil(const char* why);
+  // An item of `kind` was used (or, `renewed`, taken by the automatic use) in this step.
+  void NoteItem(int kind, bool renewed);
+  // While playing back: the run renewed the item of `kind` in this step.
+  bool RenewsNow(int kind) const;
   // Play stopped without a clear (a failure, home): nothing is recorded until the next start.
   void StopRecording();
   bool Recording() const { return m_bRecording; }
@@ -77,7 +83,7 @@ class StageTape : public eng::Component, public eng::FrameHook {
 
   // Playback of `record` begins on a stage laid out from its layout stream, play just begun:
   // the first step's presses are fed at once.
-  void Play(const ReplayRecord& record, PlayerButton& button);
+  void Play(const ReplayRecord& record, PlayerButton& button, PanelGame* hud);
   void StopPlaying();
   bool Playing() const { return m_bPlaying; }
   // Steps played back so far.
@@ -94,9 +100,12 @@ class StageTape : public eng::Component, public eng::FrameHook {
 
  private:
   struct Change {
+    enum Kind : uint8_t { Down, Up, Item, Renew };
     int step;
-    bool down;
+    Kind kind;
+    uint8_t item;
   };
+  void Note(Change::Kind kind, int item);
   void FeedStep(int step);
   void OnFed(bool down);
 

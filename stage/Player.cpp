@@ -108,7 +108,6 @@ void Player::GameStart() {
   if (Avata) Avata->Reset();
   lineInit();
   SetObjectActive(EnemyHitEffect, false);
-  ItemsUsed = 0;
   PropagateColor();
   if (!bReplay) GameReports().LevelStart(NowStageIndex());
 }
@@ -302,12 +301,11 @@ void Player::ShowItemEffect() {
 // ---- items ----
 
 bool Player::UseItemCount(int kind) {
+  // A replay's use is the run's: it had one, and spends none of the profile's.
+  if (bReplay) return kind >= 0 && kind < UserInfo::ItemMax;
   UserInfo* user = UserInfo::Manager;
-  // A replay spends nothing (a run that used an item is never kept).
-  if (bReplay || !user || kind < 0 || kind >= UserInfo::ItemMax) return false;
-  if (!user->SpendItem(kind, SaveMode::Now)) return false;
-  ++ItemsUsed;
-  return true;
+  if (!user || kind < 0 || kind >= UserInfo::ItemMax) return false;
+  return user->SpendItem(kind, SaveMode::Now);
 }
 
 bool Player::UseItem(eItem _item) {

@@ -58,14 +58,11 @@ class Player : public eng::Component, public IAvatarChange {
   bool BtnPressed = false;
   bool BtnInit = false;  // a press is ignored until the button has been released once
 
-  // A kept run playing back: pickups change nothing in the profile or the save and no level
-  // events are sent, while the play stream is drawn from exactly as the run drew from it; the
+  // A kept run playing back: pickups and items change nothing in the profile or the save and no
+  // level events are sent, while the play stream is drawn from exactly as the run drew from it; the
   // decorations a pickup could still unlock are the run's (counted down as it unlocks them).
   bool bReplay = false;
   int ReplayLockedDecorations = 0;
-  // Items used since the last GameStart (a run that used one cannot be played back from its
-  // presses alone).
-  int ItemsUsed = 0;
 
   void Init();
   void GameStart();

@@ -2,13 +2,15 @@
 // does not read or comes from another version; the shelf keeping only a stage's best run, written
 // whole, passing over a damaged file; the stage's content hash following its definition; and in
 // the whole game headless, a clear kept and played back from the result and the title, matching
-// its recording and changing nothing in the profile or the save, the buttons there exactly when a
-// replay is, and runs the presses cannot tell (a pause, an item) not kept.
+// its recording and changing nothing in the profile or the save (items used in it included), the
+// buttons there exactly when a replay is, and runs the log cannot tell (a pause, an item in force
+// from the stage before, a continue) not kept.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ProgramDefine.h"
 #include "core/UserInfo.h"
 #include "core_test_support.h"
 #include "engine/Log.h"
@@ -360,7 +363,10 @@ TEST_F(ReplayGameTest, ARunThePressesCannotTellIsNotKept) {
   } cases[] = {
       {"paused", "tap title.play\nwait 0.2\ntap header.pause\nwait 0.3\ntap pause.continue\nautoplay 6\nwait 1\n",
        "Replay not kept: play was paused"},
-      {"an item used", "tap title.play\nwait 0.2\ntap hud.item0\nautoplay 6\nwait 1\n", "Replay not kept: an item was used"},
+      {"an item in force from the stage before",
+       "tap title.play\nautoplay 5\nwait 1\ntap result.next\nwait 0.6\ntap hud.item0\nautoplay 6\nwait 1\ntap result.next\n"
+       "autoplay 6\nwait 1\n",
+       "Replay not kept: an item was in force at the start"},
   };
   for (const Case& c : cases) {
     Start(false);
@@ -371,9 +377,37 @@ TEST_F(ReplayGameTest, ARunThePressesCannotTellIsNotKept) {
     ASSERT_EQ(Of(lines, "notify").back()["name"], "NotifyStageClear") << c.what;
     EXPECT_TRUE(log.Contains(c.reason)) << c.what;
     EXPECT_FALSE(Tappable("result.replay")) << c.what;
-    EXPECT_EQ(ReplayShelf::Find(0), nullptr) << c.what;
+    EXPECT_EQ(ReplayShelf::Find(UserInfo::Manager->NowStage), nullptr) << c.what;
     runner_.reset();
   }
+}
+
+TEST_F(ReplayGameTest, ItemsUsedAndRenewedArePartOfTheRunAndThePlaybackSpendsNone) {
+  Start(false);
+  UserInfo::Manager->ItemArray = {2, 2, 1, 1};
+  ProgramDefine::OptionAutoUse = true;
+  Main().UpdateUserItem();
+  // A speed-up and a power-up, the power-up renewed by itself when it runs out after 15 s, a bomb.
+  Run("tap title.play\nwait 0.2\ntap hud.item0\ntap hud.item1\nwait 16\ntap hud.item3\nautoplay 10\nwait 1\n");
+  ASSERT_EQ(Main().m_Stage, SceneMain::eStage::clear);
+  const ReplayRecord* kept = ReplayShelf::Find(0);
+  ASSERT_NE(kept, nullptr);
+  const std::string log = kept->input.ToText();
+  for (const char* tap : {"tap hud.item0", "tap hud.item1", "tap renew.item1", "tap hud.item3"})
+    EXPECT_NE(log.find(tap), std::string::npos) << tap;
+  const auto items = UserInfo::Manager->ItemArray;
+  EXPECT_EQ(items, (std::array<int, 4>{1, 0, 1, 0}));
+
+  const std::vector<json> lines = Run("tap result.replay\nwait 20\n");
+  ASSERT_EQ(Of(lines, "replay").size(), 1u);
+  EXPECT_TRUE(Of(lines, "replay")[0]["matched"].get<bool>()) << Of(lines, "replay")[0].dump();
+  EXPECT_EQ(UserInfo::Manager->ItemArray, items);
+  EXPECT_TRUE(Of(lines, "profile").empty());
+  EXPECT_TRUE(Of(lines, "analytics").empty());
+  // The sounds of the items are heard in the playback as in the run.
+  int itemSounds = 0;
+  for (const json& j : Of(lines, "sound")) itemSounds += j["name"].get<std::string>().rfind("use_", 0) == 0;
+  EXPECT_EQ(itemSounds, 3);
 }
 
 // One stage of two very long arcs: holding from the start runs the straw into the one over it.

@@ -14,7 +14,6 @@
 #include "flow/PanelGame.h"
 #include "flow/StageTape.h"
 #include "kit/Button.h"
-#include "engine/Object.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
 #include "stage/OutdoorWorld.h"

@@ -12,6 +12,7 @@
 // or before which, play began): a press that came in a frame's input is fed in that frame's input.
 // A step in which play's time stood still (an interstitial over play) is written with a step of
 // 0, and a playback stands still in it as well.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>

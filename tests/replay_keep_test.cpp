@@ -410,6 +410,24 @@ TEST_F(ReplayGameTest, ItemsUsedAndRenewedArePartOfTheRunAndThePlaybackSpendsNon
   EXPECT_EQ(itemSounds, 3);
 }
 
+TEST_F(ReplayGameTest, AnInterstitialOverPlayStandsStillInThePlaybackToo) {
+  Start(false);
+  Run("tap title.play\nautoplay 6\nwait 1\ntap result.next\nautoplay 8\nwait 1\n");
+  // The interstitial is due as stage 3 starts (its arcs turn, unless play stands still under the
+  // card until it is closed).
+  Main().NextADStage = 0;
+  Run("ads normal\nwait 2\ntap result.next\nwait 3.2\ntap ad.close\nautoplay 8\nwait 1\n");
+  ASSERT_EQ(Main().m_Stage, SceneMain::eStage::clear);
+  const ReplayRecord* kept = ReplayShelf::Find(2);
+  ASSERT_NE(kept, nullptr);
+  int still = 0;
+  for (const eng::InputFrame& f : kept->input.frames()) still += f.dt == 0;
+  EXPECT_GT(still, 150);  // the card's three seconds and more
+  const std::vector<json> lines = Run("tap result.replay\nwait 10\n");
+  ASSERT_EQ(Of(lines, "replay").size(), 1u);
+  EXPECT_TRUE(Of(lines, "replay")[0]["matched"].get<bool>()) << Of(lines, "replay")[0].dump();
+}
+
 // One stage of two very long arcs: holding from the start runs the straw into the one over it.
 TEST_F(ReplayGameTest, ARetriedRunIsKeptAndPlaysBackAContinuedOneIsNot) {
   engtest::TempDir assets;

@@ -381,12 +381,15 @@ void SceneMain::BindReplayControls() {
     if (SoundManager::Manager) SoundManager::Manager->ClickSound();
     WatchReplay(m_Refs.StageManager->NowLevel());
   };
-  tape.EndButton->onPress = [this](bool down) {
-    if (down && ReplayPlaying()) EndReplay("cut");
+  // A tap ends a playback, once it has run a moment: the second click of a double click on the
+  // button that started it is not taken for one.
+  auto tapEnds = [this] {
+    if (ReplayPlaying() && m_Refs.Tape->PlayedSteps() >= ReplayTapGraceSteps) EndReplay("cut");
   };
-  m_Refs.PlayButton->onPressWhileLocked = [this] {
-    if (ReplayPlaying()) EndReplay("cut");
+  tape.EndButton->onPress = [tapEnds](bool down) {
+    if (down) tapEnds();
   };
+  m_Refs.PlayButton->onPressWhileLocked = tapEnds;
   tape.onRanOut = [this] {
     if (ReplayPlaying()) EndReplay("unfinished");
   };

@@ -27,6 +27,7 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
 
   static constexpr const char* ADStageKey = "ADStage";
   static constexpr int FailAchievementCount = 5;  // failures in a row that earn the "it's okay" award
+  static constexpr int ReplayTapGraceSteps = 18;  // logic steps (0.3 s) of a playback no tap ends
 
   static inline SceneMain* Manager = nullptr;
 

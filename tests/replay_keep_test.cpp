@@ -332,7 +332,9 @@ TEST_F(ReplayGameTest, TheTitlePlaysTheLatestStagesRunAndATapEndsIt) {
   // On the title over stage 2: the run of stage 1 is offered.
   ASSERT_TRUE(Tappable("title.replay"));
   EXPECT_EQ(Main().TitleReplayStage(), 0);
-  const std::vector<json> lines = Run("tap title.replay\nwait 0.5\ndump\ntap replay.end\nwait 0.5\ndump\n");
+  // A second tap right away (a double click) does not end it; a tap later does.
+  const std::vector<json> lines =
+      Run("tap title.replay\nwait 0.1\ntap replay.end\nwait 0.4\ndump\ntap replay.end\nwait 0.5\ndump\n");
   const std::vector<json> ends = Of(lines, "replay");
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0]["result"], "cut");

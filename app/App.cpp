@@ -13,6 +13,8 @@
 #include <string>
 
 #include "core/UserInfo.h"
+#include "flow/Replay.h"
+#include "flow/SceneMain.h"
 #include "harness/AutoPlay.h"
 #include "harness/DemoPilot.h"
 #include "app/MainScene.h"
@@ -54,6 +56,7 @@ struct CommandLine {
   std::optional<double> after;  // --after SECONDS
   std::string renderer = "auto";  // --renderer auto|gpu|software
   std::optional<std::string> adMode;  // --ads normal|nofill|fail|skip
+  std::string replay;          // --replay FILE
 };
 
 // How long the headless demo plays when --after does not say.
@@ -84,6 +87,8 @@ void PrintUsage() {
       "                      software\n"
       "  --ads MODE          the desktop's local ads: normal (cards closed with their button), nofill,\n"
       "                      fail or skip (default: the setting ads.local_mode; headless: skip)\n"
+      "  --replay FILE       play a kept replay (replays/stage-NNN.rsr beside the save) and end; with\n"
+      "                      --headless as JSON lines, the last one saying whether it matched\n"
       "  --validate          play every stage with the auto-player (every avatar, 5 seeds each); non-zero exit\n"
       "                      if any fails\n"
       "  --shard I/N         with --validate: only the stages whose index % N is I\n"
@@ -180,6 +185,10 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
         return false;
       }
       cl.adMode = v;
+    } else if (a == "--replay") {
+      const char* v = value("a replay file");
+      if (!v) return false;
+      cl.replay = v;
     } else if (a == "--validate") {
       cl.validate = true;
     } else if (a == "--verbose") {
@@ -233,8 +242,12 @@ bool CheckModes(const CommandLine& cl) {
     std::fprintf(stderr, "ringsip: --script and --demo do not go together\n");
     return false;
   }
-  if (cl.headless && cl.script.empty() && !cl.demo && cl.screenshot.empty()) {
-    std::fprintf(stderr, "ringsip: --headless needs --script FILE, --demo or --screenshot FILE\n");
+  if (!cl.replay.empty() && (!cl.script.empty() || cl.demo)) {
+    std::fprintf(stderr, "ringsip: --replay goes with neither --script nor --demo\n");
+    return false;
+  }
+  if (cl.headless && cl.script.empty() && !cl.demo && cl.screenshot.empty() && cl.replay.empty()) {
+    std::fprintf(stderr, "ringsip: --headless needs --script FILE, --demo, --replay FILE or --screenshot FILE\n");
     return false;
   }
   return true;
@@ -276,7 +289,15 @@ void DrawScene(sdl::SdlPlatform& platform, const eng::Scene& scene, eng::DrawLis
 
 // The window (or the offscreen driver): the game loop (the logic and the demo's pilot once per
 // 1/60 s step, the drawing once per displayed frame), the screenshot.
-int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
+// A replay in the window: it starts once the title is up, and the program ends with it.
+std::string ReplayVerdict(const SceneMain::ReplayOutcome& o) {
+  std::string line = "replay of stage " + std::to_string(o.stage + 1) + ": " + o.result;
+  if (o.matched) return line + ", as recorded";
+  if (o.cut) return line;
+  return line + "; " + OtherVersionMessage(o.stage);
+}
+
+int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0, const ReplayRecord* replay = nullptr) {
   sdl::SdlOptions so;
   so.headlessVideo = offscreen;
   so.audio = !offscreen;
@@ -317,6 +338,7 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
     scene.LoadScene("SceneInit");
     std::unique_ptr<DemoPilot> pilot;
     bool incomplete = false;
+    bool replayBegun = false, replayDone = false, replayMatched = false;
     code = platform.RunLoop(
         [&](float dt) {
           if (auto clock = ManualClockInUse()) clock->Advance(dt);
@@ -324,6 +346,23 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
           if (game && !game->wired) {
             incomplete = true;
             return false;
+          }
+          if (replay && game && game->main->started()) {
+            if (replayDone) return false;
+            if (!replayBegun) {
+              replayBegun = true;
+              game->main->onReplayEnded = [&](const SceneMain::ReplayOutcome& o) {
+                std::printf("%s\n", ReplayVerdict(o).c_str());
+                replayDone = true;
+                replayMatched = o.matched;
+              };
+              std::string why;
+              if (!game->main->PlayReplay(*replay, &why)) {
+                std::fprintf(stderr, "ringsip: %s\n", why.c_str());
+                replayDone = true;
+                return false;
+              }
+            }
           }
           if (cl.demo && game) {
             if (!pilot) pilot = std::make_unique<DemoPilot>(*game);
@@ -334,6 +373,7 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0) {
         },
         [&](eng::DrawList& list) { DrawScene(platform, scene, list); });
     if (incomplete) code = 1;
+    if (replay && code == 0 && !replayMatched) code = 1;
     ProgramQuits();
     if (pilot) pilot->Release();
     pilot.reset();
@@ -403,6 +443,46 @@ int RunScript(const CommandLine& cl) {
   return code;
 }
 
+// A kept replay without a window: the usual JSON lines, the last one saying how it ended and
+// whether it was the recorded run (exit code 0 only then).
+int RunReplayHeadless(const CommandLine& cl, const ReplayRecord& record) {
+  ScenarioOptions so = HeadlessOptions(cl);
+  if (!so.launch.clock) so.launch.clock = record.clock;
+  ScenarioRunner runner(std::cout, so);
+  std::string error;
+  if (!runner.Start(&error)) {
+    std::fprintf(stderr, "ringsip: %s\n", error.c_str());
+    return 1;
+  }
+  const bool matched = runner.PlayReplayFile(record);
+  ProgramQuits();
+  SyncPrefs();
+  return matched ? 0 : 1;
+}
+
+int RunReplay(CommandLine& cl, const char* argv0) {
+  ReplayRead read = LoadReplay(cl.replay);
+  if (!read.record) {
+    std::fprintf(stderr, "ringsip: %s: %s\n", cl.replay.c_str(), read.reason.c_str());
+    if (cl.headless)
+      std::cout << nlohmann::ordered_json{{"t", 0}, {"type", "replay"}, {"result", "refused"}, {"matched", false},
+                                          {"reason", read.reason}}
+                       .dump()
+                << std::endl;
+    return 1;
+  }
+  // A viewer leaves the player's save alone unless one is named.
+  if (cl.launch.prefsPath.empty()) cl.launch.memoryPrefs = true;
+  if (cl.headless) return RunReplayHeadless(cl, *read.record);
+#ifdef RINGSIP_HAVE_SDL
+  if (!cl.launch.clock) cl.launch.clock = read.record->clock;
+  return RunWindow(cl, false, argv0, &*read.record);
+#else
+  std::fprintf(stderr, "ringsip: built without SDL2, no window (add --headless)\n");
+  return 1;
+#endif
+}
+
 int RunHeadlessDemo(const CommandLine& cl) {
   ScenarioRunner runner(std::cout, HeadlessOptions(cl));
   std::string error;
@@ -446,6 +526,7 @@ int RunApp(int argc, char** argv) {
   }
   if (!CheckModes(cl)) return 2;
   if (!cl.script.empty()) return RunScript(cl);
+  if (!cl.replay.empty()) return RunReplay(cl, argc > 0 ? argv[0] : nullptr);
   if (cl.demo && cl.headless && cl.screenshot.empty()) return RunHeadlessDemo(cl);
 
   // The window, or the offscreen driver for a screenshot.

@@ -2,6 +2,7 @@
 
 #include "app/KeyFocusTable.h"
 #include "app/MetaPanels.h"
+#include "app/ReplayControls.h"
 #include "app/RewardPanels.h"
 #include "app/SceneUi.h"
 
@@ -747,6 +748,7 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   m.meta = BuildMetaPanels(ui, scene, &m.field.collection->SaveResList, m.field.avatars);
   AddPopup(ui, scene, m);
   m.meta.SetPopup(m.popup);
+  AddReplayControls(ui, scene, m);
   m.refs.StorePanel = m.meta.store;
   m.refs.CollectPanel = m.meta.collection;
   m.refs.AvatarPanel = m.meta.avatar;

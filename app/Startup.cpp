@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "flow/Replay.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,8 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
   std::string data = eng::Paths::DataDir();
   if (opts.logToFile && !data.empty()) eng::Log::OpenFile(data + "/ringsip.log");
 
+  // Kept replays live beside the save ("replays/"), in memory with a profile kept in memory.
+  ReplayShelf::UseFolder({});
   if (opts.memoryPrefs) {
     eng::Prefs::Use(std::make_shared<eng::MemoryPrefStore>());
   } else {
@@ -116,6 +120,7 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
     } else {
       eng::Log::Error("Preferences kept in memory only: no data directory");
     }
+    if (store) ReplayShelf::UseFolder(ReplayShelf::FolderBeside(path));
     eng::Prefs::Use(store ? store : std::make_shared<eng::MemoryPrefStore>());
   }
 

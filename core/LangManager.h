@@ -172,6 +172,10 @@ enum class eStringIndex : int {
   HowPowerUps,
   HowStopTimes,
   HowBombs,
+  // Replays of a stage's best run
+  ReplayBadge,     // the mark over the field while a replay plays
+  ReplayWatch,     // the result's and the title's button that plays the best run back
+  ReplayEndHint,   // under the mark: how to end the replay
   Max,  // the number of strings
 };
 

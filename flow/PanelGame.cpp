@@ -1,5 +1,7 @@
 #include "flow/PanelGame.h"
 
+#include "flow/StageTape.h"
+
 #include <fmt/format.h>
 
 #include <string>
@@ -215,11 +217,15 @@ void PanelGame::UpdateTimeLimit() {
 void PanelGame::RunRenewableItem(int kind, bool& inForce, float& left, float duration, float dt) {
   left -= dt;
   if (left <= 0) {
-    if (ProgramDefine::OptionAutoUse && ProfileCount(kind) > 0) {
+    const bool replay = Tape && Tape->Playing();
+    if (replay ? Tape->RenewsNow(kind) : ProgramDefine::OptionAutoUse && ProfileCount(kind) > 0) {
       // The next one is taken at once; the line keeps its grade, no sound, no effect.
       left = duration;
-      UserInfo::Manager->AddItem(kind, -1);
-      TakeProfileCount(kind);
+      if (!replay) {
+        UserInfo::Manager->AddItem(kind, -1);
+        TakeProfileCount(kind);
+        if (Tape) Tape->NoteItem(kind, true);
+      }
     } else {
       left = 0;
       inForce = false;
@@ -287,7 +293,24 @@ void PanelGame::UseItemSpeed() {
   SetProgress(kSpeed, 1);
   bUseSpeedItem = true;
   SetViewShown(kSpeed, true);
-  CountItemUse(kSpeed);
+  Used(kSpeed);
+}
+
+void PanelGame::Used(int kind) {
+  // A replay's use is the run's: told to no one.
+  if (Tape && Tape->Playing()) return;
+  CountItemUse(kind);
+  if (Tape) Tape->NoteItem(kind, false);
+}
+
+void PanelGame::UseItemOf(int kind) {
+  switch (kind) {
+    case kSpeed: UseItemSpeed(); break;
+    case kPower: UseItemPower(); break;
+    case kStop: UseItemTime(); break;
+    case kBomb: UseItemBomb(); break;
+    default: break;
+  }
 }
 
 void PanelGame::UseItemPower() {
@@ -298,7 +321,7 @@ void PanelGame::UseItemPower() {
   SetProgress(kPower, 1);
   bUsePowerItem = true;
   SetViewShown(kPower, true);
-  CountItemUse(kPower);
+  Used(kPower);
 }
 
 void PanelGame::UseItemTime() {
@@ -310,7 +333,7 @@ void PanelGame::UseItemTime() {
   SetProgress(kStop, 1);
   bUseStopItem = true;
   SetViewShown(kStop, true);
-  CountItemUse(kStop);
+  Used(kStop);
 }
 
 void PanelGame::UseItemBomb() {
@@ -319,5 +342,5 @@ void PanelGame::UseItemBomb() {
   TakeProfileCount(kBomb);
   if (ItemCnt[kBomb] <= 0) SetButtonShown(kBomb, false);
   StageManager->UseBomb();
-  CountItemUse(kBomb);
+  Used(kBomb);
 }

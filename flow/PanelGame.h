@@ -28,6 +28,7 @@ class PanelJackpot;
 class Player;
 class RandomGiftBox;
 class StageMgr;
+class StageTape;
 
 class PanelGame : public eng::Component {
  public:
@@ -40,6 +41,9 @@ class PanelGame : public eng::Component {
   Player* KeyPlayer = nullptr;
   PanelJackpot* JackpotPanel = nullptr;  // set by the main scene controller
   RandomGiftBox* GiftBox = nullptr;  // on the HUD; RandomStart at every showing
+  // The tape of runs (set by the stage session): told of every item used and renewed; while it
+  // plays a run back, the run's renewals decide, and nothing is spent or reported.
+  StageTape* Tape = nullptr;
   // Raised when the count-down of a timed stage runs out.
   static inline Notification NotifyTimeOver;
   eng::GameObject* objTime = nullptr;  // the time display, on only in timed stages
@@ -107,6 +111,8 @@ class PanelGame : public eng::Component {
   void UseItemPower();
   void UseItemTime();
   void UseItemBomb();
+  // The item button of `kind` (0 speed-up .. 3 bomb).
+  void UseItemOf(int kind);
 
   // The warning colour of the time label in the last 20 seconds.
   static constexpr float WarnR = 1, WarnG = 0, WarnB = 0.5215f;
@@ -126,6 +132,8 @@ class PanelGame : public eng::Component {
   void SetProgress(int kind, float share);
   void ShowTime();
   static int ProfileCount(int kind);
+  // An item of `kind` was used: its achievements, and the tape.
+  void Used(int kind);
 
   int m_ShownMin = -1, m_ShownSec = -1;  // what lblTimeLimit shows now
   bool m_bWarning = false;               // the last-20-seconds look is on

@@ -6,6 +6,7 @@
 #include "core/GPGSIds.h"
 #include "core/GameReports.h"
 #include "core/GlobalData.h"
+#include "core/SoundManager.h"
 #include "core/UserInfo.h"
 #include "core/ProgramDefine.h"
 #include "engine/Draw.h"
@@ -13,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "flow/PanelGame.h"
+#include "flow/StageTape.h"
 #include "kit/Button.h"
 #include "kit/UIInput.h"
 #include "stage/CollectionMgr.h"
@@ -48,6 +50,7 @@ int SceneMain::ProfileStage() { return UserInfo::Manager ? UserInfo::Manager->No
 bool SceneMain::Wire(const SceneRefs& refs) {
   m_Refs = refs;
   m_Session = StageSession(refs);
+  m_Session.UseTape(refs.Tape, refs.GamePanel);
   m_bWired = ReportMissingRefs(refs.Missing());
   if (!m_bWired) {
     // Switched off before they wake, the controller and everything it was handed never run:
@@ -140,6 +143,10 @@ void SceneMain::Start() {
   m_Refs.DailyPanel->Show(true);
   // The header stays from here on; it shows the wallet as it is and no pause button yet.
   m_Refs.CommonPanel->Show();
+  // Replays: the buttons that offer them, the mark and the tap that ends one.
+  m_Refs.Tape->Mark->SetActive(false);
+  BindReplayControls();
+  ShowReplayButtons();
   GameReports().SignIn();
 }
 
@@ -197,6 +204,12 @@ void SceneMain::GameContinue() {
 }
 
 void SceneMain::Fail(const char* logPrefix, bool timeOver) {
+  if (ReplayPlaying()) {
+    EndReplay("fail");
+    return;
+  }
+  // A continue goes on from here: that run's clear is not kept (a retry tapes afresh).
+  m_Refs.Tape->Spoil("it was continued after a failure");
   ++FailContinueCount;
   m_Stage = eStage::fail;
   m_Refs.GamePanel->Hide();
@@ -217,18 +230,32 @@ void SceneMain::Step(const std::string& achievementID, int totalsteps) {
 void SceneMain::NotifyEnemyHit() { Fail("Failcount(inEnmeyHit) : ", false); }
 
 void SceneMain::NofityTimeOver() {
-  if (m_Stage == eStage::clear) return;  // cleared first
+  if (m_Stage == eStage::clear && !ReplayPlaying()) return;  // cleared first
   Fail("Failcount(inTimeOver) : ", true);
 }
 
 void SceneMain::NotifyStageClear() {
+  if (ReplayPlaying()) {
+    EndReplay("clear");
+    return;
+  }
   if (m_Stage == eStage::fail) return;  // failed first
+  // A run from the stage's start that beats the stage's best is kept, taken as play ended: before
+  // the HUD goes (its play button lets go) and anything is credited.
+  {
+    const int stage = m_Refs.StageManager->NowLevel();
+    const int runStars = m_Refs.StageManager->GetStarCount();
+    if (auto run = m_Refs.Tape->TakeRun(runStars, stage * 100 + runStars * 10)) {
+      if (ReplayShelf::Offer(*run)) eng::Log::Info("Replay kept: stage " + std::to_string(stage + 1));
+    }
+  }
   FailContinueCount = 0;
   m_Stage = eStage::clear;
   m_Refs.GamePanel->Hide();
   PlayStopped();
   // The star gems and the reward, saved.
   const int stars = m_Session.CreditClear();
+  ShowReplayButtons();
   // A collectible won opens its place in the album (a coin, star, letter or item has none).
   if (const CollectionObj* won = m_Refs.CollectionManager->NowCollection;
       won && won->CollType == CollectionObj::eCollType::def)
@@ -291,6 +318,7 @@ void SceneMain::NextStage() {
 }
 
 void SceneMain::GoHome() {
+  m_Refs.Tape->StopRecording();
   if (m_Stage == eStage::clear) {
     // The cleared stage counts: the title comes up over the next one (the decorations stay).
     m_Session.Advance(false);
@@ -310,6 +338,7 @@ void SceneMain::GoHome() {
   m_Refs.AvatarPanel->Hide(true);
   m_Refs.PausePanel->Hide();
   ShowPauseButton(false);
+  ShowReplayButtons();
 }
 
 void SceneMain::ShowOption() { m_Refs.OptionPanel->Show(true); }
@@ -331,6 +360,10 @@ bool SceneMain::PauseByKey() {
 }
 
 void SceneMain::OnEscFunc() {
+  if (ReplayPlaying()) {
+    EndReplay("cut");
+    return;
+  }
   // No panel holds the back key: the click, then the exit confirmation opens, or closes if open.
   m_Refs.ExitPanel->ToggleByBackKey();
 }
@@ -338,3 +371,112 @@ void SceneMain::OnEscFunc() {
 void SceneMain::UpdateUserCoinGem() { m_Refs.CommonPanel->UpdateInfo(); }
 
 void SceneMain::UpdateUserItem() { m_Refs.GamePanel->UpdateItemInfo(); }
+
+// ---- replays ----
+
+bool SceneMain::HasReplay(int stage) const {
+  const ReplayRecord* r = stage >= 0 ? ReplayShelf::Find(stage) : nullptr;
+  const auto& list = m_Refs.StageManager->StageList;
+  return r && stage < static_cast<int>(list.size()) &&
+         StageContentHash(list[static_cast<size_t>(stage)]) == r->content;
+}
+
+int SceneMain::TitleReplayStage() const {
+  for (int s = ProfileStage(); s >= 0; --s)
+    if (ReplayShelf::Find(s)) return HasReplay(s) ? s : -1;
+  return -1;
+}
+
+void SceneMain::ShowReplayButtons() {
+  StageTape& tape = *m_Refs.Tape;
+  tape.TitleButton->gameObject().SetActive(TitleReplayStage() >= 0);
+  tape.ResultButton->gameObject().SetActive(m_Stage == eStage::clear && HasReplay(m_Refs.StageManager->NowLevel()));
+}
+
+void SceneMain::BindReplayControls() {
+  StageTape& tape = *m_Refs.Tape;
+  tape.TitleButton->onClick = [this] {
+    if (SoundManager::Manager) SoundManager::Manager->ClickSound();
+    WatchReplay(TitleReplayStage());
+  };
+  tape.ResultButton->onClick = [this] {
+    if (SoundManager::Manager) SoundManager::Manager->ClickSound();
+    WatchReplay(m_Refs.StageManager->NowLevel());
+  };
+  // A tap ends a playback, once it has run a moment: the second click of a double click on the
+  // button that started it is not taken for one.
+  auto tapEnds = [this] {
+    if (ReplayPlaying() && m_Refs.Tape->PlayedSteps() >= ReplayTapGraceSteps) EndReplay("cut");
+  };
+  tape.EndButton->onPress = [tapEnds](bool down) {
+    if (down) tapEnds();
+  };
+  m_Refs.PlayButton->onPressWhileLocked = tapEnds;
+  tape.onRanOut = [this] {
+    if (ReplayPlaying()) EndReplay("unfinished");
+  };
+}
+
+void SceneMain::WatchReplay(int stage) {
+  if (!HasReplay(stage)) return;
+  PlayReplay(*ReplayShelf::Find(stage));
+}
+
+bool SceneMain::PlayReplay(const ReplayRecord& record, std::string* why) {
+  if (ReplayPlaying()) return false;
+  if (m_Stage != eStage::title && m_Stage != eStage::clear) {
+    if (why) *why = "a replay plays from the title or the result";
+    return false;
+  }
+  m_Replay = record;
+  std::string reason;
+  m_ReplayFrom = m_Stage;
+  // Out of sight while it plays: the title, or the result with its reward camera.
+  if (m_Stage == eStage::title) {
+    m_Refs.TitlePanel->Hide();
+  } else {
+    m_Refs.ResultPanel->gameObject().SetActive(false);
+    m_Refs.CollectCamera->SetEnabled(false);
+  }
+  ShowPauseButton(false);
+  if (!m_Session.PlayReplay(m_Replay, &reason)) {
+    eng::Log::Warning("Replay refused: " + reason);
+    if (why) *why = reason;
+    m_Refs.GamePanel->Hide();
+    if (m_ReplayFrom == eStage::title) {
+      m_Refs.TitlePanel->Show();
+    } else {
+      m_Refs.ResultPanel->gameObject().SetActive(true);
+      m_Refs.CollectCamera->SetEnabled(true);
+    }
+    return false;
+  }
+  m_Refs.Tape->Mark->SetActive(true);
+  eng::Log::Info("Replay: stage " + std::to_string(record.stage + 1));
+  return true;
+}
+
+void SceneMain::EndReplay(const char* result) {
+  const bool clear = std::string_view(result) == "clear";
+  ReplayOutcome out;
+  out.done = true;
+  out.cut = std::string_view(result) == "cut";
+  out.stage = m_Replay.stage;
+  out.result = result;
+  out.digest = m_Refs.Tape->Digest ? m_Refs.Tape->Digest() : 0;
+  out.matched = clear && m_Refs.Tape->PlayedSteps() + 1 == m_Replay.frames() && out.digest == m_Replay.digest;
+  m_LastReplay = out;
+  eng::Log::Info(std::string("Replay ended: ") + result + (out.matched ? ", as recorded" : out.cut ? "" : ", not as recorded"));
+  m_Session.EndReplay();
+  m_Refs.Tape->Mark->SetActive(false);
+  m_Refs.GamePanel->Hide();
+  if (m_ReplayFrom == eStage::title) {
+    m_Session.LoadForTitle(ProfileStage());
+    m_Refs.TitlePanel->Show();
+  } else {
+    m_Refs.ResultPanel->gameObject().SetActive(true);
+    m_Refs.CollectCamera->SetEnabled(true);
+  }
+  ShowReplayButtons();
+  if (onReplayEnded) onReplayEnded(m_LastReplay);
+}

@@ -10,10 +10,12 @@
 // Its references come in one record (SceneRefs), handed over once by the scene's builder (Wire);
 // the stage itself is loaded, started and credited by the stage session (StageSession), the same
 // one the headless game plays with, while this controller shows and hides the panels around it.
+#include <functional>
 #include <string>
 
 #include "core/IEscHandler.h"
 #include "engine/Object.h"
+#include "flow/Replay.h"
 #include "flow/SceneRefs.h"
 #include "flow/StageSession.h"
 #include "stage/IPlayerHost.h"
@@ -25,6 +27,7 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
 
   static constexpr const char* ADStageKey = "ADStage";
   static constexpr int FailAchievementCount = 5;  // failures in a row that earn the "it's okay" award
+  static constexpr int ReplayTapGraceSteps = 18;  // logic steps (0.3 s) of a playback no tap ends
 
   static inline SceneMain* Manager = nullptr;
 
@@ -62,6 +65,33 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
   // did not open.
   bool PauseByKey();
 
+  // Replays. The kept best run of a stage plays back from the result panel (the stage just
+  // cleared) or the title (the latest stage up to the current one that has one), marked as a
+  // replay: the player's presses do not reach the line, nothing is credited, saved or reported,
+  // and the back key or a tap ends it; then the result or the title is back as it was.
+  // The stage the title's button plays (-1: none).
+  int TitleReplayStage() const;
+  // Whether `stage` has a kept run that this version can play.
+  bool HasReplay(int stage) const;
+  void WatchReplay(int stage);
+  // Plays `record` (a file given on the command line); false with the reason when it cannot.
+  bool PlayReplay(const ReplayRecord& record, std::string* why = nullptr);
+  bool ReplayPlaying() const { return m_Session.Replaying(); }
+  // How the last playback ended: it reached the recorded clear with the recorded fingerprint.
+  struct ReplayOutcome {
+    bool done = false;     // a playback has ended
+    bool cut = false;      // ended by the player before its end
+    bool matched = false;
+    int stage = -1;
+    uint64_t digest = 0;   // the fingerprint at its end
+    std::string result;    // "clear", "fail", "cut" (by the player) or "unfinished" (no clear came)
+  };
+  const ReplayOutcome& LastReplay() const { return m_LastReplay; }
+  // The record of the playback going on or last ended (null before the first).
+  const ReplayRecord* ReplayRecordPlayed() const { return m_LastReplay.done || ReplayPlaying() ? &m_Replay : nullptr; }
+  // Called when a playback has ended (with the outcome), after the result or the title is back.
+  std::function<void(const ReplayOutcome&)> onReplayEnded;
+
  protected:
   void Awake() override;
   void Start() override;
@@ -83,8 +113,17 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
   // The profile's stage index (0 without a profile).
   static int ProfileStage();
   void Unsubscribe();
+  // A playback ended: `result` says how; back where it came from.
+  void EndReplay(const char* result);
+  // The title's and the result's replay buttons show exactly when there is one to play.
+  void ShowReplayButtons();
+  void BindReplayControls();
 
   SceneRefs m_Refs;
   StageSession m_Session;
   bool m_bWired = false;
+  // The playback: its record, where it came from.
+  ReplayRecord m_Replay;
+  eStage m_ReplayFrom = eStage::title;
+  ReplayOutcome m_LastReplay;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "flow/PanelGame.h"
+#include "flow/StageTape.h"
 #include "ui/PanelCommon.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"

@@ -35,6 +35,7 @@ class PanelTitle;
 class Player;
 class PlayerButton;
 class StageMgr;
+class StageTape;
 class UIExitGame;
 class UIOption;
 class UIStore;
@@ -80,6 +81,7 @@ struct SceneRefs : StageRefs {
   PanelDaily* DailyPanel = nullptr;
   PanelJackpot* JackpotPanel = nullptr;
   PanelRating* RatingPanel = nullptr;
+  StageTape* Tape = nullptr;  // records runs, plays kept ones back
 
   template <class F>
   constexpr void ForEach(F&& f) const {
@@ -100,6 +102,7 @@ struct SceneRefs : StageRefs {
     f("DailyPanel", DailyPanel, RefNeed::Required);
     f("JackpotPanel", JackpotPanel, RefNeed::Required);
     f("RatingPanel", RatingPanel, RefNeed::Required);
+    f("Tape", Tape, RefNeed::Required);
   }
 
   // As StageRefs::Missing, then within each panel ("FailPanel.BtnHome").

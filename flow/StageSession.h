@@ -7,7 +7,15 @@
 //
 // It holds no state of its own besides the references; the stage index of a move comes from the
 // profile (UserInfo), as the rest of the game reads it.
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "flow/SceneRefs.h"
+
+struct ReplayRecord;
+class PanelGame;
+class StageTape;
 
 class StageSession {
  public:
@@ -51,6 +59,38 @@ class StageSession {
 
   bool IsTimed() const;
 
+  // The tape that records each run from its start (and plays kept ones back), with the HUD it
+  // watches; none in runs without a scene (the stage validator, the benchmarks).
+  void UseTape(StageTape* tape, PanelGame* hud);
+  StageTape* tape() const { return m_Tape; }
+
+  // A kept run plays back: the stage laid out from the run's stream with its pickups as they
+  // were, the run's avatar, then play begins on the run's stream and the tape feeds its presses.
+  // Nothing of it reaches the profile, the save or the level events. False (with the player's
+  // message in `why`) when the stage is not there or its content changed since the recording.
+  bool PlayReplay(const ReplayRecord& record, std::string* why);
+  bool Replaying() const;
+  // The playback ends (at its end, or cut short): the line stops, the player's presses reach it
+  // again, the avatar and items in force are as before, and the play stream goes on from where
+  // it was before the playback, as if there had been none.
+  void EndReplay();
+
+  // The pickups as they stand, per group: "-" when the group is off, then one digit per pickup
+  // (1 there, 0 taken); groups apart by commas. What a run starting now found of them.
+  std::string PickupGroups() const;
+  void ApplyPickupGroups(const std::string& groups);
+
  private:
   StageRefs m_Refs;
+  StageTape* m_Tape = nullptr;
+  PanelGame* m_Hud = nullptr;
+  // Restored when a playback ends.
+  std::array<uint64_t, 4> m_StreamBefore{};
+  bool m_LineGradeBefore = false, m_AngleGradeBefore = false;
+  // The HUD's items in force before a playback, with the time they had left.
+  struct ItemsInForce {
+    bool speed = false, power = false, stop = false;
+    float speedLeft = 0, powerLeft = 0, stopLeft = 0;
+  } m_ItemsBefore;
+  void PutItemsInForce(const ItemsInForce& items);
 };

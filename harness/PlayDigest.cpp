@@ -73,18 +73,22 @@ class Writer {
 
 }  // namespace
 
-std::string DescribePlay(const PlayField& f) {
+namespace {
+
+std::string Describe(const PlayField& f, bool whole) {
   std::string out;
   Writer w(out);
 
-  w.Line("time");
-  w.Key("frame").I(eng::Time::frameCount).Key("t").D(eng::Time::time);
+  if (whole) {
+    w.Line("time");
+    w.Key("frame").I(eng::Time::frameCount).Key("t").D(eng::Time::time);
 
-  w.Line("profile");
-  if (const UserInfo* u = UserInfo::Manager) {
-    w.Key("stage").I(u->NowStage).Key("max").I(u->MaxStage).Key("gem").I(u->GemCount).Key("coin").I(u->CashCount);
-    w.Key("jackpot").I(u->JackpotFlag).Key("avatar").I(u->MineObjectID).Key("items");
-    for (int n : u->ItemArray) w.I(n).S(",");
+    w.Line("profile");
+    if (const UserInfo* u = UserInfo::Manager) {
+      w.Key("stage").I(u->NowStage).Key("max").I(u->MaxStage).Key("gem").I(u->GemCount).Key("coin").I(u->CashCount);
+      w.Key("jackpot").I(u->JackpotFlag).Key("avatar").I(u->MineObjectID).Key("items");
+      for (int n : u->ItemArray) w.I(n).S(",");
+    }
   }
 
   w.Line("player");
@@ -101,15 +105,23 @@ std::string DescribePlay(const PlayField& f) {
   w.Line("stage");
   if (const StageMgr* s = f.stageMgr) {
     w.Key("level").I(s->NowLevel()).Key("line").I(s->NowRollLine).Key("die").I(s->DieCount);
-    for (const RollObject* r : f.rings)
-      if (r) w.Key("ring").B(r->gameObject().activeSelf()).S(":").F(r->AngleSpan()).S(":").F(r->Radius());
+    for (const RollObject* r : f.rings) {
+      if (!r) continue;
+      // A ring the stage does not use keeps what an earlier stage left in it: not play.
+      if (!whole && !r->gameObject().activeSelf()) {
+        w.Key("ring").B(false);
+        continue;
+      }
+      w.Key("ring").B(r->gameObject().activeSelf()).S(":").F(r->AngleSpan()).S(":").F(r->Radius());
+    }
   }
 
   for (size_t k = 0; k < f.arcs.size(); ++k) {
     w.Line("arcs");
     w.Key("line").I(static_cast<long long>(k));
     for (const Enemy* e : f.arcs[k]) {
-      if (!e) continue;
+      // An arc object the stage did not create keeps what an earlier stage left in it: not play.
+      if (!e || (!whole && !e->m_bCreate)) continue;
       w.Key("e").B(e->gameObject().activeSelf()).B(e->m_bCreate).B(e->bStopFlag).B(e->Direction);
       w.S(":").F(e->yangle).S(":").F(e->m_fSpeed).S(":").F(e->m_targetSpeed).S(":").B(e->m_bSpeedFadeIn);
       w.B(e->m_bSpeedFadeOut).S(":").F(e->m_updateTimeDir).S(":").F(e->m_updateTimeSpeed).S(":").I(e->SpeedStep);
@@ -123,20 +135,30 @@ std::string DescribePlay(const PlayField& f) {
     for (const StageItem* i : f.pickups) w.B(i && i->gameObject().activeSelf());
   }
 
-  w.Line("rewards");
-  if (const CollectionMgr* c = f.collection) {
-    w.Key("collected").I(static_cast<long long>(c->SaveResList.size()));
-    w.Key("now").S(c->NowCollection ? c->NowCollection->gameObject().name : std::string("-"));
-  }
-  if (f.outdoor) {
-    w.Key("decorations");
-    for (const eng::GameObject* d : f.outdoor->ObjList) w.B(d && d->activeSelf());
+  if (whole) {
+    w.Line("rewards");
+    if (const CollectionMgr* c = f.collection) {
+      w.Key("collected").I(static_cast<long long>(c->SaveResList.size()));
+      w.Key("now").S(c->NowCollection ? c->NowCollection->gameObject().name : std::string("-"));
+    }
+    if (f.outdoor) {
+      w.Key("decorations");
+      for (const eng::GameObject* d : f.outdoor->ObjList) w.B(d && d->activeSelf());
+    }
   }
 
   w.Line("random");
   for (uint64_t v : eng::Random::Play().State()) w.Key("s").U(v);
   return out;
 }
+
+}  // namespace
+
+std::string DescribePlay(const PlayField& f) { return Describe(f, true); }
+
+std::string DescribeRunPlay(const PlayField& f) { return Describe(f, false); }
+
+uint64_t DigestRunPlay(const PlayField& field) { return DigestText(DescribeRunPlay(field)); }
 
 uint64_t DigestText(const std::string& text) {
   uint64_t h = 1469598103934665603ull;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "harness/DemoPilot.h"
 #include "core/BackKeyScript.h"
 #include "core/GlobalData.h"
@@ -29,7 +31,9 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "flow/PanelGame.h"
+#include "flow/Replay.h"
 #include "flow/SceneMain.h"
+#include "flow/StageTape.h"
 #include "kit/Button.h"
 #include "kit/FeelReport.h"
 #include "kit/Label.h"
@@ -467,6 +471,8 @@ bool ScenarioRunner::Start(std::string* error) {
     return false;
   }
   m_pilot = std::make_unique<DemoPilot>(*m_game);
+  // A playback that ends says how: its result and whether it was the recorded run.
+  m_game->main->onReplayEnded = [this](const SceneMain::ReplayOutcome& o) { Write(ReplayLine(o)); };
   m_watched->ads = m_scene->FindObjectOfType<LocalAdService>(true);
   m_watched->games = m_scene->FindObjectOfType<LocalGameService>(true);
   m_started = true;
@@ -609,8 +615,33 @@ void ScenarioRunner::RunDemo(double seconds) {
   m_pilot->onTap = nullptr;
 }
 
+bool ScenarioRunner::PlayReplayFile(const ReplayRecord& record, double capSeconds) {
+  if (!m_started) return false;
+  SceneMain& main = *m_game->main;
+  std::string why;
+  if (!main.PlayReplay(record, &why)) {
+    Write({{"type", "replay"}, {"stage", record.stage + 1}, {"result", "refused"}, {"matched", false}, {"reason", why}});
+    return false;
+  }
+  const long cap = std::lround((record.input.Duration() + capSeconds) / m_step);
+  for (long i = 0; i < cap && main.ReplayPlaying(); ++i) Frame();
+  return main.LastReplay().done && main.LastReplay().matched;
+}
+
 void ScenarioRunner::Finish() {
   if (m_started) Write({{"type", "end"}});
+}
+
+json ScenarioRunner::ReplayLine(const SceneMain::ReplayOutcome& o) const {
+  json j = {{"type", "replay"}, {"stage", o.stage + 1}, {"result", o.result}, {"matched", o.matched},
+            {"digest", fmt::format("{:016x}", o.digest)}};
+  if (const ReplayRecord* r = m_game->main->ReplayRecordPlayed()) {
+    j["recordedDigest"] = fmt::format("{:016x}", r->digest);
+    j["frames"] = m_game->refs.Tape->PlayedSteps() + (o.result == "clear" || o.result == "fail" ? 1 : 0);
+    j["recordedFrames"] = r->frames();
+  }
+  if (!o.matched && !o.cut) j["reason"] = OtherVersionMessage(o.stage);
+  return j;
 }
 
 json ScenarioRunner::Snapshot() const {
@@ -801,6 +832,15 @@ json ScenarioRunner::Snapshot() const {
     }
     if (ads->bannerVisible()) a["bannerPromotion"] = LocalAdService::PromotionName(ads->bannerPromotion());
     j["ads"] = a;
+  }
+  if (const SceneMain* main = g.main) {
+    // The current stage's kept replay, the title's offer, a playback going on, the last one's end.
+    const int now = UserInfo::Manager ? UserInfo::Manager->NowStage : 0;
+    json r = {{"present", main->HasReplay(now)},
+              {"title", main->TitleReplayStage() + 1},
+              {"playing", main->ReplayPlaying()}};
+    if (main->LastReplay().done) r["matched"] = main->LastReplay().matched;
+    j["replay"] = r;
   }
   if (const LocalGameService* games = m_watched->games) {
     json gs = {{"signedIn", games->IsAuthenticated()}, {"screen", ScreenName(games->showing())}};

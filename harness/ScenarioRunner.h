@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MainScene.h"
+#include "flow/SceneMain.h"
 #include "engine/FrameLoop.h"
 #include "engine/InputQueue.h"
 #include "harness/ScenarioScript.h"
@@ -92,6 +93,9 @@ class ScenarioRunner {
   void RunDemo(double seconds);
   // Writes the closing {"type":"end"} line.
   void Finish();
+  // Plays a kept replay from the title to its end (or `capSeconds` past its recorded length);
+  // its `replay` line says how it ended. True when it reproduced the recorded run.
+  bool PlayReplayFile(const ReplayRecord& record, double capSeconds = 5);
 
   // One frame of the current step: the logic steps due by its time, each after the input that
   // came before its end.
@@ -112,6 +116,7 @@ class ScenarioRunner {
   void WriteNow(nlohmann::ordered_json& j);    // the line alone
   void ReportChanges();
   void Fail(int line, const std::string& reason, const std::vector<std::string>* tappable = nullptr);
+  nlohmann::ordered_json ReplayLine(const SceneMain::ReplayOutcome& outcome) const;
   double Now() const;
   void ListenToLog();
   void Subscribe();

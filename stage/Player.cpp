@@ -110,7 +110,7 @@ void Player::GameStart() {
   lineInit();
   SetObjectActive(EnemyHitEffect, false);
   PropagateColor();
-  GameReports().LevelStart(NowStageIndex());
+  if (!bReplay) GameReports().LevelStart(NowStageIndex());
 }
 
 void Player::GameContinue() {
@@ -125,7 +125,7 @@ void Player::StageFailed() {
   m_Status = eStatus::fail;
   if (Avata) Avata->Reset();
   lineInit();
-  GameReports().LevelFail(NowStageIndex());
+  if (!bReplay) GameReports().LevelFail(NowStageIndex());
 }
 
 void Player::StageClear() {
@@ -134,7 +134,7 @@ void Player::StageClear() {
   m_Status = eStatus::clear;
   if (Avata) Avata->Reset();
   lineInit();
-  GameReports().LevelComplete(NowStageIndex());
+  if (!bReplay) GameReports().LevelComplete(NowStageIndex());
 }
 
 void Player::NextRoll() {
@@ -241,6 +241,19 @@ bool Player::HitCol(eng::Collider& other) {
       case StageItem::stageItemType::item: {
         PlaySound(static_cast<int>(eSound::item_buy));
         ShowItemEffect();
+        if (bReplay) {
+          // The draws the run made, nothing unlocked or given: a decoration's pick (as
+          // OutdoorWorld::OpenObject draws it), else the item's kind.
+          if (OutDoor) {
+            eng::Random::Range(0, OutdoorWorld::ObjCount);
+            if (ReplayLockedDecorations > 0) {
+              --ReplayLockedDecorations;
+              return true;
+            }
+          }
+          eng::Random::Range(0, static_cast<int>(eItem::Max));
+          return true;
+        }
         const int stage = NowStageIndex();
         char key[32];
         const int n = std::snprintf(key, sizeof key, "hit_%d_item", stage);
@@ -254,12 +267,14 @@ bool Player::HitCol(eng::Collider& other) {
       case StageItem::stageItemType::coin:
         PlaySound(static_cast<int>(eSound::cash_buy));
         ShowItemEffect();
+        if (bReplay) return true;
         if (UserInfo::Manager) UserInfo::Manager->AddCoin(1);
         if (Host) Host->UpdateUserCoinGem();
         return true;
       case StageItem::stageItemType::gem:
         PlaySound(static_cast<int>(eSound::gem_get));
         ShowItemEffect();
+        if (bReplay) return true;
         if (UserInfo::Manager) UserInfo::Manager->AddGem(1);
         if (Host) Host->UpdateUserCoinGem();
         return true;
@@ -289,6 +304,8 @@ void Player::ShowItemEffect() {
 // ---- items ----
 
 bool Player::UseItemCount(int kind) {
+  // A replay's use is the run's: it had one, and spends none of the profile's.
+  if (bReplay) return kind >= 0 && kind < UserInfo::ItemMax;
   UserInfo* user = UserInfo::Manager;
   if (!user || kind < 0 || kind >= UserInfo::ItemMax) return false;
   return user->SpendItem(kind, SaveMode::Now);
@@ -328,12 +345,23 @@ bool Player::UseItemPower() {
 // ---- avatar ----
 
 void Player::AvataChange() {
+  UseAvatar(CheckedAvatarId());
+  if (UserInfo::Manager) UserInfo::Manager->AvataChange();
+}
+
+int Player::AvatarId() const {
+  for (size_t i = 0; i < MineList.size(); ++i)
+    if (MineList[i] == Avata) return static_cast<int>(i);
+  return 0;
+}
+
+void Player::UseAvatar(int id) {
+  if (id < 0 || static_cast<size_t>(id) >= MineList.size()) id = 0;
   if (Avata) Avata->Hide();
-  Avata = MineList.empty() ? nullptr : MineList[static_cast<size_t>(CheckedAvatarId())];
+  Avata = MineList.empty() ? nullptr : MineList[static_cast<size_t>(id)];
   if (Avata) Avata->Show();
   SetLineSpeed(m_bLineSpeedGrade);
   SetAngleSpeed(m_bAngleSpeedGrade);
   if (m_Status == eStatus::play && Avata)
     Avata->SetTargetColor(StageManager ? StageManager->GetNowColor() : eng::Color::White());
-  if (UserInfo::Manager) UserInfo::Manager->AvataChange();
 }

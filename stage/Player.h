@@ -61,6 +61,12 @@ class Player : public eng::Component, public IAvatarChange {
   // none after a start or a continue, and a time-out leaves it so.
   const eng::GameObject* FailContact = nullptr;
 
+  // A kept run playing back: pickups and items change nothing in the profile or the save and no
+  // level events are sent, while the play stream is drawn from exactly as the run drew from it; the
+  // decorations a pickup could still unlock are the run's (counted down as it unlocks them).
+  bool bReplay = false;
+  int ReplayLockedDecorations = 0;
+
   void Init();
   void GameStart();
   void GameContinue();
@@ -83,6 +89,9 @@ class Player : public eng::Component, public IAvatarChange {
   void SetLineSpeed(bool bUpgrade);
   void SetAngleSpeed(bool bUpgrade);
   void AvataChange() override;
+  // The avatar `id` in the centre with its speeds (items in force stay), the profile untouched.
+  void UseAvatar(int id);
+  int AvatarId() const;
 
   eStatus Status() const { return m_Status; }
   bool LineSpeedGrade() const { return m_bLineSpeedGrade; }

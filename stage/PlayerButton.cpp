@@ -37,7 +37,16 @@ void PlayerButton::setPos() {
 }
 
 void PlayerButton::OnPress(bool isPressed) {
+  if (bLocked) {
+    if (isPressed && onPressWhileLocked) onPressWhileLocked();
+    return;
+  }
+  Feed(isPressed);
+}
+
+void PlayerButton::Feed(bool isPressed) {
   if (KeyPlayer) KeyPlayer->ButtonPress(isPressed);
+  if (onFed) onFed(isPressed);
   if (bShowPressMe) {
     if (PressHelpBtn) PressHelpBtn->SetActive(false);
     bShowPressMe = false;

@@ -2,6 +2,8 @@
 // The play button on the HUD: passes presses and releases to the player line and, in the first two
 // stages, shows a press hint over the avatar until the first press. A widget-kit button on the same
 // object feeds its press event here by itself (unless something else took that event already).
+#include <functional>
+
 #include "engine/Object.h"
 
 class Player;
@@ -18,6 +20,15 @@ class PlayerButton : public eng::Component {
   void setPos();
   // The button's press event: true on press, false on release.
   void OnPress(bool isPressed);
+  // A press or release that reaches the line (the player's, or a replay's).
+  void Feed(bool isPressed);
+
+  // Told of every press and release that reaches the line: the recorder of a run.
+  std::function<void(bool isPressed)> onFed;
+  // While set, the player's own presses do not reach the line (a replay plays); a press calls
+  // this instead.
+  std::function<void()> onPressWhileLocked;
+  bool bLocked = false;
 
  protected:
   void Awake() override;

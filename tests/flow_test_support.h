@@ -28,6 +28,7 @@
 #include "engine/Time.h"
 #include "flow/PanelGame.h"
 #include "flow/SceneMain.h"
+#include "flow/StageTape.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ProgressBar.h"
@@ -162,6 +163,9 @@ struct MainScene {
   PanelJackpot* jackpot = nullptr;
   PanelRating* rating = nullptr;
 
+  // The replays' tape with its mark and bare buttons.
+  StageTape* tape = nullptr;
+
   static ringsip::PlayFieldConfig Config() {
     ringsip::PlayFieldConfig c;
     c.soundSampleRate = 8000;
@@ -190,6 +194,7 @@ struct MainScene {
     BuildExit();
     BuildMeta();
     BuildMetaA();
+    BuildTape();
 
     SceneRefs refs = Refs();
     if (alter) alter(refs);
@@ -219,7 +224,16 @@ struct MainScene {
     r.DailyPanel = daily;
     r.JackpotPanel = jackpot;
     r.RatingPanel = rating;
+    r.Tape = tape;
     return r;
+  }
+
+  void BuildTape() {
+    tape = scene.CreateObject("StageTape")->AddComponent<StageTape>();
+    tape->Mark = scene.CreateObject("ReplayMark");
+    tape->EndButton = tape->Mark->AddComponent<kit::Button>();
+    tape->ResultButton = scene.CreateObject("ResultReplay", &result->gameObject())->AddComponent<kit::Button>();
+    tape->TitleButton = scene.CreateObject("TitleReplay", &title->gameObject())->AddComponent<kit::Button>();
   }
 
   void BuildMeta() {

@@ -365,8 +365,9 @@ TEST_F(MainSceneTest, TheStarsOfAResultComeOneAfterAnother) {
   // The score has counted up to 30 two seconds after the panel opened.
   Run(1.5f);
   EXPECT_EQ(m.resultScore->text(), "30");
+  // The run just cleared was kept: its replay is offered beside the reward.
   EXPECT_EQ(Tappable(), (std::vector<std::string>{"result.collection", "result.home", "result.video", "result.next",
-                                                  "header.store", "header.menu"}));
+                                                  "header.store", "header.menu", "result.replay"}));
 }
 
 TEST_F(MainSceneTest, EveryTextOnScreenComesFromTheStringTableOrIsANumber) {

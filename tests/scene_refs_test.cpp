@@ -23,7 +23,7 @@ TEST(SceneRefsTest, AnEmptyRecordNamesEveryRequiredReferenceInDeclarationOrder) 
   Names all = stage;
   for (const char* n : {"CollectCamera", "TitlePanel", "GamePanel", "FailPanel", "ResultPanel", "ExitPanel",
                         "OptionPanel", "PausePanel", "CommonPanel", "StorePanel", "CollectPanel", "AvatarPanel",
-                        "AvatarUseMsgPanel", "DailyPanel", "JackpotPanel", "RatingPanel"})
+                        "AvatarUseMsgPanel", "DailyPanel", "JackpotPanel", "RatingPanel", "Tape"})
     all.push_back(n);
   EXPECT_EQ(SceneRefs{}.Missing(), all);
 }

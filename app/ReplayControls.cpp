@@ -64,15 +64,15 @@ void AddReplayControls(Ui& ui, eng::Scene& scene, MainScene& m) {
   tape->EndButton = ui.Button("End", "replay.end", mark, kScreenCentre, {720, 1280}, eng::Color::Clear());
   tape->EndButton->pressedScale = 1;
   if (auto* shadow = tape->EndButton->gameObject().GetComponent<CardLook>()) shadow->shadow = eng::Color::Clear();
-  kit::Sprite* badge = ui.Pill("Badge", mark, {132, 168}, {216, 56}, ui::kDanger);
+  kit::Sprite* badge = ui.Pill("Badge", mark, {154, 168}, {260, 56}, ui::kDanger);
   badge->outline = eng::Color::White();
   badge->outlineWidth = 3;
   badge->shadowColor = eng::Color::Hex(0x0B0820, 0.35f);
   auto* beat = badge->gameObject().AddComponent<PulseScale>();
   beat->peak = 1.06f;
   beat->duration = 1.2f;
-  ui.Pill("Dot", &badge->gameObject(), {-78, 0}, {16, 16}, eng::Color::White());
-  ui.Text("Label", &badge->gameObject(), {12, 1}, eStringIndex::ReplayBadge, 26, eng::Color::White(), 160);
+  ui.Pill("Dot", &badge->gameObject(), {-104, 0}, {16, 16}, eng::Color::White());
+  ui.Text("Label", &badge->gameObject(), {14, 1}, eStringIndex::ReplayBadge, 26, eng::Color::White(), 200);
   ui.Text("Hint", mark, {360, 1172}, eStringIndex::ReplayEndHint, ui::kCaptionSize, eng::Color(1, 1, 1, 0.8f), 560);
 
   // On the result card, across from the album: the run just kept, played back.
@@ -87,12 +87,12 @@ void AddReplayControls(Ui& ui, eng::Scene& scene, MainScene& m) {
   // On the title, under the header on the left, clear of the name and the rings: the best run of
   // the latest stage played.
   ui.layer = layer::kTitle;
-  tape->TitleButton = ui.Button("Replay", "title.replay", &m.refs.TitlePanel->gameObject(), {128, 168}, {208, 56},
+  tape->TitleButton = ui.Button("Replay", "title.replay", &m.refs.TitlePanel->gameObject(), {150, 168}, {260, 56},
                                 eng::Color(1, 1, 1, 0.14f));
   tape->TitleButton->outline = eng::Color(1, 1, 1, 0.3f);
   tape->TitleButton->outlineWidth = 2;
-  ui.Picture("Icon", &tape->TitleButton->gameObject(), {-80, 0}, 26, "ui_play", eng::Color::White());
-  ui.Text("Label", &tape->TitleButton->gameObject(), {14, 1}, eStringIndex::ReplayWatch, 22, eng::Color::White(), 150);
+  ui.Picture("Icon", &tape->TitleButton->gameObject(), {-104, 0}, 26, "ui_play", eng::Color::White());
+  ui.Text("Label", &tape->TitleButton->gameObject(), {16, 1}, eStringIndex::ReplayWatch, 22, eng::Color::White(), 196);
 }
 
 }  // namespace ringsip

@@ -472,7 +472,9 @@ bool ScenarioRunner::Start(std::string* error) {
   }
   m_pilot = std::make_unique<DemoPilot>(*m_game);
   // A playback that ends says how: its result and whether it was the recorded run.
-  m_game->main->onReplayEnded = [this](const SceneMain::ReplayOutcome& o) { Write(ReplayLine(o)); };
+  // Written once the step that ended the playback has reported everything else it did, so the
+  // replay's line closes the output of a replay run.
+  m_game->main->onReplayEnded = [this](const SceneMain::ReplayOutcome& o) { m_replayLine = ReplayLine(o); };
   m_watched->ads = m_scene->FindObjectOfType<LocalAdService>(true);
   m_watched->games = m_scene->FindObjectOfType<LocalGameService>(true);
   m_started = true;
@@ -499,6 +501,10 @@ void ScenarioRunner::Frame() {
     if (auto clock = ManualClockInUse()) clock->Advance(eng::LogicClock::kStep);
     m_scene->Frame(eng::LogicClock::kStep);
     ReportChanges();
+    if (m_replayLine) {
+      Write(std::move(*m_replayLine));
+      m_replayLine.reset();
+    }
   }
   m_now = now;
 }

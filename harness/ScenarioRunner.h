@@ -142,6 +142,7 @@ class ScenarioRunner {
   double m_now = 0;
   double m_frameOrigin = 0;
   long m_frames = 0;
+  std::optional<nlohmann::ordered_json> m_replayLine;  // a playback's end, written at the end of its step
   bool m_piloting = false;  // the pilot holds the button before each step
   bool m_pilotTaps = false; // and taps the panels' buttons
   // The game asked to quit (the exit question's quit button): the script ends there, as the

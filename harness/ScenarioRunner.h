@@ -29,11 +29,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/MainScene.h"
+#include "scene/MainScene.h"
 #include "engine/FrameLoop.h"
 #include "engine/InputQueue.h"
 #include "harness/ScenarioScript.h"
-#include "app/Startup.h"
+#include "scene/Startup.h"
 
 namespace eng {
 class AudioSource;

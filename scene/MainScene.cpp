@@ -1,9 +1,9 @@
-#include "app/MainScene.h"
+#include "scene/MainScene.h"
 
-#include "app/KeyFocusTable.h"
-#include "app/MetaPanels.h"
-#include "app/RewardPanels.h"
-#include "app/SceneUi.h"
+#include "scene/KeyFocusTable.h"
+#include "scene/MetaPanels.h"
+#include "scene/RewardPanels.h"
+#include "scene/SceneUi.h"
 
 #include <fmt/format.h>
 

@@ -41,8 +41,8 @@
 #include <array>
 #include <optional>
 
-#include "app/MetaPanels.h"
-#include "app/PlayFieldBuilder.h"
+#include "scene/MetaPanels.h"
+#include "scene/PlayFieldBuilder.h"
 #include "flow/SceneRefs.h"
 
 namespace eng {
@@ -84,7 +84,7 @@ struct MainScene {
 
   kit::Button* holdArea = nullptr;  // "play": the lower half of the screen
   PlayKeys* playKeys = nullptr;     // Space and Enter
-  kit::KeyFocus* keyFocus = nullptr;  // the keyboard's highlight (app/KeyFocusTable.cpp)
+  kit::KeyFocus* keyFocus = nullptr;  // the keyboard's highlight (scene/KeyFocusTable.cpp)
   kit::Label* levelNumber = nullptr;
   kit::Label* timeLabel = nullptr;
   std::array<kit::Button*, 4> itemButtons{};

@@ -1,9 +1,9 @@
-#include "app/RewardPanels.h"
+#include "scene/RewardPanels.h"
 
 #include <string>
 
-#include "app/MainScene.h"
-#include "app/SceneUi.h"
+#include "scene/MainScene.h"
+#include "scene/SceneUi.h"
 #include "art/Pictures.h"
 #include "core/UserInfo.h"
 #include "engine/Animation.h"

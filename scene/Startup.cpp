@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "scene/Startup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

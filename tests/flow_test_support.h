@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "assets_test_support.h"
 #include "core/GlobalData.h"
 #include "core/GlobalTextScript.h"

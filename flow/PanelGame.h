@@ -35,10 +35,9 @@ class PanelGame : public eng::Component {
   static constexpr int TimedItems = 3;
   static constexpr int AllJackpotLetters = 127;  // J A C K P O T, one bit each
 
-  // Handed over by the main scene controller from its record when the scene starts.
   StageMgr* StageManager = nullptr;
   Player* KeyPlayer = nullptr;
-  PanelJackpot* JackpotPanel = nullptr;  // set by the main scene controller
+  PanelJackpot* JackpotPanel = nullptr;  // shown when the last letter of J A C K P O T is held
   RandomGiftBox* GiftBox = nullptr;  // on the HUD; RandomStart at every showing
   // Raised when the count-down of a timed stage runs out.
   static inline Notification NotifyTimeOver;
@@ -57,10 +56,13 @@ class PanelGame : public eng::Component {
   // Per item kind, its button's object; a kit::Button on it is bound to the item's operation.
   std::array<eng::GameObject*, ItemKinds> objIconBtns{};
 
-  // The references the scene's builder sets (the stage manager and the player line come from the
-  // main scene controller).
+  // The references the scene's builder sets.
   template <class F>
   void ForEachRef(F&& f) const {
+    f("StageManager", StageManager, RefNeed::Required);
+    f("KeyPlayer", KeyPlayer, RefNeed::Required);
+    f("JackpotPanel", JackpotPanel, RefNeed::Required);
+    f("GiftBox", GiftBox, RefNeed::Required);
     f("objTime", objTime, RefNeed::Required);
     f("spLevel", spLevel, RefNeed::Required);
     f("lblTimeLimit", lblTimeLimit, RefNeed::Required);

@@ -7,6 +7,7 @@
 #include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/UIExitGame.h"
 #include "ui/UIOption.h"
 

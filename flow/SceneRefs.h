@@ -34,6 +34,7 @@ class PanelResult;
 class PanelTitle;
 class Player;
 class PlayerButton;
+class RandomGiftBox;
 class StageMgr;
 class UIExitGame;
 class UIOption;
@@ -80,6 +81,7 @@ struct SceneRefs : StageRefs {
   PanelDaily* DailyPanel = nullptr;
   PanelJackpot* JackpotPanel = nullptr;
   PanelRating* RatingPanel = nullptr;
+  RandomGiftBox* GiftBox = nullptr;  // on the HUD, with its reward window
 
   template <class F>
   constexpr void ForEach(F&& f) const {
@@ -100,6 +102,7 @@ struct SceneRefs : StageRefs {
     f("DailyPanel", DailyPanel, RefNeed::Required);
     f("JackpotPanel", JackpotPanel, RefNeed::Required);
     f("RatingPanel", RatingPanel, RefNeed::Required);
+    f("GiftBox", GiftBox, RefNeed::Required);
   }
 
   // As StageRefs::Missing, then within each panel ("FailPanel.BtnHome").

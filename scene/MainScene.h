@@ -151,6 +151,11 @@ struct MainScene {
 // there and wired; then the conductor wakes first (it brings up the global managers).
 MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config = {});
 
+// Sets the links between the record's panels, and from them to the stage's objects, once every
+// one of them is in `refs` (the store's and the suggestion's way to the avatars come with the
+// meta-game's panels, MetaPanels.h). The links to the controller itself it sets on its start.
+void LinkPanels(SceneRefs& refs);
+
 // The program's two scenes: "SceneInit" (moves on to the main scene at its first frame) and
 // "SceneMain" (BuildMainScene; what it made is kept in `*slot`, which must outlive the scene).
 void RegisterGameScenes(std::optional<MainScene>* slot, const MainSceneConfig& config = {});

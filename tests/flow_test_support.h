@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/MainScene.h"
 #include "scene/PlayFieldBuilder.h"
 #include "assets_test_support.h"
 #include "core/GlobalData.h"
@@ -46,6 +47,7 @@
 #include "ui/PanelJackpot.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelRating.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
 #include "ui/UIExitGame.h"
@@ -161,6 +163,7 @@ struct MainScene {
   PanelDaily* daily = nullptr;
   PanelJackpot* jackpot = nullptr;
   PanelRating* rating = nullptr;
+  RandomGiftBox* giftBox = nullptr;  // on the HUD
 
   static ringsip::PlayFieldConfig Config() {
     ringsip::PlayFieldConfig c;
@@ -192,6 +195,7 @@ struct MainScene {
     BuildMetaA();
 
     SceneRefs refs = Refs();
+    ringsip::LinkPanels(refs);
     if (alter) alter(refs);
     wired = main->Wire(refs);
     if (!alter) {
@@ -219,6 +223,7 @@ struct MainScene {
     r.DailyPanel = daily;
     r.JackpotPanel = jackpot;
     r.RatingPanel = rating;
+    r.GiftBox = giftBox;
     return r;
   }
 
@@ -238,6 +243,7 @@ struct MainScene {
     daily = scene.CreateObject("PanelDaily")->AddComponent<PanelDaily>();
     jackpot = scene.CreateObject("PanelJackpot")->AddComponent<PanelJackpot>();
     rating = scene.CreateObject("PanelRating")->AddComponent<PanelRating>();
+    giftBox = scene.CreateObject("GiftBox", &hud->gameObject())->AddComponent<RandomGiftBox>();
   }
 
   void BuildTitle() {

@@ -23,7 +23,7 @@ TEST(SceneRefsTest, AnEmptyRecordNamesEveryRequiredReferenceInDeclarationOrder) 
   Names all = stage;
   for (const char* n : {"CollectCamera", "TitlePanel", "GamePanel", "FailPanel", "ResultPanel", "ExitPanel",
                         "OptionPanel", "PausePanel", "CommonPanel", "StorePanel", "CollectPanel", "AvatarPanel",
-                        "AvatarUseMsgPanel", "DailyPanel", "JackpotPanel", "RatingPanel"})
+                        "AvatarUseMsgPanel", "DailyPanel", "JackpotPanel", "RatingPanel", "GiftBox"})
     all.push_back(n);
   EXPECT_EQ(SceneRefs{}.Missing(), all);
 }
@@ -66,6 +66,16 @@ TEST_F(SceneRefsFlowTest, AMissingReferenceIsNamedAndTheSceneNeverStarts) {
        },
        {"GamePanel.objIconBtns[2]", "GamePanel.ViewTimeLimitList[2]"}},
       {"a panel that is missing is not looked into", [](SceneRefs& r) { r.FailPanel = nullptr; }, {"FailPanel"}},
+      {"links between the panels left unset",
+       [](SceneRefs& r) {
+         r.TitlePanel->StorePanel = nullptr;
+         r.CommonPanel->pause = nullptr;
+         r.GamePanel->JackpotPanel = nullptr;
+         r.GamePanel->GiftBox = nullptr;
+       },
+       {"TitlePanel.StorePanel", "GamePanel.JackpotPanel", "GamePanel.GiftBox", "CommonPanel.pause"}},
+      {"a link from a panel to the stage left unset", [](SceneRefs& r) { r.GamePanel->KeyPlayer = nullptr; },
+       {"GamePanel.KeyPlayer"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

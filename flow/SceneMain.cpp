@@ -29,6 +29,7 @@
 #include "ui/PanelDaily.h"
 #include "ui/PanelJackpot.h"
 #include "ui/PanelRating.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/RewardFlights.h"
 #include "ui/PanelFail.h"
 #include "ui/PanelPause.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "look/PlayFieldLook.h"
 #include "engine/Draw.h"

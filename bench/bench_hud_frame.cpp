@@ -1,6 +1,6 @@
 // Cost of a frame of the in-game HUD in steady play: a timed stage counting down (its label
 // changes once a second, the warning look comes in the last 20 s), the three timed items in force
-// with their progress bars, and the jackpot delay; against an empty frame. Reports the heap
+// with their progress bars, the jackpot delay and the gift box; against an empty frame. Reports the heap
 // allocations per frame, which must be 0. The count-down and the items are wound back before they
 // run out, so that every frame stays a frame of steady play.
 #include <benchmark/benchmark.h>
@@ -19,12 +19,14 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "flow/PanelGame.h"
+#include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ProgressBar.h"
 #include "kit/Sprite.h"
 #include "kit/Tween.h"
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
+#include "ui/RandomGiftBox.h"
 
 
 namespace {
@@ -75,6 +77,17 @@ struct HudScene {
         hud->ViewTimeLimitList.push_back(v);
         hud->ProgressBarArray[i] = scene.CreateObject("Bar", v)->AddComponent<kit::ProgressBar>();
       }
+      // The gift box the HUD always carries, with its parts (no looks).
+      eng::GameObject* g = scene.CreateObject("GiftBox", o);
+      RandomGiftBox* gift = g->AddComponent<RandomGiftBox>();
+      gift->Spr = scene.CreateObject("Box", g)->AddComponent<kit::Sprite>();
+      gift->TwAlpha = gift->Spr->gameObject().AddComponent<kit::TweenAlpha>();
+      gift->BtnBox = gift->Spr->gameObject().AddComponent<kit::Button>();
+      gift->NoticeWnd = scene.CreateObject("Notice", g);
+      gift->BtnVideo = scene.CreateObject("Video", gift->NoticeWnd)->AddComponent<kit::Button>();
+      gift->BtnClose = scene.CreateObject("Close", gift->NoticeWnd)->AddComponent<kit::Button>();
+      for (int i = 0; i < RandomGiftBox::RewardKinds; ++i) gift->TextList.push_back(scene.CreateObject("Text", gift->NoticeWnd));
+      hud->GiftBox = gift;
     }
     stage->Load(0);
     hud->Show();

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "harness/DemoPilot.h"
-#include "app/MainScene.h"
-#include "app/Startup.h"
+#include "scene/MainScene.h"
+#include "scene/Startup.h"
 #include "core/ManagerStartups.h"
 #include "core/UserInfo.h"
 #include "engine/Draw.h"

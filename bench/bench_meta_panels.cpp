@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainScene.h"
+#include "scene/MainScene.h"
 #include "bench/support/Frames.h"
 #include "bench/support/MainSceneSetup.h"
 #include "engine/Draw.h"

@@ -16,7 +16,7 @@
 #include <new>
 #include <vector>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "core/ProgramDefine.h"
 #include "engine/Object.h"

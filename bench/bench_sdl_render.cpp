@@ -31,7 +31,7 @@
 
 #include <vector>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "bench/support/AllocCounter.h"
 #include "look/PlayFieldLook.h"

@@ -8,4 +8,14 @@
 //
 // with the field's own name. Required references are used without a null test; an optional one
 // is tested where it is used.
+#include <cstddef>
+#include <vector>
+
 enum class RefNeed { Required, Optional };
+
+// Entry `i` of a list the builder fills, null past its end, so that a short list names the
+// entries it lacks.
+template <class T>
+const T* RefAt(const std::vector<T*>& list, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)] : nullptr;
+}

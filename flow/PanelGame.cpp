@@ -89,7 +89,7 @@ void PanelGame::Awake() {
     BindButton(o->GetComponent<kit::Button>(), [this, h] { (this->*h)(); });
   }
   // An item from the gift box shows on its button at once.
-  if (GiftBox) GiftBox->onItemsChanged = [this] { UpdateItemInfo(); };
+  GiftBox->onItemsChanged = [this] { UpdateItemInfo(); };
 }
 
 int PanelGame::ProfileCount(int kind) {
@@ -163,7 +163,7 @@ void PanelGame::Show() {
   spLevel->gameObject().SetActive(true);
 
   // A gift box may come during this play.
-  if (GiftBox) GiftBox->RandomStart();
+  GiftBox->RandomStart();
 
   // The badge's entry.
   Restart(twScLevel);
@@ -252,7 +252,7 @@ void PanelGame::Update() {
     if (fJackPotUpdateTime <= 0) {
       bJackPotCheck = false;
       ProgramDefine::bGamePause = true;
-      if (JackpotPanel) JackpotPanel->Show();
+      JackpotPanel->Show();
     }
   }
 

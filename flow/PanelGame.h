@@ -36,10 +36,9 @@ class PanelGame : public eng::Component {
   static constexpr int TimedItems = 3;
   static constexpr int AllJackpotLetters = 127;  // J A C K P O T, one bit each
 
-  // Handed over by the main scene controller from its record when the scene starts.
   StageMgr* StageManager = nullptr;
   Player* KeyPlayer = nullptr;
-  PanelJackpot* JackpotPanel = nullptr;  // set by the main scene controller
+  PanelJackpot* JackpotPanel = nullptr;  // shown when the last letter of J A C K P O T is held
   RandomGiftBox* GiftBox = nullptr;  // on the HUD; RandomStart at every showing
   // The tape of runs (set by the stage session): told of every item used and renewed; while it
   // plays a run back, the run's renewals decide, and nothing is spent or reported.
@@ -61,10 +60,13 @@ class PanelGame : public eng::Component {
   // Per item kind, its button's object; a kit::Button on it is bound to the item's operation.
   std::array<eng::GameObject*, ItemKinds> objIconBtns{};
 
-  // The references the scene's builder sets (the stage manager and the player line come from the
-  // main scene controller).
+  // The references the scene's builder sets.
   template <class F>
   void ForEachRef(F&& f) const {
+    f("StageManager", StageManager, RefNeed::Required);
+    f("KeyPlayer", KeyPlayer, RefNeed::Required);
+    f("JackpotPanel", JackpotPanel, RefNeed::Required);
+    f("GiftBox", GiftBox, RefNeed::Required);
     f("objTime", objTime, RefNeed::Required);
     f("spLevel", spLevel, RefNeed::Required);
     f("lblTimeLimit", lblTimeLimit, RefNeed::Required);

@@ -97,33 +97,13 @@ void SceneMain::Start() {
   if (s >= NextADStage) NextADStage = s + ShowADCount;
   // The profile's stage behind the title.
   m_Session.LoadForTitle(s);
-  // The panels that call back, and what the HUD and the header reach.
+  // The panels that call back to the controller (the links between the panels, and from them to
+  // the stage, are the builder's).
   m_Refs.FailPanel->SM = this;
   m_Refs.ResultPanel->SM = this;
   m_Refs.TitlePanel->SM = this;
   m_Refs.PausePanel->SM = this;
-  m_Refs.GamePanel->StageManager = m_Refs.StageManager;
-  m_Refs.GamePanel->KeyPlayer = m_Refs.KeyPlayer;
-  m_Refs.CommonPanel->pause = m_Refs.PausePanel;
-  // The meta-game: the store calls back for the wallet's displays, the avatar panel switches the
-  // player line's avatar; the title, the pause panel, the header, the result and the suggestion
-  // open them.
   m_Refs.StorePanel->SM = this;
-  m_Refs.StorePanel->AvatarPanel = m_Refs.AvatarPanel;
-  m_Refs.AvatarPanel->KeyPlayer = m_Refs.KeyPlayer;
-  m_Refs.AvatarPanel->CommonPanel = m_Refs.CommonPanel;
-  m_Refs.AvatarUseMsgPanel->AvatarPanel = m_Refs.AvatarPanel;
-  m_Refs.CommonPanel->store = m_Refs.StorePanel;
-  m_Refs.TitlePanel->AvatarPanel = m_Refs.AvatarPanel;
-  m_Refs.TitlePanel->CollectPanel = m_Refs.CollectPanel;
-  m_Refs.TitlePanel->StorePanel = m_Refs.StorePanel;
-  m_Refs.PausePanel->AvatarPanel = m_Refs.AvatarPanel;
-  m_Refs.PausePanel->CollectPanel = m_Refs.CollectPanel;
-  m_Refs.ResultPanel->CollectPanel = m_Refs.CollectPanel;
-  m_Refs.GamePanel->JackpotPanel = m_Refs.JackpotPanel;
-  m_Refs.DailyPanel->common = m_Refs.CommonPanel;
-  m_Refs.JackpotPanel->common = m_Refs.CommonPanel;
-  if (m_Refs.GamePanel->GiftBox) m_Refs.GamePanel->GiftBox->common = m_Refs.CommonPanel;
   // Panels: the title over the stage, everything else hidden.
   m_Refs.TitlePanel->Show();
   m_Refs.GamePanel->Hide();

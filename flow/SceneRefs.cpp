@@ -3,13 +3,21 @@
 #include "engine/Log.h"
 #include "flow/PanelGame.h"
 #include "flow/StageTape.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
 #include "ui/PanelCommon.h"
+#include "ui/PanelDaily.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelJackpot.h"
 #include "ui/PanelPause.h"
+#include "ui/PanelRating.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/UIExitGame.h"
 #include "ui/UIOption.h"
+#include "ui/UIStore.h"
 
 namespace {
 

@@ -34,6 +34,7 @@ class PanelResult;
 class PanelTitle;
 class Player;
 class PlayerButton;
+class RandomGiftBox;
 class StageMgr;
 class StageTape;
 class UIExitGame;
@@ -82,6 +83,7 @@ struct SceneRefs : StageRefs {
   PanelJackpot* JackpotPanel = nullptr;
   PanelRating* RatingPanel = nullptr;
   StageTape* Tape = nullptr;  // records runs, plays kept ones back
+  RandomGiftBox* GiftBox = nullptr;  // on the HUD, with its reward window
 
   template <class F>
   constexpr void ForEach(F&& f) const {
@@ -103,6 +105,7 @@ struct SceneRefs : StageRefs {
     f("JackpotPanel", JackpotPanel, RefNeed::Required);
     f("RatingPanel", RatingPanel, RefNeed::Required);
     f("Tape", Tape, RefNeed::Required);
+    f("GiftBox", GiftBox, RefNeed::Required);
   }
 
   // As StageRefs::Missing, then within each panel ("FailPanel.BtnHome").

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "core/ProgramDefine.h"
 #include "core/UserInfo.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainScene.h"
+#include "scene/MainScene.h"
 #include "flow/SceneMain.h"
 #include "kit/Button.h"
 #include "kit/UIInput.h"

@@ -1,6 +1,6 @@
 #include "harness/HeadlessGame.h"
 
-#include "app/Startup.h"
+#include "scene/Startup.h"
 #include "core/ProgramDefine.h"
 #include "core/SmartPlayerPrefs.h"
 #include "core/SoundManager.h"

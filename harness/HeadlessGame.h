@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "engine/Clock.h"
 #include "flow/StageSession.h"
 

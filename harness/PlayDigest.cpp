@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "core/UserInfo.h"
 #include "engine/Random.h"
 #include "engine/Time.h"

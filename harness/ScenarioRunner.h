@@ -29,12 +29,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/MainScene.h"
 #include "flow/SceneMain.h"
+#include "scene/MainScene.h"
 #include "engine/FrameLoop.h"
 #include "engine/InputQueue.h"
 #include "harness/ScenarioScript.h"
-#include "app/Startup.h"
+#include "scene/Startup.h"
 
 namespace eng {
 class AudioSource;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Startup.h"
+#include "scene/Startup.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainScene.h"
-#include "app/Startup.h"
+#include "scene/MainScene.h"
+#include "scene/Startup.h"
 #include "core/UserInfo.h"
 #include "core_test_support.h"
 #include "engine/FrameLoop.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/MainScene.h"
+#include "scene/PlayFieldBuilder.h"
 #include "assets_test_support.h"
 #include "core/GlobalData.h"
 #include "core/GlobalTextScript.h"
@@ -47,6 +48,11 @@
 #include "ui/PanelJackpot.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelRating.h"
+#include "ui/Popup.h"
+#include "ui/AvatarItem.h"
+#include "ui/CollectItem.h"
+#include "kit/Toggle.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
 #include "ui/UIExitGame.h"
@@ -154,7 +160,7 @@ struct MainScene {
   UIOption* option = nullptr;
   UIExitGame* exit = nullptr;
 
-  // The meta-game's panels, bare: no entries, tabs or buttons.
+  // The meta-game's panels, plain (BuildMeta).
   UIStore* store = nullptr;
   PanelCollection* collection = nullptr;
   PanelAvatar* avatar = nullptr;
@@ -162,6 +168,8 @@ struct MainScene {
   PanelDaily* daily = nullptr;
   PanelJackpot* jackpot = nullptr;
   PanelRating* rating = nullptr;
+  RandomGiftBox* giftBox = nullptr;  // on the HUD
+  Popup* popup = nullptr;  // the message the store and the avatars share
 
   // The replays' tape with its mark and bare buttons.
   StageTape* tape = nullptr;
@@ -197,6 +205,7 @@ struct MainScene {
     BuildTape();
 
     SceneRefs refs = Refs();
+    ringsip::LinkPanels(refs);
     if (alter) alter(refs);
     wired = main->Wire(refs);
     if (!alter) {
@@ -225,6 +234,7 @@ struct MainScene {
     r.JackpotPanel = jackpot;
     r.RatingPanel = rating;
     r.Tape = tape;
+    r.GiftBox = giftBox;
     return r;
   }
 
@@ -236,22 +246,101 @@ struct MainScene {
     tape->TitleButton = scene.CreateObject("TitleReplay", &title->gameObject())->AddComponent<kit::Button>();
   }
 
+
+  // A part of a panel: an object below `parent` with one component.
+  template <class T>
+  T* Part(eng::GameObject* parent, const std::string& name) {
+    return scene.CreateObject(name, parent)->template AddComponent<T>();
+  }
+  eng::GameObject* Node(eng::GameObject* parent, const std::string& name) { return scene.CreateObject(name, parent); }
+
+  // The meta-game's panels with every part the builder gives them, but plain: no looks, no texts.
   void BuildMeta() {
-    store = scene.CreateObject("UIStore")->AddComponent<UIStore>();
-    collection = scene.CreateObject("PanelCollection")->AddComponent<PanelCollection>();
+    eng::GameObject* o = scene.CreateObject("Popup");
+    popup = o->AddComponent<Popup>();
+    o->SetActive(false);
+
+    o = scene.CreateObject("UIStore");
+    store = o->AddComponent<UIStore>();
+    for (int i = 0; i < 2; ++i) {
+      const std::string n = std::to_string(i);
+      store->ToggleGroup.push_back(Part<kit::Toggle>(o, "Tab" + n));
+      store->TabPages[static_cast<size_t>(i)] = Node(o, "Page" + n);
+      store->BonusLabels[static_cast<size_t>(i)] = Part<kit::Label>(o, "Bonus" + n);
+    }
+    store->lblTimeLimit = Part<kit::Label>(o, "Wait");
+    store->VideoReady = Node(o, "VideoReady");
+    store->VideoWaiting = Node(o, "VideoWaiting");
+    for (size_t i = 0; i < store->BtnItem.size(); ++i) store->BtnItem[i] = Part<kit::Button>(o, "Item" + std::to_string(i));
+    for (size_t i = 0; i < store->BtnBonus.size(); ++i)
+      store->BtnBonus[i] = Part<kit::Button>(o, "BonusBtn" + std::to_string(i));
+    store->BtnAvatar = Part<kit::Button>(o, "Avatar");
+    store->BtnClose = Part<kit::Button>(o, "Close");
+    store->popup = popup;
+
+    o = scene.CreateObject("PanelCollection");
+    collection = o->AddComponent<PanelCollection>();
+    collection->lblCount = Part<kit::Label>(o, "Count");
+    for (int i = 0; i < PanelCollection::EntryCount; ++i)
+      collection->CollectList.push_back(Part<CollectItem>(o, "Entry" + std::to_string(i)));
     collection->SaveResList = &field.collection->SaveResList;
-    avatar = scene.CreateObject("PanelAvatar")->AddComponent<PanelAvatar>();
-    avatarMsg = scene.CreateObject("PanelAvatarUseMsg")->AddComponent<PanelAvatarUseMsg>();
+    collection->BtnClose = Part<kit::Button>(o, "Close");
+
+    o = scene.CreateObject("PanelAvatar");
+    avatar = o->AddComponent<PanelAvatar>();
+    for (int i = 0; i < UserInfo::AvatarMax; ++i) avatar->AvatarList.push_back(Part<AvatarItem>(o, "Entry" + std::to_string(i)));
+    avatar->popup = popup;
+    avatar->BtnClose = Part<kit::Button>(o, "Close");
+    store->AvatarPanel = avatar;
+
+    o = scene.CreateObject("PanelAvatarUseMsg");
+    avatarMsg = o->AddComponent<PanelAvatarUseMsg>();
+    avatarMsg->BtnGo = Part<kit::Button>(o, "Go");
+    avatarMsg->BtnClose = Part<kit::Button>(o, "Close");
+    avatarMsg->AvatarPanel = avatar;
   }
 
   // The scene's start (its first frame).
   void Start() { scene.Frame(kStep); }
 
-  // The daily reward, the jackpot and the rating prompt, bare (their own tests dress them).
+  // The daily reward, the jackpot, the rating prompt and the gift box, plain as the others.
   void BuildMetaA() {
-    daily = scene.CreateObject("PanelDaily")->AddComponent<PanelDaily>();
-    jackpot = scene.CreateObject("PanelJackpot")->AddComponent<PanelJackpot>();
-    rating = scene.CreateObject("PanelRating")->AddComponent<PanelRating>();
+    eng::GameObject* o = scene.CreateObject("PanelDaily");
+    daily = o->AddComponent<PanelDaily>();
+    for (int i = 0; i < PanelDaily::RewardDays; ++i) {
+      const std::string n = std::to_string(i);
+      daily->m_checkOns.push_back(Node(o, "Check" + n));
+      daily->m_RewardBtns.push_back(&Part<kit::Button>(o, "Video" + n)->gameObject());
+      daily->NameLabels.push_back(Part<kit::Label>(o, "Name" + n));
+    }
+    daily->BtnClose = Part<kit::Button>(o, "Close");
+
+    o = scene.CreateObject("PanelJackpot");
+    jackpot = o->AddComponent<PanelJackpot>();
+    jackpot->JewelEffect = Node(o, "Jewels");
+    jackpot->JackpotText = Node(o, "Title");
+    for (int i = 0; i < PanelJackpot::RevealedTexts; ++i) jackpot->HideTextList.push_back(Node(o, "Text" + std::to_string(i)));
+    jackpot->JackpotTextTween = jackpot->JackpotText->AddComponent<kit::TweenScale>();
+    jackpot->JackpotTextTween->SetEnabled(false);
+    jackpot->ReturnButton = &Part<kit::Button>(o, "Return")->gameObject();
+
+    o = scene.CreateObject("PanelRating");
+    rating = o->AddComponent<PanelRating>();
+    rating->BtnRate = Part<kit::Button>(o, "Rate");
+    rating->BtnLater = Part<kit::Button>(o, "Later");
+
+    o = scene.CreateObject("GiftBox", &hud->gameObject());
+    giftBox = o->AddComponent<RandomGiftBox>();
+    giftBox->Spr = Part<kit::Sprite>(o, "Box");
+    giftBox->TwAlpha = giftBox->Spr->gameObject().AddComponent<kit::TweenAlpha>();
+    giftBox->TwAlpha->SetEnabled(false);
+    giftBox->BtnBox = giftBox->Spr->gameObject().AddComponent<kit::Button>();
+    giftBox->NoticeWnd = Node(o, "Notice");
+    giftBox->BtnVideo = Part<kit::Button>(giftBox->NoticeWnd, "Video");
+    giftBox->BtnClose = Part<kit::Button>(giftBox->NoticeWnd, "Close");
+    for (int i = 0; i < RandomGiftBox::RewardKinds; ++i) giftBox->TextList.push_back(Node(giftBox->NoticeWnd, "Text" + std::to_string(i)));
+    giftBox->NoticeWnd->SetActive(false);
+    o->SetActive(false);
   }
 
   void BuildTitle() {

@@ -25,7 +25,9 @@ const std::set<std::string> kAny{"*"};
 
 // The folders each folder may include besides itself: an allow list, so everything not named is
 // refused (stage -> flow or ui, core -> stage, ui -> flow, services -> stage or ui, and anything
-// below the program -> platform among them).
+// below the program -> platform among them). The program (app) is the top floor: no folder of the
+// game includes it, and the scene builders and the harness stand on their own, so that another
+// front end can start the same scene.
 const std::map<std::string, std::set<std::string>>& LayerTable() {
   static const std::map<std::string, std::set<std::string>> table{
       {"engine", {}},
@@ -39,7 +41,8 @@ const std::map<std::string, std::set<std::string>>& LayerTable() {
       {"platform", {"kit", "engine"}},
       {"art", {"kit", "engine"}},
       {"look", {"art", "stage", "core", "kit", "engine"}},
-      {"harness", kAny},
+      {"scene", {"flow", "stage", "ui", "look", "art", "effects", "services", "core", "kit", "engine"}},
+      {"harness", {"scene", "flow", "stage", "ui", "look", "art", "effects", "services", "core", "kit", "engine"}},
       {"app", kAny},
       {"tests", kAny},
       {"bench", kAny},
@@ -206,6 +209,17 @@ TEST(LayersTest, TheCheckerRefusesUpwardIncludesUnknownFoldersAndTheDesktopLibra
         {"tests/a_test.cpp", "#include \"platform/sdl/SdlPlatform.h\"\n#include \"support.h\"\n"},
         {"tests/support.h", ""}},
        {}},
+      {"the scene builders and the harness below the program",
+       {{"app/App.h", ""},
+        {"platform/sdl/SdlPlatform.h", ""},
+        {"scene/PlayFieldBuilder.h", ""},
+        {"harness/HeadlessGame.h", "#include \"scene/PlayFieldBuilder.h\"\n"},
+        {"harness/ScenarioRunner.h", "#include \"harness/HeadlessGame.h\"\n#include \"app/App.h\"\n"},
+        {"scene/MainScene.cpp",
+         "#include \"harness/HeadlessGame.h\"\n#include \"app/App.h\"\n#include \"platform/sdl/SdlPlatform.h\"\n"
+         "#include <SDL.h>\n#include \"scene/PlayFieldBuilder.h\"\n"}},
+       {"harness/ScenarioRunner.h:2", "scene/MainScene.cpp:1", "scene/MainScene.cpp:2", "scene/MainScene.cpp:3",
+        "scene/MainScene.cpp:4"}},
       {"a header next to the file belongs to the file's own folder",
        {{"look/Parts.h", ""}, {"look/Look.cpp", "#include \"Parts.h\"\n"}},
        {}},

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "daily_test_support.h"
-#include "app/MainScene.h"
+#include "scene/MainScene.h"
 #include "art/ServicePictures.h"
 #include "core/GlobalTextScript.h"
 #include "core/LangManager.h"

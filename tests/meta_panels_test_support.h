@@ -270,6 +270,8 @@ class MetaPanelsTest : public ::testing::Test {
     store->BonusLabels[0] = MakeLabel("ExchangeGems", store->TabPages[1]);
     store->BonusLabels[1] = MakeLabel("VideoGems", store->TabPages[1]);
     store->lblTimeLimit = MakeLabel("TimeLimit", store->TabPages[1]);
+    store->VideoReady = scene.CreateObject("VideoReady", store->TabPages[1]);
+    store->VideoWaiting = scene.CreateObject("VideoWaiting", store->TabPages[1]);
     store->BtnAvatar = MakeButton("store.avatar", o);
     store->BtnClose = MakeButton("store.close", o);
     store->SM = &wallet;

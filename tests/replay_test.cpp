@@ -11,7 +11,7 @@
 
 #include "harness/AutoPlay.h"
 #include "harness/PlayDigest.h"
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "core/SmartPlayerPrefs.h"
 #include "core/UserInfo.h"
 #include "harness/HeadlessGame.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "harness/AutoPlay.h"
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "core/UserInfo.h"
 #include "engine/Prefs.h"

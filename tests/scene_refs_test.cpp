@@ -1,6 +1,7 @@
-// The record of the main scene's references: a missing required reference is named, the
-// controller refuses an incomplete record (one error line per name, and the scene never starts),
-// and a complete record starts the scene without a word.
+// The record of the main scene's references: a missing required reference (a panel, a part of
+// one, or a link between two) is named, the controller refuses an incomplete record (one error
+// line per name, and the scene never starts), and a complete record starts the scene without a
+// word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,14 @@
 #include "flow/SceneRefs.h"
 #include "flow_test_support.h"
 #include "ui/PanelResult.h"
+#include "ui/PanelAvatar.h"
+#include "ui/PanelAvatarUseMsg.h"
+#include "ui/PanelCollection.h"
+#include "ui/PanelDaily.h"
+#include "ui/PanelJackpot.h"
+#include "ui/PanelRating.h"
+#include "ui/RandomGiftBox.h"
+#include "ui/UIStore.h"
 
 namespace {
 
@@ -23,7 +32,7 @@ TEST(SceneRefsTest, AnEmptyRecordNamesEveryRequiredReferenceInDeclarationOrder) 
   Names all = stage;
   for (const char* n : {"CollectCamera", "TitlePanel", "GamePanel", "FailPanel", "ResultPanel", "ExitPanel",
                         "OptionPanel", "PausePanel", "CommonPanel", "StorePanel", "CollectPanel", "AvatarPanel",
-                        "AvatarUseMsgPanel", "DailyPanel", "JackpotPanel", "RatingPanel", "Tape"})
+                        "AvatarUseMsgPanel", "DailyPanel", "JackpotPanel", "RatingPanel", "Tape", "GiftBox"})
     all.push_back(n);
   EXPECT_EQ(SceneRefs{}.Missing(), all);
 }
@@ -66,6 +75,40 @@ TEST_F(SceneRefsFlowTest, AMissingReferenceIsNamedAndTheSceneNeverStarts) {
        },
        {"GamePanel.objIconBtns[2]", "GamePanel.ViewTimeLimitList[2]"}},
       {"a panel that is missing is not looked into", [](SceneRefs& r) { r.FailPanel = nullptr; }, {"FailPanel"}},
+      {"links between the panels left unset",
+       [](SceneRefs& r) {
+         r.TitlePanel->StorePanel = nullptr;
+         r.CommonPanel->pause = nullptr;
+         r.GamePanel->JackpotPanel = nullptr;
+         r.GamePanel->GiftBox = nullptr;
+       },
+       {"TitlePanel.StorePanel", "GamePanel.JackpotPanel", "GamePanel.GiftBox", "CommonPanel.pause"}},
+      {"a link from a panel to the stage left unset", [](SceneRefs& r) { r.GamePanel->KeyPlayer = nullptr; },
+       {"GamePanel.KeyPlayer"}},
+      {"the store's video look and a tab", [](SceneRefs& r) {
+         r.StorePanel->VideoReady = nullptr;
+         r.StorePanel->ToggleGroup.pop_back();
+       },
+       {"StorePanel.ToggleGroup[1]", "StorePanel.VideoReady"}},
+      {"the album's close button", [](SceneRefs& r) { r.CollectPanel->BtnClose = nullptr; }, {"CollectPanel.BtnClose"}},
+      {"the last avatar and the avatars' message",
+       [](SceneRefs& r) {
+         r.AvatarPanel->AvatarList.pop_back();
+         r.AvatarPanel->popup = nullptr;
+       },
+       {"AvatarPanel.AvatarList[11]", "AvatarPanel.popup"}},
+      {"the suggestion's way to the avatars", [](SceneRefs& r) { r.AvatarUseMsgPanel->BtnGo = nullptr; },
+       {"AvatarUseMsgPanel.BtnGo"}},
+      {"a day's caption of the daily reward", [](SceneRefs& r) { r.DailyPanel->NameLabels[2] = nullptr; },
+       {"DailyPanel.NameLabels[2]"}},
+      {"the jackpot's return button", [](SceneRefs& r) { r.JackpotPanel->ReturnButton = nullptr; },
+       {"JackpotPanel.ReturnButton"}},
+      {"the rating prompt's button", [](SceneRefs& r) { r.RatingPanel->BtnRate = nullptr; }, {"RatingPanel.BtnRate"}},
+      {"the gift box's window and its header", [](SceneRefs& r) {
+         r.GiftBox->NoticeWnd = nullptr;
+         r.GiftBox->common = nullptr;
+       },
+       {"GiftBox.NoticeWnd", "GiftBox.common"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

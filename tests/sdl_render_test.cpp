@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "look/PlayFieldLook.h"
 #include "engine/Draw.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "harness/AutoPlay.h"
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "core/UserInfo.h"
 #include "engine_temp_dir.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/Startup.h"
+#include "scene/Startup.h"
 #include "engine/Paths.h"
 #include "engine_temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Startup.h"
+#include "scene/Startup.h"
 #include "core/UserInfo.h"
 #include "engine/Draw.h"
 #include "harness/DemoPilot.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainScene.h"
+#include "scene/MainScene.h"
 #include "core/BackKeyScript.h"
 #include "core/GlobalData.h"
 #include "core/LangManager.h"

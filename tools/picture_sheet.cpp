@@ -13,7 +13,7 @@
 #include "harness/AutoPlay.h"
 #include "art/Pictures.h"
 #include "kit/PictureBook.h"
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 #include "harness/HeadlessGame.h"
 #include "look/PlayFieldLook.h"
 #include "engine/Draw.h"

@@ -13,13 +13,13 @@ void PanelAvatar::Awake() {
   PanelInterface::Awake();
   BindButton(BtnClose, [this] { OnBtnHide(); });
   for (size_t i = 0; i < AvatarList.size(); ++i)
-    if (AvatarItem* e = AvatarList[i]) BindButton(e->Btn, [this, i] { UpdateItem(static_cast<int>(i)); });
+    BindButton(AvatarList[i]->Btn, [this, i] { UpdateItem(static_cast<int>(i)); });
 }
 
 AvatarItem* PanelAvatar::Entry(int id) const {
   if (id < 0 || static_cast<size_t>(id) >= AvatarList.size()) return nullptr;
   AvatarItem* e = AvatarList[static_cast<size_t>(id)];
-  return e && e->ID == id ? e : nullptr;
+  return e->ID == id ? e : nullptr;
 }
 
 void PanelAvatar::Show(bool bTweenPlay) {
@@ -33,7 +33,6 @@ void PanelAvatar::Init() {
   const UserInfo* user = UserInfo::Manager;
   for (size_t i = 0; i < AvatarList.size(); ++i) {
     AvatarItem* e = AvatarList[i];
-    if (!e) continue;
     const bool owned = i == 0 || (user && i < user->AvatarArray.size() && user->AvatarArray[i] == 1);
     if (user && user->MineObjectID == e->ID)
       e->m_MyStatus = AvatarItem::eStatus::Use;
@@ -51,17 +50,16 @@ void PanelAvatar::UpdateItem(int _ID) {
   if (!entry || _ID == prev) return;
   const AvatarItem::eStatus before = entry->m_MyStatus;
   if (!entry->BuyOrUseAvatar()) {
-    if (popup)
-      popup->ShowPopup(entry->m_eMoney == eMoneyType::Gem ? Popup::eStrType::NoGem : Popup::eStrType::NoCoin);
+    popup->ShowPopup(entry->m_eMoney == eMoneyType::Gem ? Popup::eStrType::NoGem : Popup::eStrType::NoCoin);
     return;
   }
   if (before == AvatarItem::eStatus::Lock) {
     PlayUiSound(eSound::item_buy);
-    if (popup) popup->ShowPopup(Popup::eStrType::BuySucess);
+    popup->ShowPopup(Popup::eStrType::BuySucess);
   }
   // The avatar chosen before is let go; an id that matches no entry (a profile repaired by the
   // player line) has nothing to let go.
   if (AvatarItem* old = Entry(prev); old && old->m_MyStatus == AvatarItem::eStatus::Use) old->BuyOrUseAvatar();
-  if (KeyPlayer) KeyPlayer->AvataChange();
-  if (CommonPanel) CommonPanel->UpdateInfo();
+  KeyPlayer->AvataChange();
+  CommonPanel->UpdateInfo();
 }

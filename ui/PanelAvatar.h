@@ -7,6 +7,8 @@
 // its speeds, and the header shows the new wallet. The back key and the close button close it.
 #include <vector>
 
+#include "core/SceneWiring.h"
+#include "core/UserInfo.h"
 #include "ui/BackKeyPanel.h"
 
 namespace kit {
@@ -21,9 +23,18 @@ class PanelAvatar : public BackKeyPanel {
  public:
   std::vector<AvatarItem*> AvatarList;  // entry i has ID i
   Popup* popup = nullptr;
-  IAvatarChange* KeyPlayer = nullptr;   // set by the main scene controller
-  PanelCommon* CommonPanel = nullptr;   // set by the main scene controller
+  IAvatarChange* KeyPlayer = nullptr;   // the player line, which wears the avatar
+  PanelCommon* CommonPanel = nullptr;   // the header, which shows the wallet after a purchase
   kit::Button* BtnClose = nullptr;      // calls OnBtnHide
+  // The references the scene's builder sets.
+  template <class F>
+  void ForEachRef(F&& f) const {
+    for (int i = 0; i < UserInfo::AvatarMax; ++i) f("AvatarList", RefAt(AvatarList, i), RefNeed::Required, i);
+    f("popup", popup, RefNeed::Required);
+    f("KeyPlayer", KeyPlayer, RefNeed::Required);
+    f("CommonPanel", CommonPanel, RefNeed::Required);
+    f("BtnClose", BtnClose, RefNeed::Required);
+  }
   bool bStartup = false;
 
   // Registers with the back-key stack, sets the entries up the first time, then shows.

@@ -9,6 +9,6 @@ void PanelAvatarUseMsg::Awake() {
 }
 
 void PanelAvatarUseMsg::OnBtnGoAvatarPanel() {
-  if (AvatarPanel) AvatarPanel->Show(true);
+  AvatarPanel->Show(true);
   Hide(false);
 }

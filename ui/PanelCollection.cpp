@@ -20,7 +20,7 @@ void PanelCollection::Awake() {
 CollectItem* PanelCollection::Entry(int colId) const {
   if (colId < 1 || static_cast<size_t>(colId) > CollectList.size()) return nullptr;
   CollectItem* e = CollectList[static_cast<size_t>(colId - 1)];
-  return e && e->ID == colId ? e : nullptr;
+  return e->ID == colId ? e : nullptr;
 }
 
 void PanelCollection::Show(bool bTweenPlay) {
@@ -34,25 +34,22 @@ void PanelCollection::Init() {
   bStartUp = true;
   for (size_t i = 0; i < CollectList.size(); ++i) {
     CollectItem* e = CollectList[i];
-    if (!e) continue;
     e->Init();
     e->ID = static_cast<int>(i) + 1;
     e->spName = PictureName(e->ID);
   }
   // A saved id that matches no entry is ignored.
-  if (SaveResList)
-    for (int id : *SaveResList)
-      if (CollectItem* e = Entry(id)) e->UnlockCollect();
+  for (int id : *SaveResList)
+    if (CollectItem* e = Entry(id)) e->UnlockCollect();
   checkCount();
 }
 
 void PanelCollection::checkCount() {
-  if (!lblCount) return;
   // The open entries: a saved id that matches no collectible, or one saved twice, is not counted,
   // so the counter always agrees with the pictures and never passes the total.
   size_t have = 0;
   for (const CollectItem* e : CollectList)
-    if (e && e->bOpen) ++have;
+    if (e->bOpen) ++have;
   char buf[32];
   const int n = std::snprintf(buf, sizeof buf, "%zu/%zu", have, CollectList.size());
   lblCount->SetText(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SceneWiring.h"
 #include "ui/BackKeyPanel.h"
 
 namespace kit {
@@ -26,6 +27,15 @@ class PanelCollection : public BackKeyPanel {
   // The collected ids (the collectible manager's saved list); set when the scene is built.
   const std::vector<int>* SaveResList = nullptr;
   kit::Button* BtnClose = nullptr;  // calls OnBtnHide
+  static constexpr int EntryCount = 100;  // the album's places, one per collectible
+  // The references the scene's builder sets.
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("lblCount", lblCount, RefNeed::Required);
+    for (int i = 0; i < EntryCount; ++i) f("CollectList", RefAt(CollectList, i), RefNeed::Required, i);
+    f("SaveResList", SaveResList, RefNeed::Required);
+    f("BtnClose", BtnClose, RefNeed::Required);
+  }
 
   // "collect001" for id 1: the id written with at least three digits.
   static std::string PictureName(int id);

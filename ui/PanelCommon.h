@@ -31,8 +31,8 @@ class PanelCommon : public eng::Component {
   static constexpr int LetterCount = 7;
   static constexpr int AllLetters = 127;
 
-  PanelPause* pause = nullptr;  // set by the main scene controller
-  PanelInterface* store = nullptr;  // set by the main scene controller
+  PanelPause* pause = nullptr;  // opened by the pause button
+  PanelInterface* store = nullptr;  // opened by the store button
   // The letters J A C K P O T: element i shows bit 1 << i.
   std::array<eng::GameObject*, LetterCount> Jackpot{};
   eng::GameObject* PauseBtn = nullptr;  // a kit::Button on it is bound to OnBtnShowPause
@@ -49,9 +49,11 @@ class PanelCommon : public eng::Component {
   // Credits with a source fly in and the counters count up as they land (ui/RewardFlights.h);
   // without it every change shows at once.
   RewardFlights* Flights = nullptr;
-  // The references the scene's builder sets (`pause` and `store` come from the main scene controller).
+  // The references the scene's builder sets.
   template <class F>
   void ForEachRef(F&& f) const {
+    f("pause", pause, RefNeed::Required);
+    f("store", store, RefNeed::Required);
     for (int i = 0; i < LetterCount; ++i) {
       f("Jackpot", Jackpot[static_cast<size_t>(i)], RefNeed::Required, i);
       f("JackpotTween", JackpotTween[static_cast<size_t>(i)], RefNeed::Required, i);

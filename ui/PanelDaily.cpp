@@ -18,10 +18,6 @@ namespace {
 constexpr float kGlowSeconds = 1;
 constexpr eng::Color kGlow{0, 1, 180.0f / 255.0f, 1};
 
-void SetActive(eng::GameObject* o, bool on) {
-  if (o) o->SetActive(on);
-}
-
 template <class T>
 T* At(const std::vector<T*>& list, int day) {
   const int i = day - 1;
@@ -48,8 +44,7 @@ int PanelDaily::DayOfYear(const eng::DateTime& date) {
 
 void PanelDaily::Awake() {
   PanelInterface::Awake();
-  for (eng::GameObject* o : m_RewardBtns)
-    if (o) BindButton(o->GetComponent<kit::Button>(), [this] { OnBtnShowVideoReward(); });
+  for (eng::GameObject* o : m_RewardBtns) BindButton(o->GetComponent<kit::Button>(), [this] { OnBtnShowVideoReward(); });
   BindButton(BtnClose, [this] { OnBtnHide(); });
 }
 
@@ -78,16 +73,14 @@ void PanelDaily::Show(bool bTweenPlay) {
   RewardFlights::From(At(m_checkOns, daycheck));
   GiveReward(daycheck);
   CaptionDays();
-  for (int day = 1; day <= static_cast<int>(m_checkOns.size()); ++day) SetActive(At(m_checkOns, day), day <= daycheck);
-  for (int day = 1; day <= static_cast<int>(m_RewardBtns.size()); ++day)
-    SetActive(At(m_RewardBtns, day), day == daycheck);
+  for (int day = 1; day <= static_cast<int>(m_checkOns.size()); ++day) At(m_checkOns, day)->SetActive(day <= daycheck);
+  for (int day = 1; day <= static_cast<int>(m_RewardBtns.size()); ++day) At(m_RewardBtns, day)->SetActive(day == daycheck);
   PanelInterface::Show(bTweenPlay);
 }
 
 void PanelDaily::CaptionDays() {
   const std::string_view pattern = LangManager::GetString(eStringIndex::ST_Day);
   for (size_t i = 0; i < NameLabels.size(); ++i) {
-    if (!NameLabels[i]) continue;
     m_caption.assign(pattern);
     const std::string number = std::to_string(i + 1);
     if (const size_t at = m_caption.find("{0}"); at != std::string::npos) m_caption.replace(at, 3, number);
@@ -97,9 +90,11 @@ void PanelDaily::CaptionDays() {
 
 void PanelDaily::ShowNormal() {
   PanelInterface::ShowNormal();
+  // Only a day of the five has a mark to glow.
   eng::GameObject* check = At(m_checkOns, daycheck);
   if (!check) return;
-  // The glow is placed on the mark with the scene; it is set up and started here.
+  // The glow is placed on the mark with the scene; it is set up and started here (a mark without
+  // a glow of its own simply stays lit).
   auto* glow = check->GetComponent<kit::TweenColor>();
   if (!glow) return;
   glow->from = eng::Color::White();
@@ -127,7 +122,7 @@ void PanelDaily::RewardedVideoFinished(bool isOK) {
   if (isOK) {
     GiveReward(daycheck);
     RewardFlights::From(At(m_checkOns, daycheck));
-    if (common) common->UpdateInfo();
+    common->UpdateInfo();
   }
   Hide(true);
 }

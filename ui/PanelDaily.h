@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/IEscHandler.h"
+#include "core/SceneWiring.h"
 #include "engine/Clock.h"
 #include "ui/PanelInterface.h"
 
@@ -44,7 +45,18 @@ class PanelDaily : public PanelInterface, public IEscHandler {
   std::vector<eng::GameObject*> m_RewardBtns;  // one per day; a kit::Button on each calls OnBtnShowVideoReward
   std::vector<kit::Label*> NameLabels;         // the day captions
   kit::Button* BtnClose = nullptr;             // calls OnBtnHide
-  PanelCommon* common = nullptr;               // set by the main scene controller
+  PanelCommon* common = nullptr;               // the header, which shows the wallet after a reward
+  // The references the scene's builder sets.
+  template <class F>
+  void ForEachRef(F&& f) const {
+    for (int i = 0; i < RewardDays; ++i) {
+      f("m_checkOns", RefAt(m_checkOns, i), RefNeed::Required, i);
+      f("m_RewardBtns", RefAt(m_RewardBtns, i), RefNeed::Required, i);
+      f("NameLabels", RefAt(NameLabels, i), RefNeed::Required, i);
+    }
+    f("BtnClose", BtnClose, RefNeed::Required);
+    f("common", common, RefNeed::Required);
+  }
   int daycheck = 0;                            // today's day number while the panel is in use
 
   void Show(bool bTweenPlay) override;

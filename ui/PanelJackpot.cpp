@@ -20,22 +20,19 @@
 #include "ui/UiHelpers.h"
 
 namespace {
-void SetActive(eng::GameObject* o, bool on) {
-  if (o) o->SetActive(on);
-}
-
 void Achieve(const std::string& id) { GameReports().AchievementProgress(id); }
 }  // namespace
 
 void PanelJackpot::Awake() {
-  if (ReturnButton) BindButton(ReturnButton->GetComponent<kit::Button>(), [this] {
-      PlayClickSound();
-      Hide();
-    });
+  BindButton(ReturnButton->GetComponent<kit::Button>(), [this] {
+    PlayClickSound();
+    Hide();
+  });
 }
 
 void PanelJackpot::TakeAnimation() {
-  if (m_JackpotAni || !JackpotText) return;
+  if (m_JackpotAni) return;
+  // A title without its animation shows at once and the count-up starts on the timer alone.
   m_JackpotAni = JackpotText->GetComponent<eng::Animation>();
   if (!m_JackpotAni) return;
   if (const eng::AnimationClip* clip = m_JackpotAni->GetClip(ClipName)) AniEndTime = clip->length;
@@ -49,17 +46,17 @@ void PanelJackpot::Show() {
   m_bInputLocked = true;
   gameObject().SetActive(true);
   m_bCountUp = false;
-  SetActive(JewelEffect, false);
-  if (JackpotTextTween) JackpotTextTween->SetEnabled(false);
-  SetActive(ReturnButton, false);
+  JewelEffect->SetActive(false);
+  JackpotTextTween->SetEnabled(false);
+  ReturnButton->SetActive(false);
   UpdateTime = 0;
   AniFrame = 0;
   SetEnabled(true);
   // The clip's length is taken on the first show and kept.
   TakeAnimation();
-  SetActive(JackpotText, true);
+  JackpotText->SetActive(true);
   if (m_JackpotAni) m_JackpotAni->Play(ClipName);
-  for (eng::GameObject* t : HideTextList) SetActive(t, false);
+  for (eng::GameObject* t : HideTextList) t->SetActive(false);
   // Any other stored value is left as it is.
   const int shown = eng::Prefs::GetInt(ShowKey, 0);
   if (shown == 1) {
@@ -75,22 +72,20 @@ void PanelJackpot::Show() {
 }
 
 void PanelJackpot::Reveal(int index) {
-  if (index < static_cast<int>(HideTextList.size())) SetActive(HideTextList[static_cast<size_t>(index)], true);
+  if (index < static_cast<int>(HideTextList.size())) HideTextList[static_cast<size_t>(index)]->SetActive(true);
 }
 
 void PanelJackpot::StartCountUp() {
   ProgramDefine::InputEnable = true;
   m_bInputLocked = false;
-  SetActive(JewelEffect, true);
+  JewelEffect->SetActive(true);
   m_bCountUp = true;
   UpdateTime = 0;
   const int gems = UserInfo::Manager ? UserInfo::Manager->GemCount : 0;
   ShowCount = gems;
   TargetCount = HelpUtil::AddSaturated(gems, JackPotJewel);
-  if (JackpotTextTween) {
-    JackpotTextTween->ResetToBeginning();
-    JackpotTextTween->PlayForward();
-  }
+  JackpotTextTween->ResetToBeginning();
+  JackpotTextTween->PlayForward();
 }
 
 void PanelJackpot::Update() {
@@ -111,14 +106,14 @@ void PanelJackpot::Update() {
   UpdateTime = std::min(UpdateTime + eng::Time::deltaTime * DefCountUpTime, 1.0f);
   const int gems = HelpUtil::CountUpValue(ShowCount, TargetCount, UpdateTime);
   if (UserInfo::Manager) UserInfo::Manager->SetGems(gems, SaveMode::WithNextSave);
-  if (common) common->UpdateInfo();
+  common->UpdateInfo();
   if (gems < TargetCount) return;
   PayOut();
-  // The shower stops; the jewels already falling land.
-  if (JewelEffect)
-    if (auto* ps = JewelEffect->GetComponent<eng::ParticleSystem>())
-      ps->Stop(true, eng::ParticleSystem::StopBehavior::StopEmitting);
-  SetActive(ReturnButton, true);
+  // The shower stops; the jewels already falling land (a jewel object without a shower of its own
+  // has nothing to stop).
+  if (auto* ps = JewelEffect->GetComponent<eng::ParticleSystem>())
+    ps->Stop(true, eng::ParticleSystem::StopBehavior::StopEmitting);
+  ReturnButton->SetActive(true);
   SetEnabled(false);
 }
 
@@ -128,7 +123,7 @@ void PanelJackpot::PayOut() {
     user->ClearJackpotLetters(SaveMode::WithNextSave);
     user->SetGems(TargetCount, SaveMode::Now);
   }
-  if (common) common->UpdateInfo();
+  common->UpdateInfo();
 }
 
 void PanelJackpot::Hide() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/IEscHandler.h"
+#include "core/SceneWiring.h"
 #include "engine/Object.h"
 
 namespace eng {
@@ -33,12 +34,23 @@ class PanelJackpot : public eng::Component, public IEscHandler {
   static constexpr float FirstTextTime = 0.4f;
   static constexpr float SecondTextTime = 0.5f;
 
-  PanelCommon* common = nullptr;            // set by the main scene controller
+  PanelCommon* common = nullptr;            // the header, which counts the jewels along
   eng::GameObject* JewelEffect = nullptr;   // a particle system on it (and maybe below it)
   eng::GameObject* JackpotText = nullptr;   // the title; an eng::Animation with the clip "play"
   std::vector<eng::GameObject*> HideTextList;  // revealed during the show; the first two are used
   kit::TweenScale* JackpotTextTween = nullptr;  // played on the title as the count-up starts
   eng::GameObject* ReturnButton = nullptr;  // a kit::Button on it calls Hide
+  static constexpr int RevealedTexts = 2;
+  // The references the scene's builder sets.
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("common", common, RefNeed::Required);
+    f("JewelEffect", JewelEffect, RefNeed::Required);
+    f("JackpotText", JackpotText, RefNeed::Required);
+    for (int i = 0; i < RevealedTexts; ++i) f("HideTextList", RefAt(HideTextList, i), RefNeed::Required, i);
+    f("JackpotTextTween", JackpotTextTween, RefNeed::Required);
+    f("ReturnButton", ReturnButton, RefNeed::Required);
+  }
 
   eng::Animation* m_JackpotAni = nullptr;  // found on the first show
   bool m_bCountUp = false;

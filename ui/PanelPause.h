@@ -18,14 +18,13 @@ class PanelPause : public eng::Component, public IEscHandler {
  public:
   IPanelHost* SM = nullptr;             // set by the main scene controller
   kit::Label* lblLevelNum = nullptr;   // the stage number, "007" for stage index 6
-  PanelInterface* AvatarPanel = nullptr;   // opened by OnBtnShowAvatar, when there is one
-  PanelInterface* CollectPanel = nullptr;  // opened by OnBtnShowCollect, when there is one
+  PanelInterface* AvatarPanel = nullptr;   // opened by OnBtnShowAvatar
+  PanelInterface* CollectPanel = nullptr;  // opened by OnBtnShowCollect
   kit::Button* BtnContinue = nullptr;  // calls OnBtnGameContinue
   kit::Button* BtnHome = nullptr;      // calls OnBtnGoHome
   kit::Button* BtnAvatar = nullptr;    // calls OnBtnShowAvatar
   kit::Button* BtnCollect = nullptr;   // calls OnBtnShowCollect
-  // The references the scene's builder sets (the host and the panels come from the main scene
-  // controller).
+  // The references the scene's builder sets (the host comes from the main scene controller).
   template <class F>
   void ForEachRef(F&& f) const {
     f("lblLevelNum", lblLevelNum, RefNeed::Required);
@@ -33,6 +32,8 @@ class PanelPause : public eng::Component, public IEscHandler {
     f("BtnHome", BtnHome, RefNeed::Required);
     f("BtnAvatar", BtnAvatar, RefNeed::Optional);
     f("BtnCollect", BtnCollect, RefNeed::Optional);
+    f("AvatarPanel", AvatarPanel, RefNeed::Required);
+    f("CollectPanel", CollectPanel, RefNeed::Required);
   }
 
   // Registers with the back-key stack, pauses and shows the profile's stage number.

@@ -4,6 +4,7 @@
 // through the device; declining or the back key only closes it. The plain preference "rating"
 // marks that the player has been asked.
 #include "core/IEscHandler.h"
+#include "core/SceneWiring.h"
 #include "ui/PanelInterface.h"
 
 namespace kit {
@@ -18,6 +19,12 @@ class PanelRating : public PanelInterface, public IEscHandler {
 
   kit::Button* BtnRate = nullptr;   // calls OnBtnGoRating
   kit::Button* BtnLater = nullptr;  // calls OnBtnHide
+  // The references the scene's builder sets.
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("BtnRate", BtnRate, RefNeed::Required);
+    f("BtnLater", BtnLater, RefNeed::Required);
+  }
   bool bInit = false;
   bool bOpened = false;
 

@@ -219,7 +219,6 @@ void PanelResult::RewardedVideoFinished(bool isOK) {
 void PanelResult::OnBtnShowCollectPanel() {
   PlayClickSound();
   SetCamera(false);
-  if (!CollectPanel) return;
   // Added to whatever the album is to tell already, so nothing asked before is lost.
   std::function<void()> before = std::move(CollectPanel->fnNotifyHidePanel);
   CollectPanel->fnNotifyHidePanel = [this, before = std::move(before)] {

@@ -75,8 +75,7 @@ class PanelResult : public PanelInterface {
   // The bottom row, left to right (home, the video offer, next): the buttons that are on are
   // centred on the card, RowGap apart.
   std::vector<kit::Button*> ButtonRow;
-  // The references the scene's builder sets (the host and the album come from the main scene
-  // controller).
+  // The references the scene's builder sets (the host comes from the main scene controller).
   template <class F>
   void ForEachRef(F&& f) const {
     f("CollectCamera", CollectCamera, RefNeed::Required);
@@ -92,6 +91,7 @@ class PanelResult : public PanelInterface {
     f("ADView", ADView, RefNeed::Required);
     f("ADViewGems", ADViewGems, RefNeed::Required);
     f("BtnCollect", BtnCollect, RefNeed::Optional);
+    f("CollectPanel", CollectPanel, RefNeed::Required);
     f("StageTitle", StageTitle, RefNeed::Required);
     f("RewardCaption", RewardCaption, RefNeed::Required);
     f("BestCaption", BestCaption, RefNeed::Required);

@@ -27,16 +27,18 @@ class PanelTitle : public eng::Component {
   PanelInterface* AvatarPanel = nullptr;   // the panels those three open
   PanelInterface* CollectPanel = nullptr;
   PanelInterface* StorePanel = nullptr;
-  // The references the scene's builder sets (the host and the panels come from the main scene
-  // controller).
+  // The references the scene's builder sets (the host comes from the main scene controller).
   template <class F>
   void ForEachRef(F&& f) const {
     f("BtnPlay", BtnPlay, RefNeed::Required);
     f("BtnSetting", BtnSetting, RefNeed::Required);
-    // The doors of the meta-game's panels (which come from the controller).
+    // The doors of the meta-game's panels.
     f("BtnAvatar", BtnAvatar, RefNeed::Optional);
     f("BtnCollection", BtnCollection, RefNeed::Optional);
     f("BtnStore", BtnStore, RefNeed::Optional);
+    f("AvatarPanel", AvatarPanel, RefNeed::Required);
+    f("CollectPanel", CollectPanel, RefNeed::Required);
+    f("StorePanel", StorePanel, RefNeed::Required);
   }
 
   void Show();

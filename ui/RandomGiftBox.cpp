@@ -12,10 +12,6 @@
 #include "ui/UiHelpers.h"
 
 namespace {
-void SetActive(eng::GameObject* o, bool on) {
-  if (o) o->SetActive(on);
-}
-
 void LetGoOfBackKey(eng::GameObject& o) {
   if (BackKeyScript::Manager) BackKeyScript::Manager->Forget(&o);
 }
@@ -35,19 +31,19 @@ void RandomGiftBox::OnEscFunc() {
 void RandomGiftBox::OnDisable() { LetGoOfBackKey(gameObject()); }
 
 void RandomGiftBox::SetBoxShown(bool shown) {
-  if (Spr) Spr->SetEnabled(shown);
-  if (BtnBox) BtnBox->SetEnabled(shown);
+  Spr->SetEnabled(shown);
+  BtnBox->SetEnabled(shown);
 }
 
 void RandomGiftBox::RandomStart() {
-  for (eng::GameObject* t : TextList) SetActive(t, false);
+  for (eng::GameObject* t : TextList) t->SetActive(false);
   if (eng::Random::Range(0, 100) >= ComeChances) {
     Hide();
     return;
   }
   SetBoxShown(false);
-  if (TwAlpha) TwAlpha->SetEnabled(false);
-  SetActive(NoticeWnd, false);
+  TwAlpha->SetEnabled(false);
+  NoticeWnd->SetActive(false);
   gameObject().SetActive(true);
   m_bClick = false;
   m_bShow = false;
@@ -62,10 +58,8 @@ void RandomGiftBox::Update() {
     m_bShow = true;
     m_UpdateTime = ShowTime;
     SetBoxShown(true);
-    if (TwAlpha) {
-      TwAlpha->ResetToBeginning();
-      TwAlpha->PlayForward();
-    }
+    TwAlpha->ResetToBeginning();
+    TwAlpha->PlayForward();
   } else {
     Hide();  // left untouched
   }
@@ -77,8 +71,8 @@ void RandomGiftBox::OpenTouch() {
   SetBoxShown(false);
   RewardedType = HelpUtil::RandomTable(table);
   if (RewardedType >= 0 && RewardedType < static_cast<int>(TextList.size()))
-    SetActive(TextList[static_cast<size_t>(RewardedType)], true);
-  SetActive(NoticeWnd, true);
+    TextList[static_cast<size_t>(RewardedType)]->SetActive(true);
+  NoticeWnd->SetActive(true);
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
 }
 
@@ -104,7 +98,7 @@ void RandomGiftBox::RewardedVideoFinished(bool isOK) {
   if (isOK) {
     GiveReward(RewardedType);
     RewardFlights::From(NoticeWnd);
-    if (common) common->UpdateInfo();
+    common->UpdateInfo();
     if (RewardedType == static_cast<int>(eReward::Item) && onItemsChanged) onItemsChanged();
   }
   Hide();
@@ -112,6 +106,6 @@ void RandomGiftBox::RewardedVideoFinished(bool isOK) {
 
 void RandomGiftBox::Hide() {
   LetGoOfBackKey(gameObject());
-  SetActive(NoticeWnd, false);
+  NoticeWnd->SetActive(false);
   gameObject().SetActive(false);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/IEscHandler.h"
+#include "core/SceneWiring.h"
 #include "engine/Object.h"
 
 namespace kit {
@@ -38,8 +39,20 @@ class RandomGiftBox : public eng::Component, public IEscHandler {
   eng::GameObject* NoticeWnd = nullptr;  // the reward window
   kit::Button* BtnVideo = nullptr;     // the window's video button; calls ShowAD
   kit::Button* BtnClose = nullptr;     // the window's close button; calls Hide
-  PanelCommon* common = nullptr;       // set by the main scene controller
+  PanelCommon* common = nullptr;       // the header, which shows the wallet after a reward
   std::vector<eng::GameObject*> TextList;  // the reward descriptions, in eReward order
+  // The references the scene's builder sets.
+  template <class F>
+  void ForEachRef(F&& f) const {
+    f("TwAlpha", TwAlpha, RefNeed::Required);
+    f("Spr", Spr, RefNeed::Required);
+    f("BtnBox", BtnBox, RefNeed::Required);
+    f("NoticeWnd", NoticeWnd, RefNeed::Required);
+    f("BtnVideo", BtnVideo, RefNeed::Required);
+    f("BtnClose", BtnClose, RefNeed::Required);
+    f("common", common, RefNeed::Required);
+    for (int i = 0; i < RewardKinds; ++i) f("TextList", RefAt(TextList, i), RefNeed::Required, i);
+  }
   std::array<float, RewardKinds> table{60, 20, 15, 5};
   // Told when a reward changed the item counts (the HUD shows them).
   std::function<void()> onItemsChanged;

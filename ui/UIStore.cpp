@@ -28,7 +28,6 @@ std::string FormatPieces(eStringIndex id, int n) {
 }
 
 void SetTwoDigits(kit::Label* l, int minutes, int seconds) {
-  if (!l) return;
   char buf[16];
   const int n = std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, seconds);
   l->SetText(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));
@@ -58,11 +57,10 @@ void UIStore::Awake() {
   BindButton(BtnAvatar, [this] { OnBtnShowAvatar(); });
   BindButton(BtnClose, [this] { OnBtnHide(); });
   for (kit::Toggle* t : ToggleGroup)
-    if (t)
-      t->onChange = [this](bool on) {
-        OnBtnSoundPlay(on);
-        ShowTabPages();
-      };
+    t->onChange = [this](bool on) {
+      OnBtnSoundPlay(on);
+      ShowTabPages();
+    };
 }
 
 int64_t UIStore::LocalNowMs() {
@@ -117,20 +115,18 @@ void UIStore::OnBtnHide() {
 }
 
 void UIStore::initValue() {
-  if (popup) popup->Hide(false);
+  popup->Hide(false);
   if (bStart) return;
   bStart = true;
-  for (kit::Toggle* t : ToggleGroup)
-    if (t) t->Set(t->startsActive, false);
+  for (kit::Toggle* t : ToggleGroup) t->Set(t->startsActive, false);
   ShowTabPages();
-  if (BonusLabels[0]) BonusLabels[0]->SetText(FormatPieces(eStringIndex::ST_GemPieces, ExchangeGems));
-  if (BonusLabels[1]) BonusLabels[1]->SetText(FormatPieces(eStringIndex::ST_GemPieces, VideoGems));
+  BonusLabels[0]->SetText(FormatPieces(eStringIndex::ST_GemPieces, ExchangeGems));
+  BonusLabels[1]->SetText(FormatPieces(eStringIndex::ST_GemPieces, VideoGems));
 }
 
 void UIStore::ShowTabPages() {
   for (size_t i = 0; i < TabPages.size(); ++i) {
-    if (!TabPages[i]) continue;
-    const bool on = i < ToggleGroup.size() && ToggleGroup[i] && ToggleGroup[i]->value();
+    const bool on = i < ToggleGroup.size() && ToggleGroup[i]->value();
     TabPages[i]->SetActive(on);
   }
 }
@@ -139,7 +135,7 @@ void UIStore::checkToggleValue() {
   PlayClickSound();
   m_store = static_cast<eStoreType>(-1);
   for (size_t i = 0; i < ToggleGroup.size(); ++i)
-    if (ToggleGroup[i] && ToggleGroup[i]->value()) {
+    if (ToggleGroup[i]->value()) {
       m_store = static_cast<eStoreType>(i);
       break;
     }
@@ -150,13 +146,13 @@ void UIStore::AfterPurchase(bool items) {
     SM->UpdateUserCoinGem();
     if (items) SM->UpdateUserItem();
   }
-  if (popup) popup->ShowPopup(Popup::eStrType::BuySucess);
+  popup->ShowPopup(Popup::eStrType::BuySucess);
 }
 
 bool UIStore::BuyItemFor(eMoneyType money, int price, int _itemindex, int _itemCount) {
   UserInfo* user = UserInfo::Manager;
   if (!user || !user->CanAfford(money, price)) {
-    if (popup) popup->ShowPopup(money == eMoneyType::Gem ? Popup::eStrType::NoGem : Popup::eStrType::NoCoin);
+    popup->ShowPopup(money == eMoneyType::Gem ? Popup::eStrType::NoGem : Popup::eStrType::NoCoin);
     return false;
   }
   PlayUiSound(eSound::item_buy);
@@ -177,7 +173,7 @@ void UIStore::CheckAndSetCoinItem(int _coin, int _itemindex, int _itemCount) {
 void UIStore::BuyExchange() {
   UserInfo* user = UserInfo::Manager;
   if (!user || !user->CanAfford(eMoneyType::Cash, ExchangeCoins)) {
-    if (popup) popup->ShowPopup(Popup::eStrType::NoCoin);
+    popup->ShowPopup(Popup::eStrType::NoCoin);
     return;
   }
   PlayUiSound(eSound::gem_get);
@@ -199,7 +195,7 @@ void UIStore::BuyVideo() {
 void UIStore::BuyItemSet() {
   UserInfo* user = UserInfo::Manager;
   if (!user || !user->CanAfford(eMoneyType::Gem, ItemSetGems)) {
-    if (popup) popup->ShowPopup(Popup::eStrType::NoGem);
+    popup->ShowPopup(Popup::eStrType::NoGem);
     return;
   }
   PlayUiSound(eSound::item_buy);
@@ -260,7 +256,7 @@ void UIStore::OnSuccessVideoFinished(bool isOK) {
 void UIStore::OnBtnShowAvatar() {
   // Opened over the avatars (a player short of gems sent here), the way back to them is closing
   // the store; the avatars are already open under it.
-  if (AvatarPanel && AvatarPanel->gameObject().activeSelf()) {
+  if (AvatarPanel->gameObject().activeSelf()) {
     OnBtnHide();
     return;
   }
@@ -270,7 +266,7 @@ void UIStore::OnBtnShowAvatar() {
 void UIStore::ShowForGems() {
   if (!gameObject().activeSelf()) Show(true);
   const size_t bonus = static_cast<size_t>(eStoreType::Bonus);
-  if (bonus < ToggleGroup.size() && ToggleGroup[bonus]) ToggleGroup[bonus]->Set(true, false);
+  if (bonus < ToggleGroup.size()) ToggleGroup[bonus]->Set(true, false);
   ShowTabPages();
 }
 
@@ -291,8 +287,8 @@ void UIStore::Update() {
 
 void UIStore::ShowVideoLook() {
   const bool available = VideoAvailable();
-  if (VideoReady && VideoReady->activeSelf() != available) VideoReady->SetActive(available);
-  if (VideoWaiting && VideoWaiting->activeSelf() == available) VideoWaiting->SetActive(!available);
+  if (VideoReady->activeSelf() != available) VideoReady->SetActive(available);
+  if (VideoWaiting->activeSelf() == available) VideoWaiting->SetActive(!available);
 }
 
 void UIStore::UpdateTimeLimit() {

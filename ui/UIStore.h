@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/SceneWiring.h"
 #include "core/UserInfo.h"
 #include "ui/BackKeyPanel.h"
 
@@ -71,6 +72,25 @@ class UIStore : public BackKeyPanel {
   std::array<kit::Button*, 3> BtnBonus{};  // the Bonus tab: OnBtnBuyItem1..3
   kit::Button* BtnAvatar = nullptr;        // OnBtnShowAvatar
   kit::Button* BtnClose = nullptr;         // OnBtnHide
+  // The references the scene's builder sets (the host comes from the main scene controller).
+  template <class F>
+  void ForEachRef(F&& f) const {
+    for (int i = 0; i < 2; ++i) {
+      const auto k = static_cast<size_t>(i);
+      f("ToggleGroup", RefAt(ToggleGroup, i), RefNeed::Required, i);
+      f("TabPages", TabPages[k], RefNeed::Required, i);
+      f("BonusLabels", BonusLabels[k], RefNeed::Required, i);
+    }
+    f("lblTimeLimit", lblTimeLimit, RefNeed::Required);
+    f("VideoReady", VideoReady, RefNeed::Required);
+    f("VideoWaiting", VideoWaiting, RefNeed::Required);
+    f("AvatarPanel", AvatarPanel, RefNeed::Required);
+    f("popup", popup, RefNeed::Required);
+    for (int i = 0; i < 4; ++i) f("BtnItem", BtnItem[static_cast<size_t>(i)], RefNeed::Required, i);
+    for (int i = 0; i < 3; ++i) f("BtnBonus", BtnBonus[static_cast<size_t>(i)], RefNeed::Required, i);
+    f("BtnAvatar", BtnAvatar, RefNeed::Required);
+    f("BtnClose", BtnClose, RefNeed::Required);
+  }
   bool bStart = false;
   float NextADShowTime = 0;  // seconds left of the video's wait; 0 or less: a video may be asked for
   int prevSec = -1;

@@ -20,10 +20,10 @@ inline void PlayClickSound() {
   if (SoundManager::Manager) SoundManager::Manager->ClickSound();
 }
 
-// The click, then `panel` grows in (when there is one): the buttons that open another panel.
+// The click, then `panel` grows in: the buttons that open another panel.
 inline void ClickAndShow(PanelInterface* panel) {
   PlayClickSound();
-  if (panel) panel->Show(true);
+  panel->Show(true);
 }
 
 inline void PlayUiSound(eSound s) {

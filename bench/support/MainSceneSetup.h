@@ -4,7 +4,7 @@
 // steps and fresh frame time. False when the environment cannot be prepared.
 #include <string>
 
-#include "app/Startup.h"
+#include "scene/Startup.h"
 #include "core/ManagerStartups.h"
 #include "engine/Clock.h"
 #include "engine/Time.h"

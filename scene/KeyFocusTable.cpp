@@ -1,9 +1,9 @@
-#include "app/KeyFocusTable.h"
+#include "scene/KeyFocusTable.h"
 
 #include <string>
 #include <vector>
 
-#include "app/MainScene.h"
+#include "scene/MainScene.h"
 #include "kit/KeyFocus.h"
 #include "look/InterfaceLook.h"
 #include "ui/RandomGiftBox.h"

@@ -1,11 +1,11 @@
-#include "app/MetaPanels.h"
+#include "scene/MetaPanels.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <string>
 
-#include "app/SceneUi.h"
+#include "scene/SceneUi.h"
 #include "art/Pictures.h"
 #include "kit/Toggle.h"
 #include "stage/MineObject.h"

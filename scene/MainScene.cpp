@@ -1,10 +1,10 @@
-#include "app/MainScene.h"
+#include "scene/MainScene.h"
 
-#include "app/KeyFocusTable.h"
-#include "app/MetaPanels.h"
-#include "app/ReplayControls.h"
-#include "app/RewardPanels.h"
-#include "app/SceneUi.h"
+#include "scene/KeyFocusTable.h"
+#include "scene/MetaPanels.h"
+#include "scene/ReplayControls.h"
+#include "scene/RewardPanels.h"
+#include "scene/SceneUi.h"
 
 #include <fmt/format.h>
 
@@ -33,15 +33,19 @@
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"
 #include "stage/PlayField.h"
+#include "stage/Player.h"
 #include "stage/PlayerButton.h"
 #include "ui/GrowShrinkTween.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelCollection.h"
 #include "ui/PanelCommon.h"
+#include "ui/PanelDaily.h"
 #include "ui/PanelFail.h"
+#include "ui/PanelJackpot.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelTitle.h"
+#include "ui/RandomGiftBox.h"
 #include "ui/RewardFlights.h"
 #include "ui/Popup.h"
 #include "ui/UIExitGame.h"
@@ -753,10 +757,38 @@ MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config) {
   m.refs.CollectPanel = m.meta.collection;
   m.refs.AvatarPanel = m.meta.avatar;
   m.refs.AvatarUseMsgPanel = m.meta.avatarMsg;
+  m.refs.GiftBox = m.giftBox;
+  LinkPanels(m.refs);
   AddKeyFocus(scene, m);
   // Every reference the conductor needs is in the record by now; it takes it in this one call.
   m.wired = m.main->Wire(m.refs);
   return m;
+}
+
+void LinkPanels(SceneRefs& r) {
+  // What the HUD reaches: the stage's clock and items, the player line, the jackpot show and the
+  // gift box, which pays into the header.
+  r.GamePanel->StageManager = r.StageManager;
+  r.GamePanel->KeyPlayer = r.KeyPlayer;
+  r.GamePanel->JackpotPanel = r.JackpotPanel;
+  r.GamePanel->GiftBox = r.GiftBox;
+  r.GiftBox->common = r.CommonPanel;
+  // The header opens the pause panel and the store.
+  r.CommonPanel->pause = r.PausePanel;
+  r.CommonPanel->store = r.StorePanel;
+  // The doors of the meta-game: the title, the pause panel and the result open them.
+  r.TitlePanel->AvatarPanel = r.AvatarPanel;
+  r.TitlePanel->CollectPanel = r.CollectPanel;
+  r.TitlePanel->StorePanel = r.StorePanel;
+  r.PausePanel->AvatarPanel = r.AvatarPanel;
+  r.PausePanel->CollectPanel = r.CollectPanel;
+  r.ResultPanel->CollectPanel = r.CollectPanel;
+  // The avatar panel switches the player line's avatar and shows the new wallet; the daily reward
+  // and the jackpot pay into the header.
+  r.AvatarPanel->KeyPlayer = r.KeyPlayer;
+  r.AvatarPanel->CommonPanel = r.CommonPanel;
+  r.DailyPanel->common = r.CommonPanel;
+  r.JackpotPanel->common = r.CommonPanel;
 }
 
 void RegisterGameScenes(std::optional<MainScene>* slot, const MainSceneConfig& config) {

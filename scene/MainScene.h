@@ -41,8 +41,8 @@
 #include <array>
 #include <optional>
 
-#include "app/MetaPanels.h"
-#include "app/PlayFieldBuilder.h"
+#include "scene/MetaPanels.h"
+#include "scene/PlayFieldBuilder.h"
 #include "flow/SceneRefs.h"
 
 namespace eng {
@@ -84,7 +84,7 @@ struct MainScene {
 
   kit::Button* holdArea = nullptr;  // "play": the lower half of the screen
   PlayKeys* playKeys = nullptr;     // Space and Enter
-  kit::KeyFocus* keyFocus = nullptr;  // the keyboard's highlight (app/KeyFocusTable.cpp)
+  kit::KeyFocus* keyFocus = nullptr;  // the keyboard's highlight (scene/KeyFocusTable.cpp)
   kit::Label* levelNumber = nullptr;
   kit::Label* timeLabel = nullptr;
   std::array<kit::Button*, 4> itemButtons{};
@@ -150,6 +150,11 @@ struct MainScene {
 // Builds the whole main scene into `scene` inside one build scope: nothing wakes until it is all
 // there and wired; then the conductor wakes first (it brings up the global managers).
 MainScene BuildMainScene(eng::Scene& scene, const MainSceneConfig& config = {});
+
+// Sets the links between the record's panels, and from them to the stage's objects, once every
+// one of them is in `refs` (the store's and the suggestion's way to the avatars come with the
+// meta-game's panels, MetaPanels.h). The links to the controller itself it sets on its start.
+void LinkPanels(SceneRefs& refs);
 
 // The program's two scenes: "SceneInit" (moves on to the main scene at its first frame) and
 // "SceneMain" (BuildMainScene; what it made is kept in `*slot`, which must outlive the scene).

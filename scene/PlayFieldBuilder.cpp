@@ -1,4 +1,4 @@
-#include "app/PlayFieldBuilder.h"
+#include "scene/PlayFieldBuilder.h"
 
 #include <cmath>
 #include <map>
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "art/SoundBank.h"
-#include "app/Startup.h"
 #include "core/ProgramDefine.h"
 #include "core/SmartPlayerPrefs.h"
 #include "core/SoundManager.h"
@@ -26,6 +25,7 @@
 #include "kit/RollObjectPie.h"
 #include "kit/Tween.h"
 #include "look/FieldLooks.h"
+#include "scene/Startup.h"
 #include "stage/Animator.h"
 #include "stage/CollectionMgr.h"
 #include "stage/CollectionObj.h"

@@ -1,10 +1,10 @@
-#include "app/ReplayControls.h"
+#include "scene/ReplayControls.h"
 
 #include <memory>
 #include <string_view>
 
-#include "app/MainScene.h"
-#include "app/SceneUi.h"
+#include "scene/MainScene.h"
+#include "scene/SceneUi.h"
 #include "core/LangManager.h"
 #include "flow/StageTape.h"
 #include "harness/PlayDigest.h"

@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "scene/Startup.h"
 
 #include "flow/Replay.h"
 

@@ -1,9 +1,9 @@
-#include "app/RewardPanels.h"
+#include "scene/RewardPanels.h"
 
 #include <string>
 
-#include "app/MainScene.h"
-#include "app/SceneUi.h"
+#include "scene/MainScene.h"
+#include "scene/SceneUi.h"
 #include "art/Pictures.h"
 #include "core/UserInfo.h"
 #include "engine/Animation.h"
@@ -108,7 +108,6 @@ void AddGiftBox(Ui& ui, MainScene& m) {
   GameObject* hud = &m.refs.GamePanel->gameObject();
   GameObject* root = ui.Node("GiftBox", hud, {0, 0});
   m.giftBox = root->AddComponent<RandomGiftBox>();
-  m.refs.GamePanel->GiftBox = m.giftBox;
 
   // The box, under the header on the right, clear of the stage badge.
   kit::Sprite* box = ui.Picture("Box", root, {628, 196}, 104, "gift");

@@ -7,7 +7,7 @@
 #include "scene/SceneUi.h"
 #include "core/LangManager.h"
 #include "flow/StageTape.h"
-#include "harness/PlayDigest.h"
+#include "scene/PlayDigest.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Sprite.h"

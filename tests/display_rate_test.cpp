@@ -19,7 +19,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Time.h"
 #include "harness/DemoPilot.h"
-#include "harness/PlayDigest.h"
+#include "scene/PlayDigest.h"
 #include "harness/ScenarioRunner.h"
 #include "harness/ScenarioScript.h"
 #include "stage/Player.h"

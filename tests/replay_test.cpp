@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness/AutoPlay.h"
-#include "harness/PlayDigest.h"
+#include "scene/PlayDigest.h"
 #include "scene/PlayFieldBuilder.h"
 #include "core/SmartPlayerPrefs.h"
 #include "core/UserInfo.h"

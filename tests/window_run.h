@@ -13,7 +13,7 @@
 #include "core/UserInfo.h"
 #include "engine/Draw.h"
 #include "harness/DemoPilot.h"
-#include "harness/PlayDigest.h"
+#include "scene/PlayDigest.h"
 #include "harness/ScenarioRunner.h"
 #include "harness/ScenarioScript.h"
 

@@ -1,4 +1,4 @@
-#include "harness/PlayDigest.h"
+#include "scene/PlayDigest.h"
 
 #include <cstdio>
 #include <string_view>

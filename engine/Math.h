@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by the engine and the game: vectors, colours and a 2D affine transform.
 #include <cmath>
+#include <limits>
 
 namespace eng {
 
@@ -68,16 +69,18 @@ inline double Atan2(double y, double x) {
 
 }  // namespace detail
 
-// sin and cos of an angle in radians (NaN for infinity and NaN, as std::sin).
+// sin and cos of an angle in radians; NaN for infinity and NaN, as std::sin (NaNs here are always
+// the positive quiet NaN: processors differ in the sign of the NaN they make).
 inline float Sin(float x) {
-  if (x == 0 || !std::isfinite(x)) return x == 0 ? x : x - x;
+  if (x == 0) return x;
+  if (!std::isfinite(x)) return std::numeric_limits<float>::quiet_NaN();
   double r = 0;
   const int q = detail::QuarterTurns(x, r);
   const double v = (q & 1) ? detail::CosNear0(r) : detail::SinNear0(r);
   return static_cast<float>((q & 2) ? -v : v);
 }
 inline float Cos(float x) {
-  if (!std::isfinite(x)) return x - x;
+  if (!std::isfinite(x)) return std::numeric_limits<float>::quiet_NaN();
   double r = 0;
   const int q = detail::QuarterTurns(x, r);
   const double v = (q & 1) ? detail::SinNear0(r) : detail::CosNear0(r);
@@ -85,12 +88,12 @@ inline float Cos(float x) {
 }
 // The angle of (x, y) in radians, -pi..pi, with std::atan2's signs of zero; NaN in, NaN out.
 inline float Atan2(float y, float x) {
-  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
   return static_cast<float>(detail::Atan2(y, x));
 }
 // asin for -1..1 (NaN outside, as std::asin).
 inline float Asin(float s) {
-  if (!(s >= -1 && s <= 1)) return (s - s) / (s - s);
+  if (!(s >= -1 && s <= 1)) return std::numeric_limits<float>::quiet_NaN();
   const double d = s;
   return static_cast<float>(detail::Atan2(d, std::sqrt((1 - d) * (1 + d))));
 }

@@ -4,7 +4,6 @@
 // scientific, whichever is shorter, fixed on a tie), and reading as std::from_chars reads the
 // general format (no leading '+' or space, no "0x"). The C library's exactly rounded printf and
 // strtod do the digits.
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -50,13 +49,16 @@ std::to_chars_result ShortestToChars(char* first, char* last, Real value) {
     // Scientific: d[.ddd]e±XX, at least two exponent digits.
     std::string scientific = digits.substr(0, 1);
     if (n > 1) scientific += "." + digits.substr(1);
-    char exp[8];
+    char exp[16];
     std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     scientific += exp;
     // Fixed: the same digits with the point in place, zeros where needed.
+    // A value that large is a whole number, which the fixed form writes out exactly.
     std::string fixed;
     if (exponent >= n - 1) {
-      fixed = digits + std::string(static_cast<size_t>(exponent - (n - 1)), '0');
+      char whole[400];
+      std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
+      fixed = whole;
     } else if (exponent >= 0) {
       fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." + digits.substr(static_cast<size_t>(exponent + 1));
     } else {
@@ -108,9 +110,13 @@ std::from_chars_result GeneralFromChars(const char* first, const char* last, Rea
     end = q;
   }
   const std::string text(first, end);
-  errno = 0;
   const Real v = ReadReal<Real>(text.c_str(), nullptr);
-  if (errno == ERANGE && (v > Real(1) || v < Real(-1))) return {end, std::errc::result_out_of_range};
+  // Out of range: a number that overflows to infinity or underflows to zero (the value is left
+  // as it was); a subnormal result is kept.
+  bool nonzero = false;
+  for (const char* q = body; q < end && *q != 'e' && *q != 'E'; ++q) nonzero |= *q >= '1' && *q <= '9';
+  const bool word = end > body && !isDigit(*body) && *body != '.';
+  if (!word && (std::isinf(v) || (v == 0 && nonzero))) return {end, std::errc::result_out_of_range};
   value = v;
   return {end, std::errc()};
 }

@@ -13,7 +13,7 @@ enable_language(C)
 set(RINGSIP_WEB_SQLITE_DIR "$ENV{HOME}/.cache/ringsip-web/sqlite3" CACHE PATH
     "Folder holding SQLite's amalgamation (sqlite3.c, sqlite3.h)")
 if(NOT EXISTS "${RINGSIP_WEB_SQLITE_DIR}/sqlite3.c")
-  message(FATAL_ERROR "SQLite's amalgamation not found in ${RINGSIP_WEB_SQLITE_DIR} (scripts/install-deps --web puts it there)")
+  message(FATAL_ERROR "SQLite's amalgamation not found in ${RINGSIP_WEB_SQLITE_DIR} (scripts/install-deps puts it there)")
 endif()
 
 # Header-only libraries of the host (JSON, fmt) without the rest of the host's include folder.

@@ -57,8 +57,8 @@ bool IsDesktopLibrary(const std::string& header) {
   return header.starts_with("SDL") || header.starts_with("fontconfig/");
 }
 
-// The folders that may reach the browser or Node (emscripten's headers): the platform code and the
-// programs.
+// The folders that may reach the browser or Node (emscripten's headers): the platform code, the
+// Node program, and the tests, benchmarks, tools and fuzz targets.
 const std::set<std::string> kBrowserUsers{"platform", "web", "tests", "bench", "tools", "fuzz"};
 
 bool IsBrowserLibrary(const std::string& header) { return header.starts_with("emscripten"); }

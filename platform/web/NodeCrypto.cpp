@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "openssl/evp.h"

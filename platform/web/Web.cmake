@@ -29,7 +29,7 @@ endforeach()
 add_library(ringsip_web_sqlite STATIC ${RINGSIP_WEB_SQLITE_DIR}/sqlite3.c)
 target_include_directories(ringsip_web_sqlite SYSTEM PUBLIC ${RINGSIP_WEB_SQLITE_DIR})
 target_compile_definitions(ringsip_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
-                           SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
+                           SQLITE_DEFAULT_MEMSTATUS=0)
 target_compile_options(ringsip_web_sqlite PRIVATE -w)
 
 set(web_dirs engine kit core stage flow ui services effects art look app harness)

@@ -1,21 +1,24 @@
 # make play   installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test through CTest
 # make install  builds and installs under PREFIX (default /usr/local; DESTDIR is honoured)
+# make web-node  the game's logic as WebAssembly for Node: $(WEB_BUILD)/ringsip-node.js
 BUILD ?= build
 PREFIX ?= /usr/local
+WEB_BUILD ?= build-web
+WEB_SQLITE ?= $(or $(RINGSIP_WEB_DEPS),$(HOME)/.cache/ringsip-web)/sqlite3
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifdef CI
 CMAKE_FLAGS += -DRINGSIP_WERROR=ON
 endif
 
-.PHONY: deps configure build play test install bench fuzz validate clean
+.PHONY: deps configure build play test install bench fuzz validate clean web-node
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) -DRINGSIP_WEB_NODE_JS=$(abspath $(WEB_BUILD))/ringsip-node.js >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,7 +26,20 @@ build: configure
 play: build
 	@$(BUILD)/ringsip $(ARGS)
 
-test: build
+# Without emscripten (or SQLite's sources for it) there is no Node build, and the comparison test
+# says so and skips.
+web-node: deps
+	@if ! command -v emcmake >/dev/null 2>&1; then \
+	  echo "web-node: emscripten is not installed: no Node build"; \
+	elif [ ! -f "$(WEB_SQLITE)/sqlite3.c" ]; then \
+	  echo "web-node: SQLite's sources are not in $(WEB_SQLITE): no Node build"; \
+	else \
+	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DRINGSIP_WEB=ON -DCMAKE_BUILD_TYPE=Release \
+	    -DRINGSIP_WEB_SQLITE_DIR=$(WEB_SQLITE) $(CMAKE_FLAGS) >/dev/null && \
+	  NODE_PATH=$${NODE_PATH:-/usr/share/nodejs:/usr/lib/nodejs} cmake --build $(WEB_BUILD) -j $(JOBS); \
+	fi
+
+test: build web-node
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The program, its assets, the desktop entry and the icons; DESTDIR=DIR stages them for a package.
@@ -44,4 +60,4 @@ fuzz: deps
 	  build-fuzz/fuzz_stage_parser -max_total_time=60 -max_len=4096 build-fuzz/corpus
 
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) build-fuzz $(WEB_BUILD)

@@ -1,12 +1,102 @@
 #pragma once
 // Small value types shared by the engine and the game: vectors, colours and a 2D affine transform.
 #include <cmath>
+#include <limits>
 
 namespace eng {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
+
+// The sine, cosine and arc functions that play uses, the game's own: worked out in double with
+// only the operations IEEE 754 rounds exactly (+, -, *, /, sqrt), then rounded once to float, so
+// every C library and processor gives the same bits (the C libraries' own sinf and atan2f differ
+// in the last bit from one library to another) and the result is the float nearest the true value.
+namespace detail {
+
+// Sine and cosine of r, |r| <= pi/4: their Taylor series, cut where the next term is below 1e-17.
+inline double SinNear0(double r) {
+  const double r2 = r * r;
+  return r + r * r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
+         r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800.0 + r2 * (-1.0 / 1307674368000.0)))))));
+}
+inline double CosNear0(double r) {
+  const double r2 = r * r;
+  return 1 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 +
+         r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0 + r2 * (1.0 / 20922789888000.0))))))));
+}
+
+// x = q * pi/2 + r with |r| <= pi/4; the quarter turn q modulo 4. pi/2 in a 33-bit head, so that
+// q * head is exact for the angles of a game, and its tail.
+inline int QuarterTurns(double x, double& r) {
+  constexpr double kTwoOverPi = 0.63661977236758134308;
+  constexpr double kHalfPiHead = 1.57079632673412561417e+00;
+  constexpr double kHalfPiTail = 6.07710050650619224932e-11;
+  const double q = std::nearbyint(x * kTwoOverPi);
+  r = (x - q * kHalfPiHead) - q * kHalfPiTail;
+  return static_cast<int>(static_cast<long long>(q) & 3);
+}
+
+// atan(t) for 0 <= t <= 1: moved below tan(15 degrees) by atan(t) = 30 degrees + atan((t*sqrt3 - 1)
+// / (t + sqrt3)), then its series.
+inline double AtanUnit(double t) {
+  constexpr double kPi6 = 0.52359877559829887308;
+  constexpr double kSqrt3 = 1.7320508075688772935;
+  constexpr double kTan15 = 0.26794919243112270647;
+  double base = 0;
+  if (t > kTan15) {
+    t = (t * kSqrt3 - 1) / (t + kSqrt3);
+    base = kPi6;
+  }
+  const double t2 = t * t;
+  double sum = 0;
+  for (int k = 12; k >= 1; --k) sum = (k % 2 ? -1.0 : 1.0) / (2 * k + 1) + t2 * sum;
+  return base + t + t * t2 * sum;
+}
+
+inline double Atan2(double y, double x) {
+  constexpr double kPi = 3.14159265358979323846, kHalfPi = 1.57079632679489661923;
+  const double ay = y < 0 ? -y : y, ax = x < 0 ? -x : x;
+  double a = 0;
+  if (ay == 0 && ax == 0) a = 0;
+  else if (std::isinf(ay) && std::isinf(ax)) a = kHalfPi / 2;
+  else if (ay <= ax) a = AtanUnit(ay / ax);
+  else a = kHalfPi - AtanUnit(ax / ay);
+  if (std::signbit(x)) a = kPi - a;
+  return std::signbit(y) ? -a : a;
+}
+
+}  // namespace detail
+
+// sin and cos of an angle in radians; NaN for infinity and NaN, as std::sin (NaNs here are always
+// the positive quiet NaN: processors differ in the sign of the NaN they make).
+inline float Sin(float x) {
+  if (x == 0) return x;
+  if (!std::isfinite(x)) return std::numeric_limits<float>::quiet_NaN();
+  double r = 0;
+  const int q = detail::QuarterTurns(x, r);
+  const double v = (q & 1) ? detail::CosNear0(r) : detail::SinNear0(r);
+  return static_cast<float>((q & 2) ? -v : v);
+}
+inline float Cos(float x) {
+  if (!std::isfinite(x)) return std::numeric_limits<float>::quiet_NaN();
+  double r = 0;
+  const int q = detail::QuarterTurns(x, r);
+  const double v = (q & 1) ? detail::SinNear0(r) : detail::CosNear0(r);
+  return static_cast<float>(((q + 1) & 2) ? -v : v);
+}
+// The angle of (x, y) in radians, -pi..pi, with std::atan2's signs of zero; NaN in, NaN out.
+inline float Atan2(float y, float x) {
+  if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(detail::Atan2(y, x));
+}
+// asin for -1..1 (NaN outside, as std::asin).
+inline float Asin(float s) {
+  if (!(s >= -1 && s <= 1)) return std::numeric_limits<float>::quiet_NaN();
+  const double d = s;
+  return static_cast<float>(detail::Atan2(d, std::sqrt((1 - d) * (1 + d))));
+}
 
 struct Vec2 {
   float x = 0, y = 0;
@@ -70,7 +160,7 @@ inline Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.
 struct Affine2 {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   static Affine2 TRS(Vec2 t, float rotDeg, Vec2 s) {
-    float cs = std::cos(rotDeg * kDeg2Rad), sn = std::sin(rotDeg * kDeg2Rad);
+    float cs = Cos(rotDeg * kDeg2Rad), sn = Sin(rotDeg * kDeg2Rad);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
   }
   Affine2 operator*(const Affine2& o) const {
@@ -86,7 +176,7 @@ struct Affine2 {
     return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
   }
   Vec2 Translation() const { return {tx, ty}; }
-  float RotationDeg() const { return std::atan2(b, a) * kRad2Deg; }
+  float RotationDeg() const { return Atan2(b, a) * kRad2Deg; }
   Vec2 Scale() const { return {std::sqrt(a * a + b * b), std::sqrt(c * c + d * d)}; }
   float Det() const { return a * d - b * c; }  // negative when the map mirrors
   // The length one unit becomes on average (the square root of the area scale).

@@ -52,9 +52,9 @@ float NormDeg(float a) {
   return a;
 }
 
-Vec2 Dir(float deg) { return {std::cos(deg * kDeg2Rad), std::sin(deg * kDeg2Rad)}; }
+Vec2 Dir(float deg) { return {Cos(deg * kDeg2Rad), Sin(deg * kDeg2Rad)}; }
 
-float AngleOf(Vec2 v) { return std::atan2(v.y, v.x) * kRad2Deg; }
+float AngleOf(Vec2 v) { return Atan2(v.y, v.x) * kRad2Deg; }
 
 WorldShape MakeShape(const Collider& col) {
   WorldShape s;
@@ -98,7 +98,7 @@ WorldShape MakeShape(const Collider& col) {
       s.start = NormDeg(ws);
       s.span = span;
       s.empty = !(span > 0) || !(s.ro > s.ri);
-      const float reach = s.ro / std::cos(0.5f * kMaxSliceDeg * kDeg2Rad);
+      const float reach = s.ro / Cos(0.5f * kMaxSliceDeg * kDeg2Rad);
       s.bounds = {{s.c.x - reach, s.c.y - reach}, {s.c.x + reach, s.c.y + reach}};
       break;
     }
@@ -119,9 +119,9 @@ class SliceWalker {
  public:
   explicit SliceWalker(const WorldShape& s) : s_(s), n_(SliceCount(s)) {
     const float step = s.span / static_cast<float>(n_);
-    outer_ = s.ro / std::cos(0.5f * step * kDeg2Rad);
-    rc_ = std::cos(step * kDeg2Rad);
-    rs_ = std::sin(step * kDeg2Rad);
+    outer_ = s.ro / Cos(0.5f * step * kDeg2Rad);
+    rc_ = Cos(step * kDeg2Rad);
+    rs_ = Sin(step * kDeg2Rad);
     d0_ = Dir(s.start);
   }
   int count() const { return n_; }

@@ -188,9 +188,12 @@ std::string UtcStamp() {
 
 // Renames without ever replacing an existing file; false with errno set on failure.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: a hard link fails on an existing name, then drop the old one.
+#endif
+  // A file system (or a C library) without the flag: a hard link fails on an existing name, then
+  // drop the old one.
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;

@@ -66,7 +66,7 @@ const eng::Color kArcEdge = eng::Color::Hex(0xFF3B5C);
 const eng::Color kGemColor = eng::Color::Hex(0x3DDCFF);
 
 eng::Vec3 Polar(float radius, float degrees) {
-  return {std::cos(degrees * eng::kDeg2Rad) * radius, std::sin(degrees * eng::kDeg2Rad) * radius, 0};
+  return {eng::Cos(degrees * eng::kDeg2Rad) * radius, eng::Sin(degrees * eng::kDeg2Rad) * radius, 0};
 }
 
 // The clips of one sample rate, made once per program.
@@ -360,7 +360,7 @@ void BuildScenery(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   for (int i = 0; i < cfg.markerCount; ++i) {
     // A winding path upward, one marker per stage.
     eng::GameObject* m = scene.CreateObject("StageMarker" + std::to_string(i), wo);
-    m->transform.localPosition = {5.0f * std::sin(static_cast<float>(i) * 0.9f), 7.0f * static_cast<float>(i), 0};
+    m->transform.localPosition = {5.0f * eng::Sin(static_cast<float>(i) * 0.9f), 7.0f * static_cast<float>(i), 0};
     WearLook(*m, FieldThing::Marker, i);
     m->SetActive(false);
     f.world->PosObj.push_back(m);

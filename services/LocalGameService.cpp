@@ -299,10 +299,13 @@ void LocalGameService::Update() {
   m_Due.clear();
   size_t keep = 0;
   for (size_t i = 0; i < m_Pending.size(); ++i) {
-    if (m_Pending[i].due <= now)
+    if (m_Pending[i].due <= now) {
       m_Due.push_back(std::move(m_Pending[i]));
-    else
-      m_Pending[keep++] = std::move(m_Pending[i]);
+    } else {
+      // Never moved onto itself: a std::function moved onto itself may come out empty.
+      if (keep != i) m_Pending[keep] = std::move(m_Pending[i]);
+      ++keep;
+    }
   }
   m_Pending.resize(keep);
   for (size_t i = 0; i < m_Due.size(); ++i) m_Due[i].fn();

@@ -355,17 +355,17 @@ bool AutoPlayer::Touches(const LineModel& m, int frame) const {
   for (size_t i = 0; i < m_arcCount; ++i) {
     const Hazard& h = m_arcs[i];
     if (reach < h.bandInner || h.bandInner <= 0) continue;
-    const float widen = std::asin(std::min(1.0f, m.halfWidth / h.bandInner)) * eng::kRad2Deg + m_cfg.marginDeg;
+    const float widen = eng::Asin(std::min(1.0f, m.halfWidth / h.bandInner)) * eng::kRad2Deg + m_cfg.marginDeg;
     const Span& sp = h.spans[static_cast<size_t>(frame)];
     if (Meets(sp.lo, sp.hi, s - widen, s + widen)) return true;
   }
   if (!m_pickups.empty()) {
     // In the straw's frame: its axis along +y from the avatar.
     const float a = (90.0f - s) * eng::kDeg2Rad;
-    const float ca = std::cos(a), sa = std::sin(a);
+    const float ca = eng::Cos(a), sa = eng::Sin(a);
     for (const PickupHazard& p : m_pickups) {
       const float turn = p.turnPerFrame * static_cast<float>(frame + 1) * eng::kDeg2Rad;
-      const float ct = std::cos(turn), st = std::sin(turn);
+      const float ct = eng::Cos(turn), st = eng::Sin(turn);
       const eng::Vec2 rel = p.centre - p.pivot;
       const eng::Vec2 w{p.pivot.x + rel.x * ct - rel.y * st, p.pivot.y + rel.x * st + rel.y * ct};
       const eng::Vec2 q{w.x * ca - w.y * sa, w.x * sa + w.y * ca};

@@ -44,6 +44,7 @@ const std::map<std::string, std::set<std::string>>& LayerTable() {
       {"scene", {"flow", "stage", "ui", "look", "art", "effects", "services", "core", "kit", "engine"}},
       {"harness", {"scene", "flow", "stage", "ui", "look", "art", "effects", "services", "core", "kit", "engine"}},
       {"app", kAny},
+      {"web", kAny},
       {"tests", kAny},
       {"bench", kAny},
       {"tools", kAny},
@@ -58,6 +59,12 @@ const std::set<std::string> kDesktopUsers{"platform", "app", "harness", "tests",
 bool IsDesktopLibrary(const std::string& header) {
   return header.starts_with("SDL") || header.starts_with("fontconfig/");
 }
+
+// The folders that may reach the browser or Node (emscripten's headers): the platform code, the
+// Node program, and the tests, benchmarks, tools and fuzz targets.
+const std::set<std::string> kBrowserUsers{"platform", "web", "tests", "bench", "tools", "fuzz"};
+
+bool IsBrowserLibrary(const std::string& header) { return header.starts_with("emscripten"); }
 
 bool IsSource(const fs::path& p) {
   const std::string ext = p.extension().string();
@@ -124,6 +131,8 @@ void CheckFile(const fs::path& root, const fs::path& rel, std::vector<Violation>
     if (target.empty()) {
       if (IsDesktopLibrary(name) && !kDesktopUsers.count(layer))
         out.push_back({rel.string(), lineNo, layer + " may not include the desktop library <" + name + ">"});
+      if (IsBrowserLibrary(name) && !kBrowserUsers.count(layer))
+        out.push_back({rel.string(), lineNo, layer + " may not include the browser's <" + name + ">"});
       continue;
     }
     const std::string to = TopFolder(target);
@@ -226,6 +235,13 @@ TEST(LayersTest, TheCheckerRefusesUpwardIncludesUnknownFoldersAndTheDesktopLibra
       {"SDL below the window front end",
        {{"core/Sound.cpp", "#include <SDL_mixer.h>\n"}, {"engine/Audio.cpp", "#include \"SDL.h\"\n"}},
        {"core/Sound.cpp:1", "engine/Audio.cpp:1"}},
+      {"the browser below the programs, and where it may be used",
+       {{"engine/Log.cpp", "#include <emscripten.h>\n"},
+        {"harness/Runner.cpp", "#include <emscripten/html5.h>\n"},
+        {"platform/web/NodeCrypto.cpp", "#include <emscripten.h>\n"},
+        {"web/main.cpp", "#include <emscripten.h>\n#include \"app/App.h\"\n"},
+        {"app/App.h", ""}},
+       {"engine/Log.cpp:1", "harness/Runner.cpp:1"}},
       {"includes inside a comment are not read",
        {{"flow/SceneMain.h", ""},
         {"ui/PanelTitle.cpp", "/*\n#include \"flow/SceneMain.h\"\n*/\n// #include \"flow/SceneMain.h\"\n"}},

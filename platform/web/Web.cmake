@@ -1,0 +1,90 @@
+# The game's logic built to WebAssembly for Node (configure with emcmake cmake -DRINGSIP_WEB=ON):
+# the headless program `ringsip-node.js`, which runs scenario scripts, the headless demo and the
+# auto-player's checks as the desktop program does. No window, sound or network: the desktop
+# libraries are left out; SQLite is compiled from its amalgamation (scripts/install-deps puts it
+# in RINGSIP_WEB_SQLITE_DIR), OpenSSL's few calls run on Node's crypto module
+# (platform/web/NodeCrypto.cpp) and the web client's transport answers "no network"
+# (platform/web/OfflineCurl.cpp). Nothing is downloaded while building.
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "RINGSIP_WEB builds with emscripten: configure with emcmake cmake -DRINGSIP_WEB=ON")
+endif()
+enable_language(C)
+
+set(RINGSIP_WEB_SQLITE_DIR "$ENV{HOME}/.cache/ringsip-web/sqlite3" CACHE PATH
+    "Folder holding SQLite's amalgamation (sqlite3.c, sqlite3.h)")
+if(NOT EXISTS "${RINGSIP_WEB_SQLITE_DIR}/sqlite3.c")
+  message(FATAL_ERROR "SQLite's amalgamation not found in ${RINGSIP_WEB_SQLITE_DIR} (scripts/install-deps puts it there)")
+endif()
+
+# Header-only libraries of the host (JSON, fmt) without the rest of the host's include folder.
+set(web_inc ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${web_inc})
+foreach(lib nlohmann fmt)
+  if(NOT EXISTS /usr/include/${lib})
+    message(FATAL_ERROR "/usr/include/${lib} not found (scripts/install-deps installs it)")
+  endif()
+  file(CREATE_LINK /usr/include/${lib} ${web_inc}/${lib} SYMBOLIC)
+endforeach()
+
+add_library(ringsip_web_sqlite STATIC ${RINGSIP_WEB_SQLITE_DIR}/sqlite3.c)
+target_include_directories(ringsip_web_sqlite SYSTEM PUBLIC ${RINGSIP_WEB_SQLITE_DIR})
+target_compile_definitions(ringsip_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
+                           SQLITE_DEFAULT_MEMSTATUS=0)
+target_compile_options(ringsip_web_sqlite PRIVATE -w)
+
+set(web_dirs engine kit core stage flow ui services effects art look app harness)
+set(web_srcs)
+foreach(d ${web_dirs})
+  file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+  list(FILTER s EXCLUDE REGEX ".*/app/main\\.cpp$")
+  list(APPEND web_srcs ${s})
+endforeach()
+file(GLOB web_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+
+# The game once, for the program and its tests.
+add_library(ringsip_web_game STATIC ${web_srcs} ${web_platform})
+target_include_directories(ringsip_web_game BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/platform/web/shim)
+target_include_directories(ringsip_web_game PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(ringsip_web_game SYSTEM PUBLIC ${web_inc})
+target_compile_definitions(ringsip_web_game PUBLIC FMT_HEADER_ONLY=1 RINGSIP_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets")
+# clang's spelling of the desktop build's warnings.
+set(web_warnings ${RINGSIP_WARNINGS})
+list(TRANSFORM web_warnings REPLACE "^-Wshadow=local$" "-Wshadow-uncaptured-local")
+# clang also warns of a char as an array index (the stage parser's constant tables), of constants
+# and fields that only the desktop build's code paths read, and of the shims' own means.
+list(APPEND web_warnings -Wno-char-subscripts -Wno-unused-const-variable -Wno-unused-private-field
+     -Wno-gnu-include-next -Wno-deprecated-experimental-coroutine)
+target_compile_options(ringsip_web_game PRIVATE ${web_warnings})
+target_compile_options(ringsip_web_game PUBLIC -fexceptions)
+target_link_libraries(ringsip_web_game PUBLIC ringsip_web_sqlite)
+# Node's own file system (assets, scripts, save files), a heap that grows, the exit code of main,
+# and the WebAssembly inside the script (Node 18 and later would try to fetch a file beside it).
+set(web_link -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 -fexceptions)
+
+add_executable(ringsip-node ${CMAKE_SOURCE_DIR}/web/main.cpp)
+set_target_properties(ringsip-node PROPERTIES SUFFIX ".js")
+target_compile_options(ringsip-node PRIVATE ${web_warnings})
+target_link_libraries(ringsip-node PRIVATE ringsip_web_game)
+target_link_options(ringsip-node PRIVATE ${web_link})
+
+# The tests of what differs under Node (its platform code, the digests, the number parsing and the
+# maths that now run on emscripten's libraries), on GoogleTest built from the sources Debian ships.
+set(RINGSIP_WEB_GTEST_DIR /usr/src/googletest/googletest CACHE PATH "GoogleTest's sources")
+if(EXISTS ${RINGSIP_WEB_GTEST_DIR}/src/gtest-all.cc)
+  add_library(ringsip_web_gtest STATIC ${RINGSIP_WEB_GTEST_DIR}/src/gtest-all.cc ${RINGSIP_WEB_GTEST_DIR}/src/gtest_main.cc)
+  target_include_directories(ringsip_web_gtest SYSTEM PUBLIC ${RINGSIP_WEB_GTEST_DIR}/include)
+  target_include_directories(ringsip_web_gtest PRIVATE ${RINGSIP_WEB_GTEST_DIR})
+  target_compile_options(ringsip_web_gtest PUBLIC -fexceptions)
+  file(GLOB web_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/tests/*.cpp)
+  foreach(t smart_player_prefs_test json_reader_test stage_parser_test engine_math_test)
+    list(APPEND web_tests ${CMAKE_SOURCE_DIR}/tests/${t}.cpp)
+  endforeach()
+  add_executable(ringsip-node-tests ${web_tests})
+  set_target_properties(ringsip-node-tests PROPERTIES SUFFIX ".js")
+  target_compile_options(ringsip-node-tests PRIVATE ${web_warnings})
+  target_compile_definitions(ringsip-node-tests PRIVATE RINGSIP_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(ringsip-node-tests PRIVATE ringsip_web_game ringsip_web_gtest)
+  target_link_options(ringsip-node-tests PRIVATE ${web_link})
+else()
+  message(STATUS "GoogleTest's sources not found in ${RINGSIP_WEB_GTEST_DIR}: no ringsip-node-tests.js")
+endif()

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "core/UserInfo.h"
 #include "flow/Replay.h"
@@ -31,6 +32,7 @@
 #include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
+#include "platform/sdl/WindowPlace.h"
 #include "services/LocalAdService.h"
 #include "services/ServiceStartup.h"
 
@@ -57,6 +59,7 @@ struct CommandLine {
   std::string renderer = "auto";  // --renderer auto|gpu|software
   std::optional<std::string> adMode;  // --ads normal|nofill|fail|skip
   std::string replay;          // --replay FILE
+  int windowW = 0, windowH = 0;  // --window-size WxH (0: the usual size)
 };
 
 // How long the headless demo plays when --after does not say.
@@ -83,6 +86,8 @@ void PrintUsage() {
       "                      SDL_VIDEODRIVER=offscreen; after a --script: of its last frame)\n"
       "  --after SECONDS     when to take the screenshot (default 0); how long --demo --headless plays\n"
       "                      (default 60)\n"
+      "  --window-size WxH   the window's size in pixels (from 270x480, at most 16384 a side); a\n"
+      "                      screenshot is then the whole window, the bars beside the game included\n"
       "  --renderer NAME     auto (default: draw on the CPU when there is no graphics card), gpu or\n"
       "                      software\n"
       "  --ads MODE          the desktop's local ads: normal (cards closed with their button), nofill,\n"
@@ -169,6 +174,26 @@ bool Parse(int argc, char** argv, CommandLine& cl) {
         return false;
       }
       cl.after = s;
+    } else if (a == "--window-size") {
+      const char* v = value("a size WIDTHxHEIGHT");
+      if (!v) return false;
+      // Two whole numbers joined by an x, within the sizes a window may have.
+      const std::string_view text(v);
+      const size_t cut = text.find('x');
+      int w = 0, h = 0;
+      bool good = cut != std::string_view::npos && cut > 0 && cut + 1 < text.size();
+      if (good) {
+        auto [pw, ew] = std::from_chars(text.data(), text.data() + cut, w);
+        auto [ph, eh] = std::from_chars(text.data() + cut + 1, text.data() + text.size(), h);
+        good = ew == std::errc() && pw == text.data() + cut && eh == std::errc() && ph == text.data() + text.size();
+      }
+      if (!good || w < sdl::kMinPlaceW || h < sdl::kMinPlaceH || w > sdl::kMaxPlaceSize || h > sdl::kMaxPlaceSize) {
+        std::fprintf(stderr, "ringsip: --window-size needs WIDTHxHEIGHT in pixels, from %dx%d to %dx%d, not \"%s\"\n",
+                     sdl::kMinPlaceW, sdl::kMinPlaceH, sdl::kMaxPlaceSize, sdl::kMaxPlaceSize, v);
+        return false;
+      }
+      cl.windowW = w;
+      cl.windowH = h;
     } else if (a == "--renderer") {
       const char* v = value("auto, gpu or software");
       if (!v) return false;
@@ -246,6 +271,10 @@ bool CheckModes(const CommandLine& cl) {
     std::fprintf(stderr, "ringsip: --replay goes with neither --script nor --demo\n");
     return false;
   }
+  if (cl.windowW > 0 && cl.headless && cl.screenshot.empty()) {
+    std::fprintf(stderr, "ringsip: --window-size is the size of a window or a screenshot: without a window add --screenshot FILE\n");
+    return false;
+  }
   if (cl.headless && cl.script.empty() && !cl.demo && cl.screenshot.empty() && cl.replay.empty()) {
     std::fprintf(stderr, "ringsip: --headless needs --script FILE, --demo, --replay FILE or --screenshot FILE\n");
     return false;
@@ -307,6 +336,9 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0, const Re
   if (!offscreen && cl.screenshot.empty()) so.placeFile = WindowPlaceFile(cl.launch);
   so.screenshotPath = cl.screenshot;
   so.screenshotAfter = cl.after.value_or(0);
+  so.windowW = cl.windowW;
+  so.windowH = cl.windowH;
+  so.screenshotWhole = cl.windowW > 0;
   so.renderer = cl.renderer == "gpu"        ? sdl::RendererChoice::Accelerated
                 : cl.renderer == "software" ? sdl::RendererChoice::Software
                                             : sdl::RendererChoice::Automatic;
@@ -384,10 +416,14 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0, const Re
 }
 
 // A script run headless, then its last frame saved as a PNG through the offscreen driver.
-int ScreenshotAfterScript(ScenarioRunner& runner, const std::string& path) {
+int ScreenshotAfterScript(ScenarioRunner& runner, const CommandLine& cl) {
+  const std::string& path = cl.screenshot;
   sdl::SdlOptions so;
   so.headlessVideo = true;
   so.audio = false;
+  so.windowW = cl.windowW;
+  so.windowH = cl.windowH;
+  so.screenshotWhole = cl.windowW > 0;
   sdl::SdlPlatform platform(so);
   if (!platform.Init()) return 1;
   UseGamePictures(platform);
@@ -431,7 +467,7 @@ int RunScript(const CommandLine& cl) {
   if (code != kScenarioOk) std::fprintf(stderr, "%s\n", runner.lastError().c_str());
   if (code == kScenarioOk && !cl.screenshot.empty()) {
 #ifdef RINGSIP_HAVE_SDL
-    code = ScreenshotAfterScript(runner, cl.screenshot);
+    code = ScreenshotAfterScript(runner, cl);
 #else
     std::fprintf(stderr, "ringsip: built without SDL2, no screenshots\n");
     code = 1;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs scripts/docs-pictures into a temporary folder and checks that every picture README.md names
 # (docs/NAME.png) was made: a whole PNG (signature, header, end chunk) of 720 × 1280, or of the size
-# listed below for the few that are not a screen.
+# listed below for the few that are not a screen of that size.
 #   tests/docs_pictures_check.sh PROGRAM README SCRIPT
 set -u
 bin=${1:?program}
@@ -15,6 +15,7 @@ size_of() {
   case "$1" in
     difficulty-curve) echo "720 600" ;;
     polish-gems-999-99999) echo "720 240" ;;
+    desktop-landscape | desktop-focus-lost) echo "1280 720" ;;
     *) echo "720 1280" ;;
   esac
 }

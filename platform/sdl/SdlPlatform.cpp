@@ -367,11 +367,17 @@ bool SdlPlatform::Screenshot(const std::string& path) {
   SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 24, SDL_PIXELFORMAT_RGB24);
   if (!full) return false;
   SDL_FillRect(full, nullptr, 0);
-  // The whole output as the rectangle: what is read is its overlap with the letter-boxed view.
+  // The whole output as the rectangle: while the renderer keeps its logical size, what is read is
+  // its overlap with the letter-boxed view; the whole window is read with that set aside.
+  if (options_.screenshotWhole) {
+    SDL_RenderSetLogicalSize(sdl_, 0, 0);
+    SDL_RenderSetViewport(sdl_, nullptr);
+  }
   SDL_Rect all{0, 0, ow, oh};
   bool ok = SDL_RenderReadPixels(sdl_, &all, SDL_PIXELFORMAT_RGB24, full->pixels, full->pitch) == 0;
+  if (options_.screenshotWhole) SDL_RenderSetLogicalSize(sdl_, kVirtualW, kVirtualH);
   SDL_Surface* shot = full;
-  if (ok) {
+  if (ok && !options_.screenshotWhole) {
     float sx = 1, sy = 1;
     SDL_RenderGetScale(sdl_, &sx, &sy);
     SDL_Rect view;
@@ -384,8 +390,8 @@ bool SdlPlatform::Screenshot(const std::string& path) {
       if (shot) SDL_BlitSurface(full, &view, shot, nullptr);
       else shot = full;
     }
-    ok = IMG_SavePNG(shot, path.c_str()) == 0;
   }
+  if (ok) ok = IMG_SavePNG(shot, path.c_str()) == 0;
   if (ok)
     eng::Log::Info("ringsip: screenshot saved to " + path);
   else

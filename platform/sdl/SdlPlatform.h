@@ -66,6 +66,7 @@ struct SdlOptions {
   double displayRate = 0;       // frames a second the loop keeps to; 0: the display's own (60 when unknown)
   std::string screenshotPath;   // when set: save a PNG after `screenshotAfter` s, then end the loop
   double screenshotAfter = 0;   // seconds of game time
+  bool screenshotWhole = false;  // the screenshot is the whole window, bars included (else the game's own area)
   int windowW = 0, windowH = 0;  // 0: portrait, 85 % of the display's height (720 x 1280 offscreen)
   bool audio = true;            // false: never open an audio device (true: RunLoop opens it after its first frame)
   bool pauseWhenAway = false;   // the window losing its focus or being minimised presses the pause key
@@ -125,7 +126,8 @@ class SdlPlatform {
   void RenderFrame(const std::function<void(eng::DrawList&)>& draw);
   void Present();
 
-  // Saves what has been rendered and not yet presented (the virtual screen, without bars) as a PNG.
+  // Saves what has been rendered and not yet presented as a PNG: the virtual screen without bars,
+  // or with `screenshotWhole` the whole window as it shows it.
   bool Screenshot(const std::string& path);
 
   void RequestQuit() { quit_ = true; }

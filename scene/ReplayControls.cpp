@@ -64,22 +64,22 @@ void AddReplayControls(Ui& ui, eng::Scene& scene, MainScene& m) {
   tape->EndButton = ui.Button("End", "replay.end", mark, kScreenCentre, {720, 1280}, eng::Color::Clear());
   tape->EndButton->pressedScale = 1;
   if (auto* shadow = tape->EndButton->gameObject().GetComponent<CardLook>()) shadow->shadow = eng::Color::Clear();
-  kit::Sprite* badge = ui.Pill("Badge", mark, {154, 168}, {260, 56}, ui::kDanger);
+  kit::Sprite* badge = ui.Pill("Badge", mark, {131, 168}, {230, 56}, ui::kDanger);
   badge->outline = eng::Color::White();
   badge->outlineWidth = 3;
   badge->shadowColor = eng::Color::Hex(0x0B0820, 0.35f);
   auto* beat = badge->gameObject().AddComponent<PulseScale>();
   beat->peak = 1.06f;
   beat->duration = 1.2f;
-  ui.Pill("Dot", &badge->gameObject(), {-104, 0}, {16, 16}, eng::Color::White());
-  ui.Text("Label", &badge->gameObject(), {14, 1}, eStringIndex::ReplayBadge, 26, eng::Color::White(), 200);
+  ui.Pill("Dot", &badge->gameObject(), {-92, 0}, {16, 16}, eng::Color::White());
+  ui.Text("Label", &badge->gameObject(), {14, 1}, eStringIndex::ReplayBadge, 24, eng::Color::White(), 180);
   ui.Text("Hint", mark, {360, 1172}, eStringIndex::ReplayEndHint, ui::kCaptionSize, eng::Color(1, 1, 1, 0.8f), 560);
 
   // On the result card, across from the album: the run just kept, played back.
   ui.layer = layer::kPanel;
   eng::GameObject* card = Child(m.refs.ResultPanel->gameObject(), "Card");
   eng::GameObject* onCard = card ? card : &m.refs.ResultPanel->gameObject();
-  tape->ResultButton = ui.Button("Replay", "result.replay", onCard, {-218, -156}, {80, 80}, ui::kGhost, true);
+  tape->ResultButton = ui.Button("Replay", "result.replay", onCard, {-222, -136}, {80, 80}, ui::kGhost, true);
   ui.Picture("Icon", &tape->ResultButton->gameObject(), {4, 0}, 44, "ui_play", ui::kSecondary);
   ui.Text("Caption", &tape->ResultButton->gameObject(), {0, 62}, eStringIndex::ReplayWatch, ui::kCaptionSize,
           ui::kInkSoft, 150);
@@ -87,12 +87,12 @@ void AddReplayControls(Ui& ui, eng::Scene& scene, MainScene& m) {
   // On the title, under the header on the left, clear of the name and the rings: the best run of
   // the latest stage played.
   ui.layer = layer::kTitle;
-  tape->TitleButton = ui.Button("Replay", "title.replay", &m.refs.TitlePanel->gameObject(), {150, 168}, {260, 56},
+  tape->TitleButton = ui.Button("Replay", "title.replay", &m.refs.TitlePanel->gameObject(), {126, 168}, {220, 56},
                                 eng::Color(1, 1, 1, 0.14f));
   tape->TitleButton->outline = eng::Color(1, 1, 1, 0.3f);
   tape->TitleButton->outlineWidth = 2;
-  ui.Picture("Icon", &tape->TitleButton->gameObject(), {-104, 0}, 26, "ui_play", eng::Color::White());
-  ui.Text("Label", &tape->TitleButton->gameObject(), {16, 1}, eStringIndex::ReplayWatch, 22, eng::Color::White(), 196);
+  ui.Picture("Icon", &tape->TitleButton->gameObject(), {-90, 0}, 24, "ui_play", eng::Color::White());
+  ui.Text("Label", &tape->TitleButton->gameObject(), {14, 1}, eStringIndex::ReplayWatch, 22, eng::Color::White(), 168);
 }
 
 }  // namespace ringsip

@@ -311,7 +311,9 @@ std::string ReplayShelf::FileName(int stage) { return fmt::format("stage-{:03}.r
 
 std::string ReplayShelf::FolderBeside(const std::string& saveFile) {
   const size_t slash = saveFile.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : saveFile.substr(0, slash)) + "/replays";
+  std::string name = slash == std::string::npos ? saveFile : saveFile.substr(slash + 1);
+  if (name.size() > 3 && name.ends_with(".db")) name.resize(name.size() - 3);
+  return (slash == std::string::npos ? std::string(".") : saveFile.substr(0, slash)) + "/" + name + ".replays";
 }
 
 void ReplayShelf::Reset() { UseFolder({}); }

@@ -93,7 +93,9 @@ class ReplayShelf {
   static const std::string& Folder();
   // "stage-035.rsr" for stage index 34.
   static std::string FileName(int stage);
-  // The folder for a save file: "replays" beside it.
+  // The folder of a save named on the command line, beside it and named after it ("a/run.db" keeps
+  // "a/run.replays"), so two saves in one folder keep replays of their own. The player's own save
+  // keeps "replays" in the data folder.
   static std::string FolderBeside(const std::string& saveFile);
 
   // The kept replay of a stage, if any. A file that does not read is passed over with one log

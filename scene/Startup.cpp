@@ -106,7 +106,8 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
   std::string data = eng::Paths::DataDir();
   if (opts.logToFile && !data.empty()) eng::Log::OpenFile(data + "/ringsip.log");
 
-  // Kept replays live beside the save ("replays/"), in memory with a profile kept in memory.
+  // Kept replays live beside the save ("replays/" in the data folder, "NAME.replays/" beside a save
+  // named on the command line), in memory with a profile kept in memory.
   ReplayShelf::UseFolder({});
   if (opts.memoryPrefs) {
     eng::Prefs::Use(std::make_shared<eng::MemoryPrefStore>());
@@ -120,7 +121,7 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
     } else {
       eng::Log::Error("Preferences kept in memory only: no data directory");
     }
-    if (store) ReplayShelf::UseFolder(ReplayShelf::FolderBeside(path));
+    if (store) ReplayShelf::UseFolder(opts.prefsPath.empty() ? data + "/replays" : ReplayShelf::FolderBeside(path));
     eng::Prefs::Use(store ? store : std::make_shared<eng::MemoryPrefStore>());
   }
 

@@ -178,7 +178,11 @@ TEST_F(ReplayShelfTest, KeepsARunOnlyWhenItBeatsTheStagesBest) {
   }
   EXPECT_TRUE(std::filesystem::exists(PathOf(4)));
   EXPECT_EQ(ReplayShelf::FileName(34), "stage-035.rsr");
-  EXPECT_EQ(ReplayShelf::FolderBeside("/a/b/prefs.db"), "/a/b/replays");
+  // Two saves in one folder keep replays of their own.
+  for (const auto& [save, folder] : {std::pair{"/a/b/prefs.db", "/a/b/prefs.replays"},
+                                     std::pair{"/a/b/other.db", "/a/b/other.replays"},
+                                     std::pair{"run.sqlite", "./run.sqlite.replays"}, std::pair{"/x/.db", "/x/.db.replays"}})
+    EXPECT_EQ(ReplayShelf::FolderBeside(save), folder) << save;
 }
 
 TEST_F(ReplayShelfTest, ADamagedFileIsPassedOverWithOneLogLineAndReplacedWhole) {
@@ -287,7 +291,7 @@ TEST_F(ReplayGameTest, AKeptRunPlaysBackAsRecordedAndChangesNothing) {
   Run("tap title.play\nautoplay 6\nwait 1\n");
   EXPECT_TRUE(Tappable("result.replay"));
   Run("tap result.next\nautoplay 8\nwait 1\n");
-  ASSERT_TRUE(std::filesystem::exists(dir_ / "replays/stage-002.rsr"));
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "prefs.replays/stage-002.rsr"));
   ASSERT_TRUE(Tappable("result.replay"));
 
   const UserInfo& user = *UserInfo::Manager;

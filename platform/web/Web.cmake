@@ -32,7 +32,7 @@ target_compile_definitions(ringsip_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE
                            SQLITE_DEFAULT_MEMSTATUS=0)
 target_compile_options(ringsip_web_sqlite PRIVATE -w)
 
-set(web_dirs engine kit core stage flow ui services effects art look app harness)
+set(web_dirs engine kit core stage flow ui services effects art look scene app harness)
 set(web_srcs)
 foreach(d ${web_dirs})
   file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)

@@ -16,7 +16,7 @@ fail() {
 
 printf 'tap title.play\nautoplay 6\nwait 1\n' > "$dir/clear.txt"
 "$bin" --headless --script "$dir/clear.txt" --prefs "$dir/prefs.db" > "$dir/script.out" || fail "the script failed"
-file="$dir/replays/stage-001.rsr"
+file="$dir/prefs.replays/stage-001.rsr"
 [ -f "$file" ] || fail "no replay kept beside the save" "$(cat "$dir/script.out")"
 
 # expect NAME FILE CODE FRAGMENT...: the last line of the run holds every fragment.

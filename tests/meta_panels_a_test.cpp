@@ -200,7 +200,7 @@ TEST_F(MetaPanelsTest, TheJackpotOpensOneSecondIntoAStageWithAllLettersAndPaysTh
   EXPECT_TRUE(ProgramDefine::bGamePause);
   EXPECT_FALSE(ProgramDefine::InputEnable);
   EXPECT_FLOAT_EQ(jp.AniEndTime, 1.2f) << "the title clip's own length";
-  EXPECT_EQ(eng::Prefs::GetInt(PanelJackpot::ShowKey, 0), 1);
+  EXPECT_EQ(eng::Prefs::GetInt(PanelJackpot::ShowKey, 0), 0) << "counted with the payout";
   svctest::PressBack(*scene_);
   Frame();
   EXPECT_TRUE(jp.gameObject().activeSelf()) << "the back key is ignored before the count-up";
@@ -214,6 +214,7 @@ TEST_F(MetaPanelsTest, TheJackpotOpensOneSecondIntoAStageWithAllLettersAndPaysTh
   EXPECT_EQ(user().GemCount, gems + 300);
   EXPECT_EQ(user().JackpotFlag, 0);
   EXPECT_EQ(SmartPlayerPrefs::GetInt("GemCount", -1), gems + 300);
+  EXPECT_EQ(eng::Prefs::GetInt(PanelJackpot::ShowKey, 0), 1);
   ASSERT_TRUE(Tap("jackpot.return"));
   EXPECT_FALSE(ProgramDefine::bGamePause);
   EXPECT_FALSE(jp.gameObject().activeSelf());

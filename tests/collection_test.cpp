@@ -129,6 +129,41 @@ TEST_F(CollectionTest, TooLargeSavedCountIsReadUpToTheCollectionSize) {
   EXPECT_EQ(log.Count("colCount"), 1u);
 }
 
+// What the game never writes is repaired as it is read, with one log line each.
+TEST_F(CollectionTest, ABadSavedCountOrIdIsRepairedWithOneLogLineEach) {
+  struct Case {
+    const char* what;
+    int count;
+    std::vector<int> slots;
+    std::vector<int> list;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a count below 0", -2, {5}, {}, {"Collection: colCount -2 is out of range, loaded as 0"}},
+      {"a count past the collection", 2000000000, {5}, {5}, {"Collection: colCount 2000000000 is out of range, loaded as 100"}},
+      {"ids outside 1 to 100",
+       4,
+       {4, 0, 101, -3},
+       {4},
+       {"Collection: c_1 0 is out of range, left out", "Collection: c_2 101 is out of range, left out",
+        "Collection: c_3 -3 is out of range, left out"}},
+      {"the first and the last id", 2, {1, 100}, {1, 100}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    env.store->DeleteAll();
+    eng::Prefs::SetInt("colCount", c.count);
+    for (size_t i = 0; i < c.slots.size(); ++i) eng::Prefs::SetInt("c_" + std::to_string(i), c.slots[i]);
+    eng::Scene s;
+    RewardScene r(s);
+    eng::LogCapture log;
+    r.mgr->Init();
+    r.mgr->Startup();  // read once only: no second line
+    EXPECT_EQ(r.mgr->SaveResList, c.list);
+    EXPECT_EQ(log.Count("out of range"), c.lines.size());
+    for (const std::string& line : c.lines) EXPECT_EQ(log.Count(line), 1u) << line;
+  }
+}
+
 TEST_F(CollectionTest, EachStageTypePresentsItsReward) {
   RewardScene r(scene);
   r.mgr->Init();

@@ -129,7 +129,12 @@ TEST_F(MetaPanelsTest, DaysCountAcrossAYearEndAndAClockMovedBackAndBadMarksAreSo
   EXPECT_EQ(eng::Prefs::GetInt(PanelDaily::TodayKey, 0), 365);
   // A count below 0 starts again at day 1; one at the top stays there with no panel.
   eng::Prefs::SetInt(PanelDaily::DayCountKey, -3);
-  StartOn(2026, 1, 5);
+  {
+    eng::LogCapture log;
+    StartOn(2026, 1, 5);
+    EXPECT_EQ(log.Count("Daily reward: dayCount -3 is out of range, loaded as 0"), 1u);
+    EXPECT_EQ(log.Count("out of range"), 1u);
+  }
   EXPECT_EQ(Day(), 1);
   EXPECT_TRUE(DailyShown());
   eng::Prefs::SetInt(PanelDaily::DayCountKey, INT_MAX);

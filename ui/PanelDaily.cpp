@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/BackKeyScript.h"
+#include "core/HelpUtil.h"
 #include "core/LangManager.h"
 #include "core/UserInfo.h"
 #include "engine/Prefs.h"
@@ -76,8 +77,12 @@ void PanelDaily::Show(bool bTweenPlay) {
     eng::Prefs::SetInt(TodayKey, today);
     // A count that cannot be right (below 0) starts again, with one log line; one at the top
     // stays there.
-    const int counted = eng::Prefs::GetInt(DayCountKey, 0);
-    daycheck = counted < 0 ? 1 : (counted == INT_MAX ? INT_MAX : counted + 1);
+    int counted = eng::Prefs::GetInt(DayCountKey, 0);
+    if (counted < 0) {
+      HelpUtil::LogRepaired("Daily reward", DayCountKey, counted, 0);
+      counted = 0;
+    }
+    daycheck = counted == INT_MAX ? INT_MAX : counted + 1;
     eng::Prefs::SetInt(DayCountKey, daycheck);
     if (daycheck <= RewardDays) GiveReward(daycheck);
   }

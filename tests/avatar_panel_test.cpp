@@ -94,7 +94,7 @@ TEST_F(AvatarPanelTest, BuyingWithExactlyThePriceAndOneShortInBothCurrencies) {
     EXPECT_EQ(user().AvatarChangeCount, changeCount + 1);
     EXPECT_EQ(header->Gem->text(), std::to_string(user().GemCount));
     EXPECT_EQ(header->Coin->text(), std::to_string(user().CashCount));
-    EXPECT_EQ(Events().back(), "use_avatar index=" + std::to_string(c.id));
+    EXPECT_EQ(LastEvent(), "use_avatar index=" + std::to_string(c.id));
     // Paid, owned and chosen are stored together: a profile loaded again has all three.
     UserInfo::ResetForTests();
     UserInfo::Init();

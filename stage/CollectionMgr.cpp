@@ -145,8 +145,13 @@ void CollectionMgr::ShowCollection() {
   if (ItemBox) ItemBox->SetActive(false);
   if (NowHalo) NowHalo->SetEnabled(false);
   if (NowCollection) NowCollection->ClearShow();
-  SetCollection();
-  if (UserInfo::Manager) UserInfo::Manager->Save();
+  {
+    // The reward (a collectible in the album, or the profile's goods) and the clear's gems land in
+    // one transaction.
+    eng::PrefBatch batch;
+    SetCollection();
+    if (UserInfo::Manager) UserInfo::Manager->Save();
+  }
   eng::Prefs::Save();
 }
 

@@ -2,7 +2,11 @@
 // presents, the reveal, the award of each reward kind and data that does not fit the scene.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "core/SmartPlayerPrefs.h"
 #include "core_test_support.h"
+#include "dying_store_support.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -231,6 +235,33 @@ TEST_F(CollectionTest, FirstCollectibleOnAFreshInstall) {
   r.mgr->Load(0, MakeStage(1));
   EXPECT_EQ(r.mgr->NowCollection, r.mgr->CollectionList[1]);
   EXPECT_FALSE(r.mgr->CollectionList[0]->gameObject().activeSelf());  // the old one hidden again
+}
+
+// Killed at any commit of a clear's reward, the preference file holds the new collectible together
+// with the clear's star gems, or neither.
+TEST_F(CollectionTest, ANewCollectibleLandsInTheFileWithTheClearsGems) {
+  std::vector<int> torn;
+  killtest::EveryKillPoint([] {},
+                           [] {
+                             UserInfo::ResetForTests();
+                             UserInfo::Init();
+                             eng::Scene s;
+                             RewardScene r(s);
+                             r.mgr->Init();
+                             r.mgr->Load(0, MakeStage(1));
+                             UserInfo::Manager->CreditGems(3, SaveMode::WithNextSave);  // the clear's stars
+                             r.mgr->ShowCollection();
+                           },
+                           [&](int k) {
+                             const int count = eng::Prefs::GetInt("colCount", 0);
+                             const int gems = SmartPlayerPrefs::GetInt("GemCount", 0);
+                             const bool given = count == 1 && eng::Prefs::GetInt("c_0", 0) == 1 && gems == 3;
+                             if (k == INT_MAX)
+                               EXPECT_TRUE(given) << count << " " << gems;
+                             else if (!given && !(count == 0 && gems == 0))
+                               torn.push_back(k);
+                           });
+  EXPECT_TRUE(torn.empty()) << "torn after commit " << ::testing::PrintToString(torn);
 }
 
 TEST_F(CollectionTest, HundredthCollectibleRewritesAllKeys) {

@@ -1,5 +1,7 @@
 #include "core/HelpUtil.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -8,6 +10,14 @@
 #include "engine/Random.h"
 
 void HelpUtil::Log(std::string_view msg) { eng::Log::Info(msg); }
+
+void HelpUtil::LogRepaired(std::string_view owner, std::string_view key, int loaded, int repaired) {
+  eng::Log::Warning(fmt::format("{}: {} {} is out of range, loaded as {}", owner, key, loaded, repaired));
+}
+
+void HelpUtil::LogLeftOut(std::string_view owner, std::string_view key, int loaded) {
+  eng::Log::Warning(fmt::format("{}: {} {} is out of range, left out", owner, key, loaded));
+}
 
 void HelpUtil::SetParent(eng::Transform& t, eng::Transform& p) {
   t.gameObject().SetParent(&p.gameObject());

@@ -20,6 +20,11 @@ class HelpUtil {
 
   // Writes msg to the program log (info level).
   static void Log(std::string_view msg);
+  // The one warning line for a saved value that was outside its range and has been repaired as it
+  // was read: "Profile: NowStage 99 is out of range, loaded as 49".
+  static void LogRepaired(std::string_view owner, std::string_view key, int loaded, int repaired);
+  // The same for a saved entry that is left out: "Collection: c_4 150 is out of range, left out".
+  static void LogLeftOut(std::string_view owner, std::string_view key, int loaded);
 
   // Makes p the parent of t, then puts t at p's origin with no rotation of its own.
   static void SetParent(eng::Transform& t, eng::Transform& p);

@@ -31,9 +31,7 @@ struct IndexedKey {
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kAllJackpotLetters = (1 << kJackpotLetters) - 1;
 
-void Repaired(const char* key, int loaded, int repaired) {
-  eng::Log::Warning(fmt::format("Profile: {} {} is out of range, loaded as {}", key, loaded, repaired));
-}
+void Repaired(const char* key, int loaded, int repaired) { HelpUtil::LogRepaired("Profile", key, loaded, repaired); }
 
 // What a value outside its range loads as: the nearest bound, or 0.
 enum class Outside { Nearest, Zero };

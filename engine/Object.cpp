@@ -322,7 +322,7 @@ bool Scene::ResumeRoutine(Routine::Handle h) {
   running_.push_back(h);
   bool failed = false;
   try {
-    h.resume();
+    Routine::Resume(h);
   } catch (const std::exception& e) {
     failed = true;
     Log::Error(std::string("Routine failed: ") + e.what());

@@ -28,6 +28,8 @@ class PrefStore {
   // Writes between Begin and End land together (one transaction); batches nest.
   virtual void BeginBatch() {}
   virtual void EndBatch() {}
+  // How many batches are open now (0: writes commit one by one).
+  virtual int BatchDepth() const { return 0; }
 };
 
 // Keeps everything in memory; for tests and for a run whose save file cannot be opened.
@@ -68,7 +70,11 @@ class Prefs {
   static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
-  static void Save() { Store().Flush(); }
+  // Makes every write so far durable; inside a batch the batch's end does that, so that a save
+  // made within a larger step does not split the step's one transaction.
+  static void Save() {
+    if (Store().BatchDepth() == 0) Store().Flush();
+  }
 };
 
 // Groups writes into one batch for its lifetime.

@@ -7,7 +7,14 @@
 //     while (true) { co_await eng::WaitSeconds(0.5f); Toggle(); }
 //   }
 //   StartRoutine(Blink());
+//
+// An exception that leaves a routine's body is kept by its promise; the routine then ends at its
+// final suspend point as if it had returned, and Resume throws the exception to its caller once the
+// coroutine has suspended there. Rethrowing from inside the coroutine machinery instead leaves it
+// to the compiler how the frame's locals are destroyed, and compilers differ (clang 14 destroys
+// them twice).
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -21,13 +28,21 @@ class Routine {
     WaitKind wait = WaitKind::None;
     double remaining = 0;
     std::function<bool()> until;
+    std::exception_ptr failure;  // what left the body, until Resume hands it on
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
-    void unhandled_exception() { throw; }
+    void unhandled_exception() noexcept { failure = std::current_exception(); }
   };
   using Handle = std::coroutine_handle<promise_type>;
+
+  // Resumes `h` until its next suspension; when its body has thrown, throws that exception now,
+  // with the coroutine suspended at its final point (done, to be destroyed by its owner).
+  static void Resume(Handle h) {
+    h.resume();
+    if (h.done() && h.promise().failure) std::rethrow_exception(std::exchange(h.promise().failure, nullptr));
+  }
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}
@@ -47,7 +62,7 @@ class Routine {
   bool Done() const { return !h_ || h_.done(); }
   promise_type& Promise() { return h_.promise(); }
   void Resume() {
-    if (h_ && !h_.done()) h_.resume();
+    if (h_ && !h_.done()) Resume(h_);
   }
   void Reset() {
     if (h_) h_.destroy();

@@ -50,6 +50,7 @@ class SqlitePrefStore final : public PrefStore {
   void SyncToDisk();
   void BeginBatch() override;
   void EndBatch() override;
+  int BatchDepth() const override { return batchDepth(); }
 
   const std::string& path() const;
   // False after a write that failed and has not been made good by a later Flush or batch end.

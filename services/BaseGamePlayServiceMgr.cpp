@@ -102,6 +102,9 @@ void BaseGamePlayServiceMgr::ReportComplete(const std::string& achievementID, ca
 
 void BaseGamePlayServiceMgr::OnCompleted(const std::string& achievementID, const callbackSuccess& callback) {
   if (IsFinishedAchievement(achievementID)) return;
+  // The finished mark and the reward the callback grants land in one transaction: a program killed
+  // in between would otherwise keep the mark and lose the reward for good.
+  eng::PrefBatch batch;
   AddFinishedAchievement(achievementID);
   if (callback) callback(achievementID);
 }

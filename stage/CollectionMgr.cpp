@@ -6,6 +6,7 @@
 
 #include "core/GPGSIds.h"
 #include "core/GameReports.h"
+#include "core/HelpUtil.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -14,6 +15,7 @@
 
 namespace {
 constexpr const char* kCountKey = "colCount";
+constexpr const char* kLogOwner = "Collection";
 std::string SlotKey(size_t i) { return fmt::format("c_{}", i); }
 constexpr int kJackpotLetters = 7;
 
@@ -42,16 +44,22 @@ void CollectionMgr::Startup() {
   if (bStartup) return;
   bStartup = true;
 
+  // What the game never writes is repaired as it is read, with one log line each.
   int n = eng::Prefs::GetInt(kCountKey, 0);
-  if (n > DefCollectMax) {
-    eng::Log::Warning(fmt::format("colCount {} is more than the {} collectibles; reading {}", n, DefCollectMax,
-                                  DefCollectMax));
-    n = DefCollectMax;
+  if (n < 0 || n > DefCollectMax) {
+    const int fixed = std::clamp(n, 0, DefCollectMax);
+    HelpUtil::LogRepaired(kLogOwner, kCountKey, n, fixed);
+    n = fixed;
   }
   SaveResList.clear();
   for (int i = 0; i < n; ++i) {
-    const int v = eng::Prefs::GetInt(SlotKey(static_cast<size_t>(i)), 0);
-    if (v > 0) SaveResList.push_back(v);
+    const std::string key = SlotKey(static_cast<size_t>(i));
+    if (!eng::Prefs::HasKey(key)) continue;  // a gap: nothing there
+    const int v = eng::Prefs::GetInt(key, 0);
+    if (v >= 1 && v <= DefCollectMax)
+      SaveResList.push_back(v);
+    else
+      HelpUtil::LogLeftOut(kLogOwner, key, v);
   }
 
   if (Coin) Coin->Hide();
@@ -137,8 +145,13 @@ void CollectionMgr::ShowCollection() {
   if (ItemBox) ItemBox->SetActive(false);
   if (NowHalo) NowHalo->SetEnabled(false);
   if (NowCollection) NowCollection->ClearShow();
-  SetCollection();
-  if (UserInfo::Manager) UserInfo::Manager->Save();
+  {
+    // The reward (a collectible in the album, or the profile's goods) and the clear's gems land in
+    // one transaction.
+    eng::PrefBatch batch;
+    SetCollection();
+    if (UserInfo::Manager) UserInfo::Manager->Save();
+  }
   eng::Prefs::Save();
 }
 

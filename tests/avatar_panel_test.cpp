@@ -4,8 +4,11 @@
 // buttons.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
+#include "dying_store_support.h"
 #include "meta_panels_test_support.h"
 
 namespace {
@@ -91,7 +94,7 @@ TEST_F(AvatarPanelTest, BuyingWithExactlyThePriceAndOneShortInBothCurrencies) {
     EXPECT_EQ(user().AvatarChangeCount, changeCount + 1);
     EXPECT_EQ(header->Gem->text(), std::to_string(user().GemCount));
     EXPECT_EQ(header->Coin->text(), std::to_string(user().CashCount));
-    EXPECT_EQ(Events().back(), "use_avatar index=" + std::to_string(c.id));
+    EXPECT_EQ(LastEvent(), "use_avatar index=" + std::to_string(c.id));
     // Paid, owned and chosen are stored together: a profile loaded again has all three.
     UserInfo::ResetForTests();
     UserInfo::Init();
@@ -101,6 +104,36 @@ TEST_F(AvatarPanelTest, BuyingWithExactlyThePriceAndOneShortInBothCurrencies) {
     popup->Hide(false);
     avatar->Hide(false);
   }
+}
+
+// Killed at any commit of a purchase, the preference file holds the price paid, the avatar owned
+// and chosen and the change counted, or none of them.
+TEST_F(AvatarPanelTest, APurchaseLandsInTheFileWithTheChangeItCounts) {
+  const int price = AvatarItem::Prices[1].amount;
+  ASSERT_EQ(AvatarItem::Prices[1].money, eMoneyType::Gem);
+  std::vector<int> torn;
+  killtest::EveryKillPoint([&] { SmartPlayerPrefs::SetInt("GemCount", price + 2); },
+                           [&] {
+                             UserInfo::ResetForTests();
+                             UserInfo::Init();
+                             avatar->bStartup = false;
+                             avatar->Show(false);
+                             ASSERT_TRUE(kit::UIInput::Tap(scene, "avatar.item1"));
+                             avatar->Hide(false);
+                           },
+                           [&](int k) {
+                             const int gems = SmartPlayerPrefs::GetInt("GemCount", -1);
+                             const int owned = SmartPlayerPrefs::GetInt("avat1", 0);
+                             const int chosen = SmartPlayerPrefs::GetInt("MineObjectID", 0);
+                             const int changes = eng::Prefs::GetInt("AvatarChangeCount", 0);
+                             const bool bought = gems == 2 && owned == 1 && chosen == 1 && changes == 1;
+                             const bool not_yet = gems == price + 2 && owned == 0 && chosen == 0 && changes == 0;
+                             if (k == INT_MAX)
+                               EXPECT_TRUE(bought) << gems << " " << owned << " " << chosen << " " << changes;
+                             else if (!bought && !not_yet)
+                               torn.push_back(k);
+                           });
+  EXPECT_TRUE(torn.empty()) << "torn after commit " << ::testing::PrintToString(torn);
 }
 
 TEST_F(AvatarPanelTest, ChoosingAnOwnedAvatarSwapsTheLabelsWithoutAPurchase) {

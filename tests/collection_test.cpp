@@ -2,7 +2,11 @@
 // presents, the reveal, the award of each reward kind and data that does not fit the scene.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "core/SmartPlayerPrefs.h"
 #include "core_test_support.h"
+#include "dying_store_support.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -129,6 +133,41 @@ TEST_F(CollectionTest, TooLargeSavedCountIsReadUpToTheCollectionSize) {
   EXPECT_EQ(log.Count("colCount"), 1u);
 }
 
+// What the game never writes is repaired as it is read, with one log line each.
+TEST_F(CollectionTest, ABadSavedCountOrIdIsRepairedWithOneLogLineEach) {
+  struct Case {
+    const char* what;
+    int count;
+    std::vector<int> slots;
+    std::vector<int> list;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a count below 0", -2, {5}, {}, {"Collection: colCount -2 is out of range, loaded as 0"}},
+      {"a count past the collection", 2000000000, {5}, {5}, {"Collection: colCount 2000000000 is out of range, loaded as 100"}},
+      {"ids outside 1 to 100",
+       4,
+       {4, 0, 101, -3},
+       {4},
+       {"Collection: c_1 0 is out of range, left out", "Collection: c_2 101 is out of range, left out",
+        "Collection: c_3 -3 is out of range, left out"}},
+      {"the first and the last id", 2, {1, 100}, {1, 100}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    env.store->DeleteAll();
+    eng::Prefs::SetInt("colCount", c.count);
+    for (size_t i = 0; i < c.slots.size(); ++i) eng::Prefs::SetInt("c_" + std::to_string(i), c.slots[i]);
+    eng::Scene s;
+    RewardScene r(s);
+    eng::LogCapture log;
+    r.mgr->Init();
+    r.mgr->Startup();  // read once only: no second line
+    EXPECT_EQ(r.mgr->SaveResList, c.list);
+    EXPECT_EQ(log.Count("out of range"), c.lines.size());
+    for (const std::string& line : c.lines) EXPECT_EQ(log.Count(line), 1u) << line;
+  }
+}
+
 TEST_F(CollectionTest, EachStageTypePresentsItsReward) {
   RewardScene r(scene);
   r.mgr->Init();
@@ -196,6 +235,33 @@ TEST_F(CollectionTest, FirstCollectibleOnAFreshInstall) {
   r.mgr->Load(0, MakeStage(1));
   EXPECT_EQ(r.mgr->NowCollection, r.mgr->CollectionList[1]);
   EXPECT_FALSE(r.mgr->CollectionList[0]->gameObject().activeSelf());  // the old one hidden again
+}
+
+// Killed at any commit of a clear's reward, the preference file holds the new collectible together
+// with the clear's star gems, or neither.
+TEST_F(CollectionTest, ANewCollectibleLandsInTheFileWithTheClearsGems) {
+  std::vector<int> torn;
+  killtest::EveryKillPoint([] {},
+                           [] {
+                             UserInfo::ResetForTests();
+                             UserInfo::Init();
+                             eng::Scene s;
+                             RewardScene r(s);
+                             r.mgr->Init();
+                             r.mgr->Load(0, MakeStage(1));
+                             UserInfo::Manager->CreditGems(3, SaveMode::WithNextSave);  // the clear's stars
+                             r.mgr->ShowCollection();
+                           },
+                           [&](int k) {
+                             const int count = eng::Prefs::GetInt("colCount", 0);
+                             const int gems = SmartPlayerPrefs::GetInt("GemCount", 0);
+                             const bool given = count == 1 && eng::Prefs::GetInt("c_0", 0) == 1 && gems == 3;
+                             if (k == INT_MAX)
+                               EXPECT_TRUE(given) << count << " " << gems;
+                             else if (!given && !(count == 0 && gems == 0))
+                               torn.push_back(k);
+                           });
+  EXPECT_TRUE(torn.empty()) << "torn after commit " << ::testing::PrintToString(torn);
 }
 
 TEST_F(CollectionTest, HundredthCollectibleRewritesAllKeys) {

@@ -69,6 +69,7 @@ class CountingStore final : public eng::PrefStore {
     if (depth++ == 0) ++batches;
   }
   void EndBatch() override { --depth; }
+  int BatchDepth() const override { return depth; }
   // Transactions that reached the file: each outermost batch and each write outside one.
   int commits() const { return batches + writesOutsideBatch; }
 

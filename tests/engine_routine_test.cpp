@@ -276,6 +276,51 @@ TEST_F(Routines, AFailingRoutineIsLoggedAndEndsAlone) {
   EXPECT_EQ(r->live, 1);
 }
 
+// A routine that throws ends once: each of its locals is destroyed exactly once, however it was
+// resumed (its first run inside StartRoutine, a later frame, or by hand through Routine::Resume,
+// which hands the exception on).
+struct Destructions {
+  int* count;
+  ~Destructions() { ++*count; }
+};
+
+eng::Routine ThrowsAt(int* destroyed, bool beforeAnyWait) {
+  Destructions d{destroyed};
+  if (!beforeAnyWait) co_await eng::NextFrame();
+  throw std::runtime_error("boom");
+}
+
+TEST_F(Routines, AThrowingRoutineDestroysEachLocalOnce) {
+  struct Case {
+    const char* name;
+    bool beforeAnyWait;
+  } cases[] = {{"in its first run", true}, {"after a wait", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int destroyed = 0;
+    {
+      eng::Scene scene;
+      Runner* r = Make(scene);
+      eng::LogCapture log;
+      r->StartRoutine(ThrowsAt(&destroyed, c.beforeAnyWait));
+      Frames(scene, 2);
+      EXPECT_TRUE(log.Contains("Routine failed: boom"));
+      EXPECT_EQ(r->RunningRoutines(), 0);
+      EXPECT_EQ(destroyed, 1);
+    }
+    EXPECT_EQ(destroyed, 1);
+  }
+  int destroyed = 0;
+  {
+    eng::Routine routine = ThrowsAt(&destroyed, true);
+    EXPECT_THROW(routine.Resume(), std::runtime_error);
+    EXPECT_TRUE(routine.Done());
+    EXPECT_EQ(destroyed, 1);
+    routine.Resume();  // ended: nothing runs and nothing is thrown again
+  }
+  EXPECT_EQ(destroyed, 1);
+}
+
 // ---- delayed calls ----
 
 struct DelayCase {

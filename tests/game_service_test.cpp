@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -24,6 +25,7 @@
 #include "services/GoogleGamePlayServiceMgr.h"
 #include "services/LocalGameService.h"
 #include "services_test_support.h"
+#include "dying_store_support.h"
 
 namespace {
 
@@ -499,6 +501,65 @@ INSTANTIATE_TEST_SUITE_P(
                       RewardCase{"TwiceJackpots", "achievement_twice_jackpots", 0, 0, 0, false},
                       RewardCase{"FirstCollection", "achievement_first_collection", 0, 0, 0, false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Killed at any commit, the preference file holds an achievement's finished mark together with its
+// reward, or neither (then the achievement is reported again after the restart and pays once).
+TEST_F(GameServiceTest, AFinishedMarkLandsInTheFileWithItsReward) {
+  struct Case {
+    const char* constant;
+    int gems;
+    int items;  // over the four kinds
+  } cases[] = {
+      {"achievement_excellent_award", 1, 0},
+      {"achievement_its_okay_if_you_fail", 0, 1},
+      {"achievement_the_first_jackpot", 0, 4},
+      {"achievement_an_eternal_companion_of_bomb_items", 0, 8},  // completed by its last step
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.constant);
+    const GPGSIds::Entry* e = GPGSIds::FindByName(c.constant);
+    ASSERT_NE(e, nullptr);
+    const std::string id = *e->id;
+    auto setUp = [] { SmartPlayerPrefs::SetInt("GemCount", 5); };
+    auto play = [&] {
+      UserInfo::ResetForTests();
+      UserInfo::Init();
+      eng::Scene s;
+      ScriptedClient answers;
+      eng::GameObject* o = s.CreateObject("GameServicePlatform");
+      auto* platform = o->AddComponent<GameServicePlatform>();
+      auto* back = s.CreateObject("GooglePlatform", o)->AddComponent<GoogleGamePlayServiceMgr>();
+      back->client = &answers;
+      platform->GooglePlatform = back;
+      GameServicePlatform::Init();
+      platform->SignIn();
+      answers.AnswerSignIn(true);
+      // A steps achievement one step short of its end.
+      std::vector<AchievementRecord> records{{id, e->kind == GPGSIds::eKind::Steps ? 99.5 : 0.0, false, false}};
+      answers.AnswerLoad(&records);
+      if (e->kind == GPGSIds::eKind::Steps)
+        platform->IncrementAchievement(id, e->steps);
+      else
+        platform->AchievementProgress(id);
+      ASSERT_EQ(answers.reports.size(), 1u);
+      answers.AnswerReport(0, true);
+      GameServicePlatform::ResetForTests();
+    };
+    std::vector<int> torn;
+    killtest::EveryKillPoint(setUp, play, [&](int k) {
+      const bool mark = eng::Prefs::HasKey(id);
+      const int gems = SmartPlayerPrefs::GetInt("GemCount", -1);
+      int items = 0;
+      for (int i = 0; i < UserInfo::ItemMax; ++i) items += SmartPlayerPrefs::GetInt("itm" + std::to_string(i), 0);
+      const bool paid = mark && gems == 5 + c.gems && items == c.items;
+      if (k == INT_MAX)
+        EXPECT_TRUE(paid) << "mark " << mark << ", gems " << gems << ", items " << items;
+      else if (!paid && !(!mark && gems == 5 && items == 0))
+        torn.push_back(k);
+    });
+    EXPECT_TRUE(torn.empty()) << "torn after commit " << ::testing::PrintToString(torn);
+  }
+}
 
 TEST_F(GameServiceTest, RandomItemRewardDrawsEveryKindAndLeavesPlayAlone) {
   SignedInWithList();

@@ -129,7 +129,12 @@ TEST_F(MetaPanelsTest, DaysCountAcrossAYearEndAndAClockMovedBackAndBadMarksAreSo
   EXPECT_EQ(eng::Prefs::GetInt(PanelDaily::TodayKey, 0), 365);
   // A count below 0 starts again at day 1; one at the top stays there with no panel.
   eng::Prefs::SetInt(PanelDaily::DayCountKey, -3);
-  StartOn(2026, 1, 5);
+  {
+    eng::LogCapture log;
+    StartOn(2026, 1, 5);
+    EXPECT_EQ(log.Count("Daily reward: dayCount -3 is out of range, loaded as 0"), 1u);
+    EXPECT_EQ(log.Count("out of range"), 1u);
+  }
   EXPECT_EQ(Day(), 1);
   EXPECT_TRUE(DailyShown());
   eng::Prefs::SetInt(PanelDaily::DayCountKey, INT_MAX);
@@ -200,7 +205,7 @@ TEST_F(MetaPanelsTest, TheJackpotOpensOneSecondIntoAStageWithAllLettersAndPaysTh
   EXPECT_TRUE(ProgramDefine::bGamePause);
   EXPECT_FALSE(ProgramDefine::InputEnable);
   EXPECT_FLOAT_EQ(jp.AniEndTime, 1.2f) << "the title clip's own length";
-  EXPECT_EQ(eng::Prefs::GetInt(PanelJackpot::ShowKey, 0), 1);
+  EXPECT_EQ(eng::Prefs::GetInt(PanelJackpot::ShowKey, 0), 0) << "counted with the payout";
   svctest::PressBack(*scene_);
   Frame();
   EXPECT_TRUE(jp.gameObject().activeSelf()) << "the back key is ignored before the count-up";
@@ -214,6 +219,7 @@ TEST_F(MetaPanelsTest, TheJackpotOpensOneSecondIntoAStageWithAllLettersAndPaysTh
   EXPECT_EQ(user().GemCount, gems + 300);
   EXPECT_EQ(user().JackpotFlag, 0);
   EXPECT_EQ(SmartPlayerPrefs::GetInt("GemCount", -1), gems + 300);
+  EXPECT_EQ(eng::Prefs::GetInt(PanelJackpot::ShowKey, 0), 1);
   ASSERT_TRUE(Tap("jackpot.return"));
   EXPECT_FALSE(ProgramDefine::bGamePause);
   EXPECT_FALSE(jp.gameObject().activeSelf());

@@ -140,6 +140,9 @@ class MetaPanelsTest : public ::testing::Test {
   static std::string Text(eStringIndex id) { return std::string(LangManager::GetString(id)); }
   // The analytics events sent so far, as "name index=N".
   const std::vector<std::string>& Events() const { return reports.events; }
+  // The last of them; "(no event)" when none was sent, so that a missing event fails the
+  // comparison instead of reading past an empty list.
+  std::string LastEvent() const { return reports.events.empty() ? "(no event)" : reports.events.back(); }
 
   coretest::FoundationEnv env;
   std::shared_ptr<eng::ManualClock> clock;

@@ -488,7 +488,7 @@ TEST(ScenarioFiles, AllSevenLettersAtAStageStartPayTheJackpotOnceAndTheSaveKeeps
   EXPECT_EQ(opened["profile"]["jackpot"], 127);
   EXPECT_EQ(opened["options"]["paused"], true);
   EXPECT_EQ(opened["jackpot"]["inputEnable"], false);
-  EXPECT_EQ(opened["jackpot"]["shows"], 1);
+  EXPECT_EQ(opened["jackpot"]["shows"], 0) << "the jackpot is counted with its payout";
   const int gems = opened["profile"]["gems"].get<int>();
   EXPECT_EQ(gems, 9);  // ten from the first start, one for the stage
   // The back key pressed then did nothing; the count runs, the header's gems along with it.
@@ -503,6 +503,7 @@ TEST(ScenarioFiles, AllSevenLettersAtAStageStartPayTheJackpotOnceAndTheSaveKeeps
   EXPECT_EQ(done["jackpot"]["returnButton"], true);
   EXPECT_EQ(done["profile"]["gems"], gems + 300);
   EXPECT_EQ(done["profile"]["jackpot"], 0);
+  EXPECT_EQ(done["jackpot"]["shows"], 1);
   int reported = 0;
   for (const json& j : r.lines)
     reported += j.value("type", "") == "analytics" && j.value("event", "") == "jackpot" && j["params"]["level"] == 0;

@@ -77,7 +77,7 @@ TEST_F(StorePanelTest, EveryBuyButtonWithExactlyThePriceAndOneShort) {
     EXPECT_EQ(wallet.coinGem, 1);
     EXPECT_EQ(wallet.items, (c.items == std::array<int, 4>{}) ? 0 : 1);
     if (*c.event)
-      EXPECT_EQ(Events().back(), c.event);
+      EXPECT_EQ(LastEvent(), c.event);
     else
       EXPECT_EQ(Events().size(), events);
     // Saved at once.

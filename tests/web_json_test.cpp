@@ -322,6 +322,9 @@ TEST_F(WebJsonTest, StopClearAndDisposeForgetTheRequestWithoutCallbacks) {
   };
   for (const auto& [name, release] : releases) {
     SCOPED_TRACE(name);
+    // Every step below goes through the client; without one the test fails here, not in a call.
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(WebJsonManager::InitInstance(), manager) << "the client in use is the scene's one instance";
     Outcome inFlight;
     manager->SendReqJson(server.Url("slow"), inFlight.OnSuccess(scene), inFlight.OnFailed(scene));
     webtest::RunFramesFor(scene, 50ms);

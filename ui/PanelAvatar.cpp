@@ -4,6 +4,7 @@
 
 #include "core/IAvatarChange.h"
 #include "core/UserInfo.h"
+#include "engine/Prefs.h"
 #include "ui/AvatarItem.h"
 #include "ui/PanelCommon.h"
 #include "ui/Popup.h"
@@ -49,6 +50,8 @@ void PanelAvatar::UpdateItem(int _ID) {
   const int prev = user ? user->MineObjectID : 0;
   if (!entry || _ID == prev) return;
   const AvatarItem::eStatus before = entry->m_MyStatus;
+  // A purchase (price, ownership, choice) and the change it counts land in one transaction.
+  eng::PrefBatch batch;
   if (!entry->BuyOrUseAvatar()) {
     popup->ShowPopup(entry->m_eMoney == eMoneyType::Gem ? Popup::eStrType::NoGem : Popup::eStrType::NoCoin);
     return;

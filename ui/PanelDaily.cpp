@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/BackKeyScript.h"
+#include "core/HelpUtil.h"
 #include "core/LangManager.h"
 #include "core/UserInfo.h"
 #include "engine/Prefs.h"
@@ -51,27 +52,41 @@ void PanelDaily::Awake() {
 void PanelDaily::Show(bool bTweenPlay) {
   gameObject().SetActive(false);
   UserInfo* user = UserInfo::Manager;
-  // The very first start sets the starting gems and counts no day.
+  // The very first start sets the starting gems and counts no day; the mark and the gems land
+  // together.
   if (!eng::Prefs::HasKey(FirstKey)) {
-    if (user) user->SetGems(StartGems, SaveMode::Now);
-    eng::Prefs::SetInt(FirstKey, 1);
+    {
+      eng::PrefBatch batch;
+      if (user) user->SetGems(StartGems, SaveMode::Now);
+      eng::Prefs::SetInt(FirstKey, 1);
+    }
     eng::Prefs::Save();
     return;
   }
   const int today = DayOfYear(eng::Clock::Now());
   if (today == eng::Prefs::GetInt(TodayKey, 0)) return;
-  eng::Prefs::SetInt(TodayKey, today);
-  // A count that cannot be right (below 0) starts again; one at the top stays there.
-  const int counted = eng::Prefs::GetInt(DayCountKey, 0);
-  daycheck = counted < 0 ? 1 : (counted == INT_MAX ? INT_MAX : counted + 1);
-  eng::Prefs::SetInt(DayCountKey, daycheck);
+  {
+    // The day's two marks and its reward land in one transaction: a program killed in between
+    // would otherwise have counted the day without paying it.
+    eng::PrefBatch batch;
+    eng::Prefs::SetInt(TodayKey, today);
+    // A count that cannot be right (below 0) starts again, with one log line; one at the top
+    // stays there.
+    int counted = eng::Prefs::GetInt(DayCountKey, 0);
+    if (counted < 0) {
+      HelpUtil::LogRepaired("Daily reward", DayCountKey, counted, 0);
+      counted = 0;
+    }
+    daycheck = counted == INT_MAX ? INT_MAX : counted + 1;
+    eng::Prefs::SetInt(DayCountKey, daycheck);
+    if (daycheck <= RewardDays) GiveReward(daycheck);
+  }
   eng::Prefs::Save();
   if (daycheck > RewardDays) return;
 
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
   // Flies from today's check mark when the header shows itself next (this frame).
   RewardFlights::From(At(m_checkOns, daycheck));
-  GiveReward(daycheck);
   CaptionDays();
   for (int day = 1; day <= static_cast<int>(m_checkOns.size()); ++day) At(m_checkOns, day)->SetActive(day <= daycheck);
   for (int day = 1; day <= static_cast<int>(m_RewardBtns.size()); ++day) At(m_RewardBtns, day)->SetActive(day == daycheck);
@@ -109,8 +124,11 @@ void PanelDaily::GiveReward(int _day) {
   UserInfo* user = UserInfo::Manager;
   if (!user) return;
   const Reward r = RewardOf(_day);
-  if (r.gems > 0) user->CreditGems(r.gems, SaveMode::Now);
-  if (r.coins > 0) user->CreditCoins(r.coins, SaveMode::Now);
+  if (r.gems <= 0 && r.coins <= 0) return;
+  // Gems and coins of one day are saved together.
+  if (r.gems > 0) user->CreditGems(r.gems, SaveMode::WithNextSave);
+  if (r.coins > 0) user->CreditCoins(r.coins, SaveMode::WithNextSave);
+  user->Save();
 }
 
 void PanelDaily::OnBtnShowVideoReward() {

@@ -57,15 +57,14 @@ void PanelJackpot::Show() {
   JackpotText->SetActive(true);
   if (m_JackpotAni) m_JackpotAni->Play(ClipName);
   for (eng::GameObject* t : HideTextList) t->SetActive(false);
-  // Any other stored value is left as it is.
+  // Any other stored value is left as it is. The new count is stored with the payout.
   const int shown = eng::Prefs::GetInt(ShowKey, 0);
+  m_ShowMark = -1;
   if (shown == 1) {
-    eng::Prefs::SetInt(ShowKey, 2);
-    eng::Prefs::Save();
+    m_ShowMark = 2;
     Achieve(GPGSIds::achievement_twice_jackpots);
   } else if (shown == 0) {
-    eng::Prefs::SetInt(ShowKey, 1);
-    eng::Prefs::Save();
+    m_ShowMark = 1;
     Achieve(GPGSIds::achievement_the_first_jackpot);
   }
   GameReports().JackpotComplete(UserInfo::Manager ? UserInfo::Manager->NowStage : 0);
@@ -119,10 +118,16 @@ void PanelJackpot::Update() {
 
 void PanelJackpot::PayOut() {
   m_bCountUp = false;
-  if (UserInfo* user = UserInfo::Manager) {
-    user->ClearJackpotLetters(SaveMode::WithNextSave);
-    user->SetGems(TargetCount, SaveMode::Now);
+  {
+    eng::PrefBatch batch;
+    if (m_ShowMark >= 0) eng::Prefs::SetInt(ShowKey, m_ShowMark);
+    m_ShowMark = -1;
+    if (UserInfo* user = UserInfo::Manager) {
+      user->ClearJackpotLetters(SaveMode::WithNextSave);
+      user->SetGems(TargetCount, SaveMode::Now);
+    }
   }
+  eng::Prefs::Save();
   common->UpdateInfo();
 }
 

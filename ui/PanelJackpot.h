@@ -6,8 +6,11 @@
 // then the letters are gone, the profile is saved and the return button shows. The back key is
 // ignored until the count-up starts; closing during the count-up pays the rest at once.
 //
-// The first and second jackpots of a profile unlock an achievement each; the plain preference
-// "jackpotShow" remembers how many there have been (0, 1, or 2 for two or more).
+// The first and second jackpots of a profile unlock an achievement each, reported as the panel
+// opens; the plain preference "jackpotShow" remembers how many there have been (0, 1, or 2 for two
+// or more). The count is stored with the payout, in the same transaction as the gems and the
+// letters, so that a program killed before the payout shows the same jackpot again (and reports
+// it as the same one) at the next start.
 #include <string_view>
 #include <vector>
 
@@ -81,4 +84,5 @@ class PanelJackpot : public eng::Component, public IEscHandler {
   void Reveal(int index);
   void TakeAnimation();
   bool m_bInputLocked = false;  // this panel holds the back key off
+  int m_ShowMark = -1;          // "jackpotShow" to store with this show's payout; -1: unchanged
 };

@@ -143,7 +143,8 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     gems->size = {220, 0};
     gems->align = kit::Label::Align::Left;
     m.store->BonusLabels[0] = gems;
-    PricePill(ui, "Price", o, {180, 0}, eMoneyType::Cash, UIStore::ExchangeCoins, {140, 56});
+    kit::Label* price = PricePill(ui, "Price", o, {180, 0}, eMoneyType::Cash, UIStore::ExchangeCoins, {140, 56});
+    m.store->BonusFrom[0] = price->gameObject().parent();
   }
   m.storeVideo = Row(ui, "Video", "store.video", bonusPage, top + 424);
   {
@@ -169,6 +170,7 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     kit::Sprite* watch = ui.Pill("Watch", ready, {170, -18}, {176, 56}, ui::kPrimary);
     watch->shadowColor = Color::Hex(0x0B0820, 0.25f);
     watch->shadowOffset = {0, 4};
+    m.store->BonusFrom[1] = &watch->gameObject();
     ui.Picture("Icon", &watch->gameObject(), {-66, 0}, 30, "ui_play", ui::kPrimaryText);
     ui.Text("Label", &watch->gameObject(), {20, 0}, eStringIndex::View, 26, ui::kPrimaryText, 112);
     kit::Sprite* off = ui.Pill("Watch", waiting, {170, -18}, {176, 56}, Color::Hex(0xCFCBE3));

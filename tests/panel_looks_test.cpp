@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/Label.h"
@@ -19,8 +20,11 @@
 #include "ui/AvatarItem.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelCommon.h"
+#include "ui/PanelDaily.h"
 #include "ui/PanelRating.h"
 #include "ui/Popup.h"
+#include "ui/RandomGiftBox.h"
+#include "ui/RewardFlights.h"
 #include "ui/UIStore.h"
 #include "wired_scene_support.h"
 
@@ -198,6 +202,99 @@ TEST_F(PanelLooksTest, TheVideoRowReadsReadyUntilAskedThenWaitingUntilTheWaitEnd
   EXPECT_EQ(look(), "ready");
   EXPECT_EQ(store().lblTimeLimit->text(), "10:00");
   ads().modeOverride.reset();
+}
+
+// ---------------- where coins and gems fly from ----------------
+
+// The object named `name` somewhere under `o`.
+const eng::GameObject* Find(const eng::GameObject* o, std::string_view name) {
+  if (!o) return nullptr;
+  for (const eng::GameObject* c : o->children()) {
+    if (c->name == name) return c;
+    if (const eng::GameObject* d = Find(c, name)) return d;
+  }
+  return nullptr;
+}
+
+TEST_F(PanelLooksTest, EachPaidCreditFliesFromWhatPaidItOnScreen) {
+  // The rewarded video up now, watched until its bar is full and closed.
+  auto WatchToTheEnd = [&] {
+    Run(ads().rewardedSeconds + 0.3);
+    ads().Close();
+  };
+  struct Case {
+    const char* what;
+    // Makes the credit come and returns the object it should fly from (found by the scene's names).
+    std::function<const eng::GameObject*(ringsip::MainScene&)> credit;
+  };
+  const Case cases[] = {
+      {"the store's exchange: from its price",
+       [&](ringsip::MainScene& m) {
+         user().CashCount = UIStore::ExchangeCoins;
+         EXPECT_TRUE(Tap("title.store"));
+         Run(0.6);
+         EXPECT_TRUE(Tap("store.tab_bonus"));
+         Frame();
+         EXPECT_TRUE(Tap("store.gems"));
+         return Find(&m.meta.storeGems->gameObject(), "Price");
+       }},
+      {"the store's video: from its Watch button",
+       [&](ringsip::MainScene& m) {
+         EXPECT_TRUE(Tap("title.store"));
+         Run(0.6);
+         EXPECT_TRUE(Tap("store.tab_bonus"));
+         Frame();
+         const eng::GameObject* watch = Find(Find(&m.meta.storeVideo->gameObject(), "Ready"), "Watch");
+         EXPECT_TRUE(Tap("store.video"));
+         WatchToTheEnd();
+         return watch;
+       }},
+      {"the result's video: from its button",
+       [&](ringsip::MainScene& m) {
+         PlayAndClear();
+         Run(4);
+         EXPECT_TRUE(Tap("result.video"));
+         WatchToTheEnd();
+         return &m.resultVideo->gameObject();
+       }},
+      {"the daily reward's video: from the day's cell",
+       [&](ringsip::MainScene& m) {
+         PanelDaily& daily = *m.refs.DailyPanel;
+         daily.daycheck = 3;  // ten gems
+         daily.RewardedVideoFinished(true);
+         return Find(&daily.gameObject(), "Day3");
+       }},
+      {"the gift box's video: from its window",
+       [&](ringsip::MainScene& m) {
+         RandomGiftBox& box = *m.giftBox;
+         box.gameObject().SetActive(true);
+         box.NoticeWnd->SetActive(true);
+         box.RewardedType = static_cast<int>(RandomGiftBox::eReward::Gems);
+         box.RewardedVideoFinished(true);
+         return static_cast<const eng::GameObject*>(box.NoticeWnd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ringsip::MainScene& m = Open(0, 10);
+    Run(1);
+    const RewardFlights& flights = *m.refs.CommonPanel->Flights;
+    const eng::GameObject* source = c.credit(m);
+    ASSERT_NE(source, nullptr);
+    for (int i = 0; i < 600 && flights.iconsInFlight() == 0; ++i) Frame();
+    ASSERT_GT(flights.iconsInFlight(), 1);
+    // The icons still waiting their turn stand where the credit comes from.
+    const eng::Vec3 want = source->transform.position();
+    int waiting = 0;
+    for (const kit::Sprite* icon : flights.Icons) {
+      if (!icon->gameObject().activeSelf() || icon->alpha > 0) continue;
+      ++waiting;
+      const eng::Vec3 at = icon->transform().position();
+      EXPECT_NEAR(at.x, want.x, 1) << "from " << at.x << "," << at.y << ", not " << want.x << "," << want.y;
+      EXPECT_NEAR(at.y, want.y, 1);
+    }
+    EXPECT_GT(waiting, 0);
+  }
 }
 
 // ---------------- the avatar entries ----------------

@@ -471,6 +471,37 @@ TEST_F(PanelPixelsTest, APanelsDimReachesOverTheBannerAndTheWalletStaysBrightOve
   }
 }
 
+TEST_F(PanelPixelsTest, TheServicesScreensCardsAreSolidWhiteAndTheirDimsReachOverTheBanner) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> taps;  // from the title, 0.6 s after each
+    int blank[2];                   // a place of the card where it draws nothing of its own
+  };
+  const Case cases[] = {
+      {"rewarded video", {"title.store", "store.tab_bonus", "store.video"}, {600, 380}},
+      {"achievements", {"header.menu", "header.achieve"}, {672, 600}},
+      {"leaderboard", {"header.menu", "header.ranking"}, {672, 600}},
+  };
+  const int kBadge[2] = {100, 1256};  // the banner's orange "AD" badge, below the tallest card
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(0, 10);
+    Run(3);
+    ASSERT_TRUE(ads().bannerVisible());
+    const auto before = Draw();
+    if (!before) GTEST_SKIP() << "SDL cannot start even with the offscreen video driver";
+    for (const char* tap : c.taps) {
+      ASSERT_TRUE(Tap(tap)) << tap;
+      Run(0.6);
+    }
+    const auto after = Draw();
+    const sdltest::Rgb card = after->At(c.blank[0], c.blank[1]);
+    EXPECT_LE(Diff(card, {255, 255, 255}), 1) << Str(card);
+    const sdltest::Rgb badge0 = before->At(kBadge[0], kBadge[1]), badge1 = after->At(kBadge[0], kBadge[1]);
+    EXPECT_TRUE(Dimmed(badge0, badge1)) << Str(badge0) << " -> " << Str(badge1);
+  }
+}
+
 #endif
 
 }  // namespace

@@ -522,13 +522,16 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.Picture("Icon", &m.pauseContinue->gameObject(), {-150, 0}, 44, "ui_play", ui::kPrimaryText);
   ui.Text("Label", &m.pauseContinue->gameObject(), {16, 0}, eStringIndex::Continue, ui::kButtonSize,
           ui::kPrimaryText, 270);
-  // The avatars and the album, side by side.
-  m.pauseAvatar = ui.Button("Avatar", "pause.avatar", card, {-106, 90}, {204, 84}, ui::kSecondary);
-  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-72, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
-  ui.Text("Label", &m.pauseAvatar->gameObject(), {26, 0}, eStringIndex::Avatar, 26, Color::White(), 128);
-  m.pauseCollection = ui.Button("Collection", "pause.collection", card, {106, 90}, {204, 84}, ui::kSecondary);
-  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-72, 0}, 44, "ui_album", Color::White());
-  ui.Text("Label", &m.pauseCollection->gameObject(), {26, 0}, eStringIndex::Collection, 26, Color::White(), 128);
+  // The avatars and the album, side by side under the continue button's width, a gap between their
+  // shadows; their words at one size, the one at which the longer fits in every language.
+  constexpr float kPairText = 22;
+  m.pauseAvatar = ui.Button("Avatar", "pause.avatar", card, {-110, 90}, {200, 84}, ui::kSecondary);
+  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-70, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
+  ui.Text("Label", &m.pauseAvatar->gameObject(), {27, 0}, eStringIndex::Avatar, kPairText, Color::White(), 132);
+  m.pauseCollection = ui.Button("Collection", "pause.collection", card, {110, 90}, {200, 84}, ui::kSecondary);
+  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-70, 0}, 44, "ui_album", Color::White());
+  ui.Text("Label", &m.pauseCollection->gameObject(), {27, 0}, eStringIndex::Collection, kPairText, Color::White(),
+          132);
   m.pauseHome = ui.Button("Home", "pause.home", card, {0, 210}, {240, 72}, ui::kGhost);
   ui.Picture("Icon", &m.pauseHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
   ui.Text("Label", &m.pauseHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);

@@ -298,6 +298,17 @@ int CheckEveryLanguage(const char* measurer) {
     owned->m_MyStatus = AvatarItem::eStatus::UnUse;
     owned->Setting();
     game.refs.StorePanel->initValue();
+    // Words of buttons side by side are drawn at one size.
+    const std::pair<kit::Button*, kit::Button*> pairs[] = {{game.pauseAvatar, game.pauseCollection}};
+    for (const auto& [a, b] : pairs) {
+      const auto* la = a->gameObject().children().back()->GetComponent<kit::Label>();
+      const auto* lb = b->gameObject().children().back()->GetComponent<kit::Label>();
+      if (!la || !lb) {
+        ADD_FAILURE() << "no label on " << a->name << " or " << b->name;
+        continue;
+      }
+      EXPECT_EQ(la->FittedFontSize(), lb->FittedFontSize()) << '"' << la->text() << "\" and \"" << lb->text() << '"';
+    }
     const int texts = CheckAll(runner.scene());
     // The panels' texts are there in every language.
     EXPECT_GT(texts, 10);

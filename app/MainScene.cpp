@@ -553,6 +553,7 @@ kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 po
   kit::Label* count = ui.Number("Count", o, {16, 1}, 30, Color::White(), "0");
   count->size = {64, 0};
   auto* punch = count->gameObject().AddComponent<PunchScale>();
+  punch->anchor = {-count->size.x * 0.5f, 0};  // the box's left edge: the count grows away from its picture
   punch->SetEnabled(false);
   *tween = punch;
   return count;

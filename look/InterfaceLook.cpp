@@ -109,6 +109,13 @@ void PunchScale::Apply(float f) {
   eng::Transform* t = target ? target : &transform();
   const float s = 1 + (peak - 1) * std::sin(kPi * eng::Clamp01(f));
   t->localScale = from * s;
+  if (anchor.x == 0 && anchor.y == 0) return;
+  if (!m_placed) {
+    m_placed = true;
+    m_rest = t->localPosition;
+  }
+  // The anchor stays where it is at rest.
+  t->localPosition = {m_rest.x + anchor.x * from.x * (1 - s), m_rest.y + anchor.y * from.y * (1 - s), m_rest.z};
 }
 
 PulseScale::PulseScale() {

@@ -97,13 +97,21 @@ class OpenOnTop : public eng::Component {
 };
 
 // The counter tween: the scale goes from `from` up to `from` x `peak` and back along a half sine.
+// It grows about `anchor`, a point of the target's own space (its origin unless set): a counter
+// beside its picture grows away from it. An anchor off the origin moves the target about the place
+// it has at the first step, so it is for things that stay where they were built.
 class PunchScale : public kit::TweenScale {
  public:
   PunchScale();
   float peak = 1.2f;
+  eng::Vec2 anchor{0, 0};
 
  protected:
   void Apply(float f) override;
+
+ private:
+  bool m_placed = false;
+  eng::Vec3 m_rest{};
 };
 
 // A pulse that keeps going while enabled: every `duration` the scale swells to `peak` and back.

@@ -16,6 +16,7 @@
 #include "kit/Label.h"
 #include "kit/Sprite.h"
 #include "kit/Toggle.h"
+#include "look/InterfaceLook.h"
 #include "stage/MineObject.h"
 #include "ui/AvatarItem.h"
 #include "ui/PanelAvatar.h"
@@ -364,6 +365,18 @@ TEST_F(PanelLooksTest, TheGemCountFitsItsPillBesideItsPictureAtThreeAndFiveDigit
     EXPECT_LE(x + count.size.x * 0.5f, pill->size.x * 0.5f - 8);
     // Still a size that reads: no smaller than the interface's captions.
     EXPECT_GE(count.FittedFontSize(), 18.0f) << "squeezed to " << count.FittedFontSize();
+    // As it counts up its punch grows it away from the picture: at the peak its text starts no
+    // nearer the picture than at rest.
+    ASSERT_EQ(count.align, kit::Label::Align::Center);
+    auto* punch = dynamic_cast<ringsip::PunchScale*>(m.refs.CommonPanel->GemTween);
+    ASSERT_NE(punch, nullptr);
+    const float restLeft = x - count.TextWidth() * 0.5f;
+    punch->Sample(0.5f);
+    const eng::Transform& at = count.gameObject().transform;
+    ASSERT_GT(at.localScale.x, 1.1f);
+    EXPECT_GE(at.localPosition.x - count.TextWidth() * 0.5f * at.localScale.x, restLeft - 0.5f);
+    punch->Sample(0);
+    EXPECT_FLOAT_EQ(at.localPosition.x, x);
 #ifdef RINGSIP_HAVE_SDL
     // RINGSIP_LOOK_PNG_DIR=/tmp keeps a picture of each count there, to look at.
     if (const char* dir = std::getenv("RINGSIP_LOOK_PNG_DIR"); dir && platform) {

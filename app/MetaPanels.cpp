@@ -8,6 +8,7 @@
 #include "app/SceneUi.h"
 #include "art/Pictures.h"
 #include "kit/Toggle.h"
+#include "look/InterfaceLook.h"
 #include "stage/MineObject.h"
 #include "ui/AvatarItem.h"
 #include "ui/CollectItem.h"
@@ -105,8 +106,12 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
   constexpr float kStoreHeight = 920;
   GameObject* card = MetaCard(ui, root, 640, kStoreHeight);
   const float top = -kStoreHeight * 0.5f;
-  ui.Picture("Icon", card, {-150, top + 64}, 60, "ui_store", ui::kSecondary);
-  ui.Text("Heading", card, {30, top + 64}, eStringIndex::Store, ui::kHeadingSize, ui::kInk, 300);
+  // The bag and the word, centred together in every language.
+  kit::Sprite* bag = ui.Picture("Icon", card, {-150, top + 64}, 60, "ui_store", ui::kSecondary);
+  kit::Label* heading = ui.Text("Heading", card, {30, top + 64}, eStringIndex::Store, ui::kHeadingSize, ui::kInk, 300);
+  auto* together = heading->gameObject().AddComponent<IconBeforeText>();
+  together->icon = bag;
+  together->text = heading;
 
   kit::Toggle* items = Tab(ui, "TabItem", "store.tab_item", card, {-134, top + 160}, eStringIndex::StoreItems, true);
   kit::Toggle* bonus = Tab(ui, "TabBonus", "store.tab_bonus", card, {134, top + 160}, eStringIndex::StoreBonus, false);

@@ -192,6 +192,19 @@ void RewardShowcase::Emit(eng::DrawList& out) const {
 
 // ---------------- FollowWorld ----------------
 
+void IconBeforeText::Place() {
+  if (!icon || !text) return;
+  const float width = text->TextWidth();
+  if (text->revision() == m_revision && width == m_width) return;
+  m_revision = text->revision();
+  m_width = width;
+  // The label centres its text in its box: the box's middle goes where the word's middle belongs.
+  const float total = icon->size.x + gap + width;
+  const float left = centreX - total * 0.5f;
+  icon->transform().localPosition.x = left + icon->size.x * 0.5f;
+  text->transform().localPosition.x = left + icon->size.x + gap + width * 0.5f;
+}
+
 void FollowWorld::Update() {
   if (!target || !camera) return;
   const bool inSight = target->activeInHierarchy();

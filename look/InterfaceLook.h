@@ -144,6 +144,25 @@ class RewardShowcase : public kit::Widget {
   void Emit(eng::DrawList& out) const override;
 };
 
+// A picture before a word, the two centred together at `centreX` of their parent (a heading with
+// its icon): placed again whenever the word's text or its drawn size changes.
+class IconBeforeText : public eng::Component {
+ public:
+  kit::Widget* icon = nullptr;
+  kit::Label* text = nullptr;
+  float centreX = 0;
+  float gap = 16;
+
+ protected:
+  void Awake() override { Place(); }
+  void Update() override { Place(); }
+
+ private:
+  void Place();
+  uint32_t m_revision = ~0u;
+  float m_width = -1;
+};
+
 // Keeps an interface piece on a world object as a camera shows it (the ribbon on the stage's reward
 // box): each frame the object's position is `offset` below where `camera` sees `target`, and
 // `content` is shown exactly while `target` is active in the hierarchy.

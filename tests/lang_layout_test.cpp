@@ -220,6 +220,34 @@ int CheckScreensAsTheyOpen(ringsip::ScenarioRunner& runner) {
   }
   game.popup->gameObject().SetActive(false);
 
+  // The store's heading: its bag and its word centred together on the card, a gap between them.
+  {
+    UIStore& store = *game.refs.StorePanel;
+    store.Show(false);
+    RunFor(runner, 0.1);
+    const kit::Label* heading = nullptr;
+    std::vector<kit::Label*> labels;
+    store.gameObject().GetComponentsInChildren(labels);
+    for (const kit::Label* l : labels)
+      if (l->gameObject().name == "Heading") heading = l;
+    const kit::Sprite* bag = nullptr;
+    if (heading)
+      for (const eng::GameObject* c : heading->gameObject().parent()->children())
+        if (c->name == "Icon") bag = c->GetComponent<kit::Sprite>();
+    EXPECT_NE(heading, nullptr);
+    EXPECT_NE(bag, nullptr);
+    if (heading && bag) {
+      const float x = heading->gameObject().transform.localPosition.x, bx = bag->gameObject().transform.localPosition.x;
+      const Rect text = TextRect(*heading);
+      const float left = bx - bag->size.x * 0.5f, right = x + text.x1;
+      EXPECT_NEAR(left + right, 0, 2) << "\"" << heading->text() << "\" from " << left << " to " << right;
+      EXPECT_GE(x + text.x0 - (bx + bag->size.x * 0.5f), kMargin) << heading->text();
+      EXPECT_LE(x + text.x0 - (bx + bag->size.x * 0.5f), 24) << heading->text();
+    }
+    texts += CheckShown(store.gameObject());
+    store.gameObject().SetActive(false);
+  }
+
   LocalAdService* ads = runner.scene().FindObjectOfType<LocalAdService>(true);
   EXPECT_NE(ads, nullptr);
   if (ads) {

@@ -265,7 +265,7 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
 
   // The play disc, breathing a little, with its gem ticket beside it; between the reward box of
   // the stage above and the ad banner below.
-  constexpr float kDisc = 156;
+  constexpr float kDisc = 148;
   constexpr float kPlayY = kBannerTop - kDisc * 0.5f - 16;
   GameObject* group = ui.Node("Play", root, {360, kPlayY});
   auto* breathe = group->AddComponent<PulseScale>();
@@ -550,8 +550,8 @@ kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 po
   GameObject* o = &pill->gameObject();
   // The count's box starts right of the picture: five digits shrink to fit it, never over it.
   ui.Picture("Icon", o, {-37, 0}, 38, picture);
-  kit::Label* count = ui.Number("Count", o, {16, 1}, 30, Color::White(), "0");
-  count->size = {64, 0};
+  kit::Label* count = ui.Number("Count", o, {20, 1}, 30, Color::White(), "0");
+  count->size = {60, 0};
   auto* punch = count->gameObject().AddComponent<PunchScale>();
   punch->anchor = {-count->size.x * 0.5f, 0};  // the box's left edge: the count grows away from its picture
   punch->SetEnabled(false);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -15,13 +16,16 @@
 
 #include "kit/Label.h"
 #include "kit/Sprite.h"
+#include "kit/KeyFocus.h"
 #include "kit/Toggle.h"
 #include "look/InterfaceLook.h"
+#include "look/PlayFieldLook.h"
 #include "stage/MineObject.h"
 #include "ui/AvatarItem.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelCommon.h"
 #include "ui/PanelDaily.h"
+#include "ui/PanelTitle.h"
 #include "ui/PanelRating.h"
 #include "ui/Popup.h"
 #include "ui/RandomGiftBox.h"
@@ -296,6 +300,59 @@ TEST_F(PanelLooksTest, EachPaidCreditFliesFromWhatPaidItOnScreen) {
     }
     EXPECT_GT(waiting, 0);
   }
+}
+
+// ---------------- the stage's reward box ----------------
+
+// The box's drawn square on screen at the top and the bottom of its bob.
+struct Box {
+  float x0, y0, x1, y1;
+};
+Box RewardBoxOnScreen(const ringsip::MainScene& m) {
+  const eng::GameObject& box = *m.field.itemBox;
+  const auto* look = box.GetComponent<ringsip::PictureLook>();
+  EXPECT_NE(look, nullptr);
+  const eng::Vec2 at = box.transform.position().xy();
+  const eng::Vec2 c = m.worldCamera->WorldToScreen(at);
+  const float perUnit = std::abs(m.worldCamera->WorldToScreen(at + eng::Vec2{1, 0}).x - c.x);
+  const float half = look->size * 0.5f * perUnit, bob = look->bob * perUnit;
+  return {c.x - half, c.y - half - bob, c.x + half, c.y + half + bob};
+}
+// How far a circle's edge lies outside the box (below 0: they overlap).
+float Clearance(const Box& b, eng::Vec2 centre, float radius) {
+  const float dx = std::max({b.x0 - centre.x, 0.0f, centre.x - b.x1});
+  const float dy = std::max({b.y0 - centre.y, 0.0f, centre.y - b.y1});
+  return std::sqrt(dx * dx + dy * dy) - radius;
+}
+
+TEST_F(PanelLooksTest, TheStagesRewardBoxKeepsClearOfThePlayDiscItsHighlightAndTicketAndOfTheItemButtons) {
+  ringsip::MainScene& m = Open();
+  Run(1);
+  const Box box = RewardBoxOnScreen(m);
+  // The title: the disc at the top of its breath with the keyboard's ring around it.
+  const kit::KeyFocus& focus = *m.keyFocus;
+  const float ring = focus.gap + 2 * focus.edgeWidth + focus.ringWidth + focus.glowWidth;
+  const auto* breathe = m.titlePlay->gameObject().parent()->GetComponent<ringsip::PulseScale>();
+  ASSERT_NE(breathe, nullptr);
+  const float disc = m.titlePlay->size.x * 0.5f * breathe->peak + ring;
+  EXPECT_GE(Clearance(box, m.titlePlay->transform().position().xy(), disc), 4)
+      << "box " << box.y0 << ".." << box.y1;
+  const eng::GameObject* ticket = nullptr;
+  for (const eng::GameObject* c : m.refs.TitlePanel->gameObject().children())
+    if (c->name == "Ticket") ticket = c;
+  ASSERT_NE(ticket, nullptr);
+  const auto* pill = ticket->GetComponent<kit::Sprite>();
+  const eng::Vec2 t = ticket->transform.position().xy();
+  const bool apart = t.x - pill->size.x * 0.5f >= box.x1 || t.y - pill->size.y * 0.5f >= box.y1;
+  EXPECT_TRUE(apart) << "ticket at " << t.x << "," << t.y;
+
+  // In play, at the same place: clear of the item buttons.
+  ASSERT_TRUE(Tap("title.play"));
+  Run(1);
+  const Box inPlay = RewardBoxOnScreen(m);
+  EXPECT_NEAR(inPlay.y0, box.y0, 1);
+  for (const kit::Button* b : m.itemButtons)
+    EXPECT_GE(Clearance(inPlay, b->transform().position().xy(), b->size.x * 0.5f), 4) << b->name;
 }
 
 // ---------------- the avatar entries ----------------

@@ -1,7 +1,9 @@
 // How the panels of the main scene look to a player, on the scene as the program builds it: solid
 // cards, dims that reach over the ad banner while the wallet stays bright over the store and the
 // avatars, the store's video row ready or waiting, the "not enough gems" message's way to the
-// store, the avatar entries' looks and the header's gem count at three and five digits.
+// store, where paid coins and gems fly from, the stage's reward box clear of the play disc and the
+// item buttons, buttons side by side, the avatar entries' looks and the header's gem count at three
+// and five digits (also while it counts up), and the services' screens drawn solid over a dim.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -353,6 +355,28 @@ TEST_F(PanelLooksTest, TheStagesRewardBoxKeepsClearOfThePlayDiscItsHighlightAndT
   EXPECT_NEAR(inPlay.y0, box.y0, 1);
   for (const kit::Button* b : m.itemButtons)
     EXPECT_GE(Clearance(inPlay, b->transform().position().xy(), b->size.x * 0.5f), 4) << b->name;
+}
+
+// ---------------- buttons side by side ----------------
+
+TEST_F(PanelLooksTest, ButtonsSideBySideKeepTheirShadowsApartWithinTheRowAboveThem) {
+  ringsip::MainScene& m = Open();
+  struct Case {
+    const char* what;
+    const kit::Button *left, *right, *above;  // the pair, and the wider button over them
+  };
+  const Case cases[] = {{"pause: avatars and album", m.pauseAvatar, m.pauseCollection, m.pauseContinue}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float l = c.left->transform().localPosition.x, r = c.right->transform().localPosition.x;
+    const float gap = (r - c.right->size.x * 0.5f) - (l + c.left->size.x * 0.5f);
+    const auto* shadow = c.left->gameObject().GetComponent<ringsip::CardLook>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_GT(gap, 2 * shadow->shadowSpread) << "gap " << gap;
+    const float x = c.above->transform().localPosition.x, half = c.above->size.x * 0.5f;
+    EXPECT_GE(l - c.left->size.x * 0.5f, x - half - 0.5f);
+    EXPECT_LE(r + c.right->size.x * 0.5f, x + half + 0.5f);
+  }
 }
 
 // ---------------- the avatar entries ----------------

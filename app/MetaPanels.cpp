@@ -109,7 +109,7 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
   // The bag and the word, centred together in every language.
   kit::Sprite* bag = ui.Picture("Icon", card, {-150, top + 64}, 60, "ui_store", ui::kSecondary);
   kit::Label* heading = ui.Text("Heading", card, {30, top + 64}, eStringIndex::Store, ui::kHeadingSize, ui::kInk, 300);
-  auto* together = heading->gameObject().AddComponent<IconBeforeText>();
+  auto* together = card->AddComponent<IconBeforeText>();
   together->icon = bag;
   together->text = heading;
 
@@ -324,8 +324,13 @@ void BuildCollection(Ui& ui, eng::Scene& scene, MetaPanels& m, const std::vector
   constexpr float kAlbumHeight = 904;
   GameObject* card = MetaCard(ui, root, 680, kAlbumHeight);
   const float top = -kAlbumHeight * 0.5f;
-  ui.Picture("Icon", card, {-200, top + 60}, 60, "ui_album", ui::kSecondary);
-  ui.Text("Heading", card, {-10, top + 60}, eStringIndex::Collection, ui::kHeadingSize, ui::kInk, 300);
+  // The album and the word centred together left of the count.
+  kit::Sprite* album = ui.Picture("Icon", card, {-200, top + 60}, 60, "ui_album", ui::kSecondary);
+  kit::Label* heading = ui.Text("Heading", card, {-10, top + 60}, eStringIndex::Collection, ui::kHeadingSize, ui::kInk, 220);
+  auto* together = card->AddComponent<IconBeforeText>();
+  together->icon = album;
+  together->text = heading;
+  together->centreX = -14;
   kit::Sprite* count = ui.Pill("Counter", card, {220, top + 60}, {150, 56}, ui::kSecondary);
   m.collectionCount = ui.Number("Count", &count->gameObject(), {0, 1}, 30, Color::White(), "0/100");
   m.collectionCount->size = {136, 0};

@@ -192,7 +192,7 @@ void RewardShowcase::Emit(eng::DrawList& out) const {
 
 // ---------------- FollowWorld ----------------
 
-void IconBeforeText::Place() {
+void IconBeforeText::Place() const {
   if (!icon || !text) return;
   const float width = text->TextWidth();
   if (text->revision() == m_revision && width == m_width) return;

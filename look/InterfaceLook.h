@@ -145,22 +145,27 @@ class RewardShowcase : public kit::Widget {
 };
 
 // A picture before a word, the two centred together at `centreX` of their parent (a heading with
-// its icon): placed again whenever the word's text or its drawn size changes.
-class IconBeforeText : public eng::Component {
+// its icon): placed again whenever the word's text or its drawn size changes. It also places them
+// as the scene is drawn, before they draw (put it on an object made before them, their parent), so
+// a frame drawn with another font's measure right after a change is already right. It draws nothing.
+class IconBeforeText : public eng::Renderer {
  public:
+  IconBeforeText() { space = eng::DrawSpace::Interface; }
   kit::Widget* icon = nullptr;
   kit::Label* text = nullptr;
   float centreX = 0;
   float gap = 16;
+
+  void Emit(eng::DrawList&) const override { Place(); }
 
  protected:
   void Awake() override { Place(); }
   void Update() override { Place(); }
 
  private:
-  void Place();
-  uint32_t m_revision = ~0u;
-  float m_width = -1;
+  void Place() const;
+  mutable uint32_t m_revision = ~0u;
+  mutable float m_width = -1;
 };
 
 // Keeps an interface piece on a world object as a camera shows it (the ribbon on the stage's reward

@@ -24,6 +24,7 @@
 #include "services/LocalGameService.h"
 #include "ui/AvatarItem.h"
 #include "ui/PanelAvatar.h"
+#include "ui/PanelCollection.h"
 #include "ui/Popup.h"
 #include "ui/UIStore.h"
 
@@ -220,32 +221,36 @@ int CheckScreensAsTheyOpen(ringsip::ScenarioRunner& runner) {
   }
   game.popup->gameObject().SetActive(false);
 
-  // The store's heading: its bag and its word centred together on the card, a gap between them.
-  {
-    UIStore& store = *game.refs.StorePanel;
-    store.Show(false);
+  // Headings with their picture: the two centred together (the store's on the card, the album's
+  // in the room left of its count), a gap between them.
+  struct Heading {
+    PanelInterface* panel;
+    float centre;
+  };
+  for (const Heading& h : {Heading{game.refs.StorePanel, 0}, Heading{game.refs.CollectPanel, -14}}) {
+    h.panel->Show(false);
     RunFor(runner, 0.1);
     const kit::Label* heading = nullptr;
     std::vector<kit::Label*> labels;
-    store.gameObject().GetComponentsInChildren(labels);
+    h.panel->gameObject().GetComponentsInChildren(labels);
     for (const kit::Label* l : labels)
       if (l->gameObject().name == "Heading") heading = l;
-    const kit::Sprite* bag = nullptr;
+    const kit::Sprite* icon = nullptr;
     if (heading)
       for (const eng::GameObject* c : heading->gameObject().parent()->children())
-        if (c->name == "Icon") bag = c->GetComponent<kit::Sprite>();
+        if (c->name == "Icon") icon = c->GetComponent<kit::Sprite>();
     EXPECT_NE(heading, nullptr);
-    EXPECT_NE(bag, nullptr);
-    if (heading && bag) {
-      const float x = heading->gameObject().transform.localPosition.x, bx = bag->gameObject().transform.localPosition.x;
+    EXPECT_NE(icon, nullptr);
+    if (heading && icon) {
+      const float x = heading->gameObject().transform.localPosition.x, ix = icon->gameObject().transform.localPosition.x;
       const Rect text = TextRect(*heading);
-      const float left = bx - bag->size.x * 0.5f, right = x + text.x1;
-      EXPECT_NEAR(left + right, 0, 2) << "\"" << heading->text() << "\" from " << left << " to " << right;
-      EXPECT_GE(x + text.x0 - (bx + bag->size.x * 0.5f), kMargin) << heading->text();
-      EXPECT_LE(x + text.x0 - (bx + bag->size.x * 0.5f), 24) << heading->text();
+      const float left = ix - icon->size.x * 0.5f, right = x + text.x1;
+      EXPECT_NEAR((left + right) * 0.5f, h.centre, 1) << "\"" << heading->text() << "\" from " << left << " to " << right;
+      EXPECT_GE(x + text.x0 - (ix + icon->size.x * 0.5f), kMargin) << heading->text();
+      EXPECT_LE(x + text.x0 - (ix + icon->size.x * 0.5f), 24) << heading->text();
     }
-    texts += CheckShown(store.gameObject());
-    store.gameObject().SetActive(false);
+    texts += CheckShown(h.panel->gameObject());
+    h.panel->gameObject().SetActive(false);
   }
 
   LocalAdService* ads = runner.scene().FindObjectOfType<LocalAdService>(true);

@@ -2,7 +2,7 @@
 // cards, dims that reach over the ad banner while the wallet stays bright over the store and the
 // avatars, the store's video row ready or waiting, the "not enough gems" message's way to the
 // store, where paid coins and gems fly from, the stage's reward box clear of the play disc and the
-// item buttons, buttons side by side, the avatar entries' looks and the header's gem count at three
+// item buttons, buttons side by side, the store heading with its bag, the avatar entries' looks and the header's gem count at three
 // and five digits (also while it counts up), and the services' screens drawn solid over a dim.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -377,6 +377,37 @@ TEST_F(PanelLooksTest, ButtonsSideBySideKeepTheirShadowsApartWithinTheRowAboveTh
     EXPECT_GE(l - c.left->size.x * 0.5f, x - half - 0.5f);
     EXPECT_LE(r + c.right->size.x * 0.5f, x + half + 0.5f);
   }
+}
+
+// ---------------- headings with their picture ----------------
+
+TEST_F(PanelLooksTest, TheStoreHeadingIsCentredWithItsBagOnTheFirstFrameDrawnWithAnotherMeasure) {
+  ringsip::MainScene& m = Open();
+  ASSERT_TRUE(Tap("title.store"));
+  Run(0.6);
+  const eng::GameObject* title = Find(&m.meta.store->gameObject(), "Heading");
+  ASSERT_NE(title, nullptr);
+  const kit::Label* heading = title->GetComponent<kit::Label>();
+  const kit::Sprite* bag = nullptr;
+  for (const eng::GameObject* c : title->parent()->children())
+    if (c->name == "Icon") bag = c->GetComponent<kit::Sprite>();
+  ASSERT_NE(heading, nullptr);
+  ASSERT_NE(bag, nullptr);
+  auto spread = [&] {
+    const float left = bag->transform().localPosition.x - bag->size.x * 0.5f;
+    const float right = heading->transform().localPosition.x + heading->TextWidth() * 0.5f;
+    return left + right;  // 0 when centred on the card
+  };
+  EXPECT_NEAR(spread(), 0, 1);
+  // A screenshot taken headless measures with the real font from the frame it draws, without a step
+  // of the scene in between: the placing follows at once.
+  kit::SetTextMeasure([](std::string_view t, float px) { return kit::ApproxTextWidth(t, px) * 1.3f; });
+  const float wider = heading->TextWidth();
+  eng::DrawList list;
+  eng::CollectDrawList(*scene_, list);
+  EXPECT_GT(wider, 0);
+  EXPECT_NEAR(spread(), 0, 1);
+  kit::SetTextMeasure({});
 }
 
 // ---------------- the avatar entries ----------------

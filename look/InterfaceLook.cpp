@@ -109,6 +109,13 @@ void PunchScale::Apply(float f) {
   eng::Transform* t = target ? target : &transform();
   const float s = 1 + (peak - 1) * std::sin(kPi * eng::Clamp01(f));
   t->localScale = from * s;
+  if (anchor.x == 0 && anchor.y == 0) return;
+  if (!m_placed) {
+    m_placed = true;
+    m_rest = t->localPosition;
+  }
+  // The anchor stays where it is at rest.
+  t->localPosition = {m_rest.x + anchor.x * from.x * (1 - s), m_rest.y + anchor.y * from.y * (1 - s), m_rest.z};
 }
 
 PulseScale::PulseScale() {
@@ -184,6 +191,19 @@ void RewardShowcase::Emit(eng::DrawList& out) const {
 }
 
 // ---------------- FollowWorld ----------------
+
+void IconBeforeText::Place() const {
+  if (!icon || !text) return;
+  const float width = text->TextWidth();
+  if (text->revision() == m_revision && width == m_width) return;
+  m_revision = text->revision();
+  m_width = width;
+  // The label centres its text in its box: the box's middle goes where the word's middle belongs.
+  const float total = icon->size.x + gap + width;
+  const float left = centreX - total * 0.5f;
+  icon->transform().localPosition.x = left + icon->size.x * 0.5f;
+  text->transform().localPosition.x = left + icon->size.x + gap + width * 0.5f;
+}
 
 void FollowWorld::Update() {
   if (!target || !camera) return;

@@ -97,13 +97,21 @@ class OpenOnTop : public eng::Component {
 };
 
 // The counter tween: the scale goes from `from` up to `from` x `peak` and back along a half sine.
+// It grows about `anchor`, a point of the target's own space (its origin unless set): a counter
+// beside its picture grows away from it. An anchor off the origin moves the target about the place
+// it has at the first step, so it is for things that stay where they were built.
 class PunchScale : public kit::TweenScale {
  public:
   PunchScale();
   float peak = 1.2f;
+  eng::Vec2 anchor{0, 0};
 
  protected:
   void Apply(float f) override;
+
+ private:
+  bool m_placed = false;
+  eng::Vec3 m_rest{};
 };
 
 // A pulse that keeps going while enabled: every `duration` the scale swells to `peak` and back.
@@ -134,6 +142,30 @@ class RewardShowcase : public kit::Widget {
   float pictureSize = 150;
   eng::Color glow = eng::Color::Hex(0xFFD23F, 0.09f);
   void Emit(eng::DrawList& out) const override;
+};
+
+// A picture before a word, the two centred together at `centreX` of their parent (a heading with
+// its icon): placed again whenever the word's text or its drawn size changes. It also places them
+// as the scene is drawn, before they draw (put it on an object made before them, their parent), so
+// a frame drawn with another font's measure right after a change is already right. It draws nothing.
+class IconBeforeText : public eng::Renderer {
+ public:
+  IconBeforeText() { space = eng::DrawSpace::Interface; }
+  kit::Widget* icon = nullptr;
+  kit::Label* text = nullptr;
+  float centreX = 0;
+  float gap = 16;
+
+  void Emit(eng::DrawList&) const override { Place(); }
+
+ protected:
+  void Awake() override { Place(); }
+  void Update() override { Place(); }
+
+ private:
+  void Place() const;
+  mutable uint32_t m_revision = ~0u;
+  mutable float m_width = -1;
 };
 
 // Keeps an interface piece on a world object as a camera shows it (the ribbon on the stage's reward

@@ -269,7 +269,7 @@ void AddTitle(Ui& ui, eng::Scene& scene, MainScene& m) {
 
   // The play disc, breathing a little, with its gem ticket beside it; between the reward box of
   // the stage above and the ad banner below.
-  constexpr float kDisc = 156;
+  constexpr float kDisc = 148;
   constexpr float kPlayY = kBannerTop - kDisc * 0.5f - 16;
   GameObject* group = ui.Node("Play", root, {360, kPlayY});
   auto* breathe = group->AddComponent<PulseScale>();
@@ -526,13 +526,16 @@ void AddPause(Ui& ui, eng::Scene& scene, MainScene& m) {
   ui.Picture("Icon", &m.pauseContinue->gameObject(), {-150, 0}, 44, "ui_play", ui::kPrimaryText);
   ui.Text("Label", &m.pauseContinue->gameObject(), {16, 0}, eStringIndex::Continue, ui::kButtonSize,
           ui::kPrimaryText, 270);
-  // The avatars and the album, side by side.
-  m.pauseAvatar = ui.Button("Avatar", "pause.avatar", card, {-106, 90}, {204, 84}, ui::kSecondary);
-  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-72, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
-  ui.Text("Label", &m.pauseAvatar->gameObject(), {26, 0}, eStringIndex::Avatar, 26, Color::White(), 128);
-  m.pauseCollection = ui.Button("Collection", "pause.collection", card, {106, 90}, {204, 84}, ui::kSecondary);
-  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-72, 0}, 44, "ui_album", Color::White());
-  ui.Text("Label", &m.pauseCollection->gameObject(), {26, 0}, eStringIndex::Collection, 26, Color::White(), 128);
+  // The avatars and the album, side by side under the continue button's width, a gap between their
+  // shadows; their words at one size, the one at which the longer fits in every language.
+  constexpr float kPairText = 22;
+  m.pauseAvatar = ui.Button("Avatar", "pause.avatar", card, {-110, 90}, {200, 84}, ui::kSecondary);
+  ui.Picture("Icon", &m.pauseAvatar->gameObject(), {-70, 0}, 46, "avatar00", Color::Hex(0xC58CFF));
+  ui.Text("Label", &m.pauseAvatar->gameObject(), {27, 0}, eStringIndex::Avatar, kPairText, Color::White(), 132);
+  m.pauseCollection = ui.Button("Collection", "pause.collection", card, {110, 90}, {200, 84}, ui::kSecondary);
+  ui.Picture("Icon", &m.pauseCollection->gameObject(), {-70, 0}, 44, "ui_album", Color::White());
+  ui.Text("Label", &m.pauseCollection->gameObject(), {27, 0}, eStringIndex::Collection, kPairText, Color::White(),
+          132);
   m.pauseHome = ui.Button("Home", "pause.home", card, {0, 210}, {240, 72}, ui::kGhost);
   ui.Picture("Icon", &m.pauseHome->gameObject(), {-62, 0}, 34, "ui_home", ui::kInk);
   ui.Text("Label", &m.pauseHome->gameObject(), {26, 0}, eStringIndex::Home, 28, ui::kInk, 124);
@@ -551,9 +554,10 @@ kit::Label* Counter(Ui& ui, const std::string& name, GameObject* parent, Vec2 po
   GameObject* o = &pill->gameObject();
   // The count's box starts right of the picture: five digits shrink to fit it, never over it.
   ui.Picture("Icon", o, {-37, 0}, 38, picture);
-  kit::Label* count = ui.Number("Count", o, {16, 1}, 30, Color::White(), "0");
-  count->size = {64, 0};
+  kit::Label* count = ui.Number("Count", o, {20, 1}, 30, Color::White(), "0");
+  count->size = {60, 0};
   auto* punch = count->gameObject().AddComponent<PunchScale>();
+  punch->anchor = {-count->size.x * 0.5f, 0};  // the box's left edge: the count grows away from its picture
   punch->SetEnabled(false);
   *tween = punch;
   return count;

@@ -8,6 +8,7 @@
 #include "scene/SceneUi.h"
 #include "art/Pictures.h"
 #include "kit/Toggle.h"
+#include "look/InterfaceLook.h"
 #include "stage/MineObject.h"
 #include "ui/AvatarItem.h"
 #include "ui/CollectItem.h"
@@ -105,8 +106,12 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
   constexpr float kStoreHeight = 920;
   GameObject* card = MetaCard(ui, root, 640, kStoreHeight);
   const float top = -kStoreHeight * 0.5f;
-  ui.Picture("Icon", card, {-150, top + 64}, 60, "ui_store", ui::kSecondary);
-  ui.Text("Heading", card, {30, top + 64}, eStringIndex::Store, ui::kHeadingSize, ui::kInk, 300);
+  // The bag and the word, centred together in every language.
+  kit::Sprite* bag = ui.Picture("Icon", card, {-150, top + 64}, 60, "ui_store", ui::kSecondary);
+  kit::Label* heading = ui.Text("Heading", card, {30, top + 64}, eStringIndex::Store, ui::kHeadingSize, ui::kInk, 300);
+  auto* together = card->AddComponent<IconBeforeText>();
+  together->icon = bag;
+  together->text = heading;
 
   kit::Toggle* items = Tab(ui, "TabItem", "store.tab_item", card, {-134, top + 160}, eStringIndex::StoreItems, true);
   kit::Toggle* bonus = Tab(ui, "TabBonus", "store.tab_bonus", card, {134, top + 160}, eStringIndex::StoreBonus, false);
@@ -143,7 +148,8 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     gems->size = {220, 0};
     gems->align = kit::Label::Align::Left;
     m.store->BonusLabels[0] = gems;
-    PricePill(ui, "Price", o, {180, 0}, eMoneyType::Cash, UIStore::ExchangeCoins, {140, 56});
+    kit::Label* price = PricePill(ui, "Price", o, {180, 0}, eMoneyType::Cash, UIStore::ExchangeCoins, {140, 56});
+    m.store->BonusFrom[0] = price->gameObject().parent();
   }
   m.storeVideo = Row(ui, "Video", "store.video", bonusPage, top + 424);
   {
@@ -169,6 +175,7 @@ void BuildStore(Ui& ui, eng::Scene& scene, MetaPanels& m) {
     kit::Sprite* watch = ui.Pill("Watch", ready, {170, -18}, {176, 56}, ui::kPrimary);
     watch->shadowColor = Color::Hex(0x0B0820, 0.25f);
     watch->shadowOffset = {0, 4};
+    m.store->BonusFrom[1] = &watch->gameObject();
     ui.Picture("Icon", &watch->gameObject(), {-66, 0}, 30, "ui_play", ui::kPrimaryText);
     ui.Text("Label", &watch->gameObject(), {20, 0}, eStringIndex::View, 26, ui::kPrimaryText, 112);
     kit::Sprite* off = ui.Pill("Watch", waiting, {170, -18}, {176, 56}, Color::Hex(0xCFCBE3));
@@ -317,8 +324,13 @@ void BuildCollection(Ui& ui, eng::Scene& scene, MetaPanels& m, const std::vector
   constexpr float kAlbumHeight = 904;
   GameObject* card = MetaCard(ui, root, 680, kAlbumHeight);
   const float top = -kAlbumHeight * 0.5f;
-  ui.Picture("Icon", card, {-200, top + 60}, 60, "ui_album", ui::kSecondary);
-  ui.Text("Heading", card, {-10, top + 60}, eStringIndex::Collection, ui::kHeadingSize, ui::kInk, 300);
+  // The album and the word centred together left of the count.
+  kit::Sprite* album = ui.Picture("Icon", card, {-200, top + 60}, 60, "ui_album", ui::kSecondary);
+  kit::Label* heading = ui.Text("Heading", card, {-10, top + 60}, eStringIndex::Collection, ui::kHeadingSize, ui::kInk, 220);
+  auto* together = card->AddComponent<IconBeforeText>();
+  together->icon = album;
+  together->text = heading;
+  together->centreX = -14;
   kit::Sprite* count = ui.Pill("Counter", card, {220, top + 60}, {150, 56}, ui::kSecondary);
   m.collectionCount = ui.Number("Count", &count->gameObject(), {0, 1}, 30, Color::White(), "0/100");
   m.collectionCount->size = {136, 0};

@@ -299,8 +299,9 @@ void BuildPickups(eng::Scene& scene, PlayField& f) {
 
 void BuildRewards(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   eng::GameObject* co = scene.CreateObject("CollectionMgr");
-  // Below the outermost ring of a three-ring stage (radius 9 + 2 x 1.35 + half a band).
-  co->transform.localPosition = {0, -(kReachRadius + 5.6f), 0};
+  // Below the outermost ring of a three-ring stage (radius 9 + 2 x 1.35 + half a band), clear of it
+  // and of the title's play disc with its highlight ring under it.
+  co->transform.localPosition = {0, -(kReachRadius + 4.8f), 0};
   CollectionMgr* c = co->AddComponent<CollectionMgr>();
   f.collection = c;
   WearLook(*co, FieldThing::RewardHalo);

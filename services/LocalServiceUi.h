@@ -15,7 +15,8 @@
 
 namespace localui {
 
-inline constexpr eng::Color kCard = eng::Color::Hex(0xFFFFFF, 0.96f);
+// Cards are solid, as the game's own: nothing behind them shows through.
+inline constexpr eng::Color kCard = eng::Color::Hex(0xFFFFFF);
 inline constexpr eng::Color kShadow = eng::Color::Hex(0x000000, 0.25f);
 inline constexpr eng::Color kDim = eng::Color::Hex(0x0B0920, 0.72f);
 inline constexpr eng::Color kInk = eng::Color::Hex(0x1B1640);       // headings on a card

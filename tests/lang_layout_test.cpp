@@ -24,6 +24,7 @@
 #include "services/LocalGameService.h"
 #include "ui/AvatarItem.h"
 #include "ui/PanelAvatar.h"
+#include "ui/PanelCollection.h"
 #include "ui/Popup.h"
 #include "ui/UIStore.h"
 
@@ -220,6 +221,38 @@ int CheckScreensAsTheyOpen(ringsip::ScenarioRunner& runner) {
   }
   game.popup->gameObject().SetActive(false);
 
+  // Headings with their picture: the two centred together (the store's on the card, the album's
+  // in the room left of its count), a gap between them.
+  struct Heading {
+    PanelInterface* panel;
+    float centre;
+  };
+  for (const Heading& h : {Heading{game.refs.StorePanel, 0}, Heading{game.refs.CollectPanel, -14}}) {
+    h.panel->Show(false);
+    RunFor(runner, 0.1);
+    const kit::Label* heading = nullptr;
+    std::vector<kit::Label*> labels;
+    h.panel->gameObject().GetComponentsInChildren(labels);
+    for (const kit::Label* l : labels)
+      if (l->gameObject().name == "Heading") heading = l;
+    const kit::Sprite* icon = nullptr;
+    if (heading)
+      for (const eng::GameObject* c : heading->gameObject().parent()->children())
+        if (c->name == "Icon") icon = c->GetComponent<kit::Sprite>();
+    EXPECT_NE(heading, nullptr);
+    EXPECT_NE(icon, nullptr);
+    if (heading && icon) {
+      const float x = heading->gameObject().transform.localPosition.x, ix = icon->gameObject().transform.localPosition.x;
+      const Rect text = TextRect(*heading);
+      const float left = ix - icon->size.x * 0.5f, right = x + text.x1;
+      EXPECT_NEAR((left + right) * 0.5f, h.centre, 1) << "\"" << heading->text() << "\" from " << left << " to " << right;
+      EXPECT_GE(x + text.x0 - (ix + icon->size.x * 0.5f), kMargin) << heading->text();
+      EXPECT_LE(x + text.x0 - (ix + icon->size.x * 0.5f), 24) << heading->text();
+    }
+    texts += CheckShown(h.panel->gameObject());
+    h.panel->gameObject().SetActive(false);
+  }
+
   LocalAdService* ads = runner.scene().FindObjectOfType<LocalAdService>(true);
   EXPECT_NE(ads, nullptr);
   if (ads) {
@@ -298,6 +331,17 @@ int CheckEveryLanguage(const char* measurer) {
     owned->m_MyStatus = AvatarItem::eStatus::UnUse;
     owned->Setting();
     game.refs.StorePanel->initValue();
+    // Words of buttons side by side are drawn at one size.
+    const std::pair<kit::Button*, kit::Button*> pairs[] = {{game.pauseAvatar, game.pauseCollection}};
+    for (const auto& [a, b] : pairs) {
+      const auto* la = a->gameObject().children().back()->GetComponent<kit::Label>();
+      const auto* lb = b->gameObject().children().back()->GetComponent<kit::Label>();
+      if (!la || !lb) {
+        ADD_FAILURE() << "no label on " << a->name << " or " << b->name;
+        continue;
+      }
+      EXPECT_EQ(la->FittedFontSize(), lb->FittedFontSize()) << '"' << la->text() << "\" and \"" << lb->text() << '"';
+    }
     const int texts = CheckAll(runner.scene());
     // The panels' texts are there in every language.
     EXPECT_GT(texts, 10);

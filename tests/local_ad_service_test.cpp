@@ -452,7 +452,7 @@ TEST_F(LocalAdServiceTest, CardsDrawOverEverythingInTheGamesLook) {
     ++cmds;
     if (c.kind == eng::DrawCmd::Kind::RoundRect && c.a == 656 && c.b == 1216 && c.color.r == 1.0f) {
       card = true;
-      EXPECT_FLOAT_EQ(c.color.a, 0.96f);
+      EXPECT_FLOAT_EQ(c.color.a, 1.0f);  // solid: nothing behind shows through
       EXPECT_FLOAT_EQ(c.c, 24);
     }
     if (c.kind == eng::DrawCmd::Kind::RoundRect && c.color == eng::Color::Hex(0xFFB627) && c.a == 320) button = true;

@@ -1,26 +1,37 @@
 // How the panels of the main scene look to a player, on the scene as the program builds it: solid
 // cards, dims that reach over the ad banner while the wallet stays bright over the store and the
 // avatars, the store's video row ready or waiting, the "not enough gems" message's way to the
-// store, the avatar entries' looks and the header's gem count at three and five digits.
+// store, where paid coins and gems fly from, the stage's reward box clear of the play disc and the
+// item buttons, buttons side by side, the store heading with its bag, the avatar entries' looks and the header's gem count at three
+// and five digits (also while it counts up), and the services' screens drawn solid over a dim.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/Label.h"
 #include "kit/Sprite.h"
+#include "kit/KeyFocus.h"
 #include "kit/Toggle.h"
+#include "look/InterfaceLook.h"
+#include "look/PlayFieldLook.h"
 #include "stage/MineObject.h"
 #include "ui/AvatarItem.h"
 #include "ui/PanelAvatar.h"
 #include "ui/PanelCommon.h"
+#include "ui/PanelDaily.h"
+#include "ui/PanelTitle.h"
 #include "ui/PanelRating.h"
 #include "ui/Popup.h"
+#include "ui/RandomGiftBox.h"
+#include "ui/RewardFlights.h"
 #include "ui/UIStore.h"
 #include "wired_scene_support.h"
 
@@ -200,6 +211,205 @@ TEST_F(PanelLooksTest, TheVideoRowReadsReadyUntilAskedThenWaitingUntilTheWaitEnd
   ads().modeOverride.reset();
 }
 
+// ---------------- where coins and gems fly from ----------------
+
+// The object named `name` somewhere under `o`.
+const eng::GameObject* Find(const eng::GameObject* o, std::string_view name) {
+  if (!o) return nullptr;
+  for (const eng::GameObject* c : o->children()) {
+    if (c->name == name) return c;
+    if (const eng::GameObject* d = Find(c, name)) return d;
+  }
+  return nullptr;
+}
+
+TEST_F(PanelLooksTest, EachPaidCreditFliesFromWhatPaidItOnScreen) {
+  // The rewarded video up now, watched until its bar is full and closed.
+  auto WatchToTheEnd = [&] {
+    Run(ads().rewardedSeconds + 0.3);
+    ads().Close();
+  };
+  struct Case {
+    const char* what;
+    // Makes the credit come and returns the object it should fly from (found by the scene's names).
+    std::function<const eng::GameObject*(ringsip::MainScene&)> credit;
+  };
+  const Case cases[] = {
+      {"the store's exchange: from its price",
+       [&](ringsip::MainScene& m) {
+         user().CashCount = UIStore::ExchangeCoins;
+         EXPECT_TRUE(Tap("title.store"));
+         Run(0.6);
+         EXPECT_TRUE(Tap("store.tab_bonus"));
+         Frame();
+         EXPECT_TRUE(Tap("store.gems"));
+         return Find(&m.meta.storeGems->gameObject(), "Price");
+       }},
+      {"the store's video: from its Watch button",
+       [&](ringsip::MainScene& m) {
+         EXPECT_TRUE(Tap("title.store"));
+         Run(0.6);
+         EXPECT_TRUE(Tap("store.tab_bonus"));
+         Frame();
+         const eng::GameObject* watch = Find(Find(&m.meta.storeVideo->gameObject(), "Ready"), "Watch");
+         EXPECT_TRUE(Tap("store.video"));
+         WatchToTheEnd();
+         return watch;
+       }},
+      {"the result's video: from its button",
+       [&](ringsip::MainScene& m) {
+         PlayAndClear();
+         Run(4);
+         EXPECT_TRUE(Tap("result.video"));
+         WatchToTheEnd();
+         return &m.resultVideo->gameObject();
+       }},
+      {"the daily reward's video: from the day's cell",
+       [&](ringsip::MainScene& m) {
+         PanelDaily& daily = *m.refs.DailyPanel;
+         daily.daycheck = 3;  // ten gems
+         daily.RewardedVideoFinished(true);
+         return Find(&daily.gameObject(), "Day3");
+       }},
+      {"the gift box's video: from its window",
+       [&](ringsip::MainScene& m) {
+         RandomGiftBox& box = *m.giftBox;
+         box.gameObject().SetActive(true);
+         box.NoticeWnd->SetActive(true);
+         box.RewardedType = static_cast<int>(RandomGiftBox::eReward::Gems);
+         box.RewardedVideoFinished(true);
+         return static_cast<const eng::GameObject*>(box.NoticeWnd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ringsip::MainScene& m = Open(0, 10);
+    Run(1);
+    const RewardFlights& flights = *m.refs.CommonPanel->Flights;
+    const eng::GameObject* source = c.credit(m);
+    ASSERT_NE(source, nullptr);
+    for (int i = 0; i < 600 && flights.iconsInFlight() == 0; ++i) Frame();
+    ASSERT_GT(flights.iconsInFlight(), 1);
+    // The icons still waiting their turn stand where the credit comes from.
+    const eng::Vec3 want = source->transform.position();
+    int waiting = 0;
+    for (const kit::Sprite* icon : flights.Icons) {
+      if (!icon->gameObject().activeSelf() || icon->alpha > 0) continue;
+      ++waiting;
+      const eng::Vec3 at = icon->transform().position();
+      EXPECT_NEAR(at.x, want.x, 1) << "from " << at.x << "," << at.y << ", not " << want.x << "," << want.y;
+      EXPECT_NEAR(at.y, want.y, 1);
+    }
+    EXPECT_GT(waiting, 0);
+  }
+}
+
+// ---------------- the stage's reward box ----------------
+
+// The box's drawn square on screen at the top and the bottom of its bob.
+struct Box {
+  float x0, y0, x1, y1;
+};
+Box RewardBoxOnScreen(const ringsip::MainScene& m) {
+  const eng::GameObject& box = *m.field.itemBox;
+  const auto* look = box.GetComponent<ringsip::PictureLook>();
+  EXPECT_NE(look, nullptr);
+  const eng::Vec2 at = box.transform.position().xy();
+  const eng::Vec2 c = m.worldCamera->WorldToScreen(at);
+  const float perUnit = std::abs(m.worldCamera->WorldToScreen(at + eng::Vec2{1, 0}).x - c.x);
+  const float half = look->size * 0.5f * perUnit, bob = look->bob * perUnit;
+  return {c.x - half, c.y - half - bob, c.x + half, c.y + half + bob};
+}
+// How far a circle's edge lies outside the box (below 0: they overlap).
+float Clearance(const Box& b, eng::Vec2 centre, float radius) {
+  const float dx = std::max({b.x0 - centre.x, 0.0f, centre.x - b.x1});
+  const float dy = std::max({b.y0 - centre.y, 0.0f, centre.y - b.y1});
+  return std::sqrt(dx * dx + dy * dy) - radius;
+}
+
+TEST_F(PanelLooksTest, TheStagesRewardBoxKeepsClearOfThePlayDiscItsHighlightAndTicketAndOfTheItemButtons) {
+  ringsip::MainScene& m = Open();
+  Run(1);
+  const Box box = RewardBoxOnScreen(m);
+  // The title: the disc at the top of its breath with the keyboard's ring around it.
+  const kit::KeyFocus& focus = *m.keyFocus;
+  const float ring = focus.gap + 2 * focus.edgeWidth + focus.ringWidth + focus.glowWidth;
+  const auto* breathe = m.titlePlay->gameObject().parent()->GetComponent<ringsip::PulseScale>();
+  ASSERT_NE(breathe, nullptr);
+  const float disc = m.titlePlay->size.x * 0.5f * breathe->peak + ring;
+  EXPECT_GE(Clearance(box, m.titlePlay->transform().position().xy(), disc), 4)
+      << "box " << box.y0 << ".." << box.y1;
+  const eng::GameObject* ticket = nullptr;
+  for (const eng::GameObject* c : m.refs.TitlePanel->gameObject().children())
+    if (c->name == "Ticket") ticket = c;
+  ASSERT_NE(ticket, nullptr);
+  const auto* pill = ticket->GetComponent<kit::Sprite>();
+  const eng::Vec2 t = ticket->transform.position().xy();
+  const bool apart = t.x - pill->size.x * 0.5f >= box.x1 || t.y - pill->size.y * 0.5f >= box.y1;
+  EXPECT_TRUE(apart) << "ticket at " << t.x << "," << t.y;
+
+  // In play, at the same place: clear of the item buttons.
+  ASSERT_TRUE(Tap("title.play"));
+  Run(1);
+  const Box inPlay = RewardBoxOnScreen(m);
+  EXPECT_NEAR(inPlay.y0, box.y0, 1);
+  for (const kit::Button* b : m.itemButtons)
+    EXPECT_GE(Clearance(inPlay, b->transform().position().xy(), b->size.x * 0.5f), 4) << b->name;
+}
+
+// ---------------- buttons side by side ----------------
+
+TEST_F(PanelLooksTest, ButtonsSideBySideKeepTheirShadowsApartWithinTheRowAboveThem) {
+  ringsip::MainScene& m = Open();
+  struct Case {
+    const char* what;
+    const kit::Button *left, *right, *above;  // the pair, and the wider button over them
+  };
+  const Case cases[] = {{"pause: avatars and album", m.pauseAvatar, m.pauseCollection, m.pauseContinue}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float l = c.left->transform().localPosition.x, r = c.right->transform().localPosition.x;
+    const float gap = (r - c.right->size.x * 0.5f) - (l + c.left->size.x * 0.5f);
+    const auto* shadow = c.left->gameObject().GetComponent<ringsip::CardLook>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_GT(gap, 2 * shadow->shadowSpread) << "gap " << gap;
+    const float x = c.above->transform().localPosition.x, half = c.above->size.x * 0.5f;
+    EXPECT_GE(l - c.left->size.x * 0.5f, x - half - 0.5f);
+    EXPECT_LE(r + c.right->size.x * 0.5f, x + half + 0.5f);
+  }
+}
+
+// ---------------- headings with their picture ----------------
+
+TEST_F(PanelLooksTest, TheStoreHeadingIsCentredWithItsBagOnTheFirstFrameDrawnWithAnotherMeasure) {
+  ringsip::MainScene& m = Open();
+  ASSERT_TRUE(Tap("title.store"));
+  Run(0.6);
+  const eng::GameObject* title = Find(&m.meta.store->gameObject(), "Heading");
+  ASSERT_NE(title, nullptr);
+  const kit::Label* heading = title->GetComponent<kit::Label>();
+  const kit::Sprite* bag = nullptr;
+  for (const eng::GameObject* c : title->parent()->children())
+    if (c->name == "Icon") bag = c->GetComponent<kit::Sprite>();
+  ASSERT_NE(heading, nullptr);
+  ASSERT_NE(bag, nullptr);
+  auto spread = [&] {
+    const float left = bag->transform().localPosition.x - bag->size.x * 0.5f;
+    const float right = heading->transform().localPosition.x + heading->TextWidth() * 0.5f;
+    return left + right;  // 0 when centred on the card
+  };
+  EXPECT_NEAR(spread(), 0, 1);
+  // A screenshot taken headless measures with the real font from the frame it draws, without a step
+  // of the scene in between: the placing follows at once.
+  kit::SetTextMeasure([](std::string_view t, float px) { return kit::ApproxTextWidth(t, px) * 1.3f; });
+  const float wider = heading->TextWidth();
+  eng::DrawList list;
+  eng::CollectDrawList(*scene_, list);
+  EXPECT_GT(wider, 0);
+  EXPECT_NEAR(spread(), 0, 1);
+  kit::SetTextMeasure({});
+}
+
 // ---------------- the avatar entries ----------------
 
 TEST_F(PanelLooksTest, AvatarEntriesShowTheirSpeedsAndUseAndInUseLookApart) {
@@ -267,6 +477,18 @@ TEST_F(PanelLooksTest, TheGemCountFitsItsPillBesideItsPictureAtThreeAndFiveDigit
     EXPECT_LE(x + count.size.x * 0.5f, pill->size.x * 0.5f - 8);
     // Still a size that reads: no smaller than the interface's captions.
     EXPECT_GE(count.FittedFontSize(), 18.0f) << "squeezed to " << count.FittedFontSize();
+    // As it counts up its punch grows it away from the picture: at the peak its text starts no
+    // nearer the picture than at rest.
+    ASSERT_EQ(count.align, kit::Label::Align::Center);
+    auto* punch = dynamic_cast<ringsip::PunchScale*>(m.refs.CommonPanel->GemTween);
+    ASSERT_NE(punch, nullptr);
+    const float restLeft = x - count.TextWidth() * 0.5f;
+    punch->Sample(0.5f);
+    const eng::Transform& at = count.gameObject().transform;
+    ASSERT_GT(at.localScale.x, 1.1f);
+    EXPECT_GE(at.localPosition.x - count.TextWidth() * 0.5f * at.localScale.x, restLeft - 0.5f);
+    punch->Sample(0);
+    EXPECT_FLOAT_EQ(at.localPosition.x, x);
 #ifdef RINGSIP_HAVE_SDL
     // RINGSIP_LOOK_PNG_DIR=/tmp keeps a picture of each count there, to look at.
     if (const char* dir = std::getenv("RINGSIP_LOOK_PNG_DIR"); dir && platform) {
@@ -371,6 +593,37 @@ TEST_F(PanelPixelsTest, APanelsDimReachesOverTheBannerAndTheWalletStaysBrightOve
     } else if (c.headerDims) {
       EXPECT_TRUE(Dimmed(coin0, coin1)) << Str(coin0) << " -> " << Str(coin1);
     }
+  }
+}
+
+TEST_F(PanelPixelsTest, TheServicesScreensCardsAreSolidWhiteAndTheirDimsReachOverTheBanner) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> taps;  // from the title, 0.6 s after each
+    int blank[2];                   // a place of the card where it draws nothing of its own
+  };
+  const Case cases[] = {
+      {"rewarded video", {"title.store", "store.tab_bonus", "store.video"}, {600, 380}},
+      {"achievements", {"header.menu", "header.achieve"}, {672, 600}},
+      {"leaderboard", {"header.menu", "header.ranking"}, {672, 600}},
+  };
+  const int kBadge[2] = {100, 1256};  // the banner's orange "AD" badge, below the tallest card
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(0, 10);
+    Run(3);
+    ASSERT_TRUE(ads().bannerVisible());
+    const auto before = Draw();
+    if (!before) GTEST_SKIP() << "SDL cannot start even with the offscreen video driver";
+    for (const char* tap : c.taps) {
+      ASSERT_TRUE(Tap(tap)) << tap;
+      Run(0.6);
+    }
+    const auto after = Draw();
+    const sdltest::Rgb card = after->At(c.blank[0], c.blank[1]);
+    EXPECT_LE(Diff(card, {255, 255, 255}), 1) << Str(card);
+    const sdltest::Rgb badge0 = before->At(kBadge[0], kBadge[1]), badge1 = after->At(kBadge[0], kBadge[1]);
+    EXPECT_TRUE(Dimmed(badge0, badge1)) << Str(badge0) << " -> " << Str(badge1);
   }
 }
 

@@ -25,6 +25,9 @@ T* At(const std::vector<T*>& list, int day) {
   return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : nullptr;
 }
 
+// The day's cell, where its reward is drawn: the cell that holds the day's check mark.
+const eng::GameObject* CellOf(const eng::GameObject* check) { return check ? check->parent() : nullptr; }
+
 }  // namespace
 
 PanelDaily::Reward PanelDaily::RewardOf(int day) {
@@ -85,8 +88,8 @@ void PanelDaily::Show(bool bTweenPlay) {
   if (daycheck > RewardDays) return;
 
   if (auto* back = BackKeyScript::GetManager()) back->SetBack(&gameObject(), false);
-  // Flies from today's check mark when the header shows itself next (this frame).
-  RewardFlights::From(At(m_checkOns, daycheck));
+  // Flies from today's cell when the header shows itself next (this frame).
+  RewardFlights::From(CellOf(At(m_checkOns, daycheck)));
   CaptionDays();
   for (int day = 1; day <= static_cast<int>(m_checkOns.size()); ++day) At(m_checkOns, day)->SetActive(day <= daycheck);
   for (int day = 1; day <= static_cast<int>(m_RewardBtns.size()); ++day) At(m_RewardBtns, day)->SetActive(day == daycheck);
@@ -139,7 +142,7 @@ void PanelDaily::OnBtnShowVideoReward() {
 void PanelDaily::RewardedVideoFinished(bool isOK) {
   if (isOK) {
     GiveReward(daycheck);
-    RewardFlights::From(At(m_checkOns, daycheck));
+    RewardFlights::From(CellOf(At(m_checkOns, daycheck)));
     common->UpdateInfo();
   }
   Hide(true);

@@ -178,7 +178,7 @@ void UIStore::BuyExchange() {
   }
   PlayUiSound(eSound::gem_get);
   user->Buy(eMoneyType::Cash, ExchangeCoins, [user] { user->CreditGems(ExchangeGems, SaveMode::WithNextSave); });
-  RewardFlights::From(BtnBonus[0]);
+  RewardFlights::From(BonusFrom[0]);
   AfterPurchase(false);
 }
 
@@ -249,7 +249,7 @@ void UIStore::OnSuccessVideoFinished(bool isOK) {
   // Only a video watched to its end while the store is still open pays.
   if (!isOK || !gameObject().activeSelf()) return;
   if (UserInfo::Manager) UserInfo::Manager->CreditGems(VideoGems, SaveMode::Now);
-  RewardFlights::From(BtnBonus[1]);
+  RewardFlights::From(BonusFrom[1]);
   if (SM) SM->UpdateUserCoinGem();
 }
 

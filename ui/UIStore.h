@@ -60,6 +60,9 @@ class UIStore : public BackKeyPanel {
   std::vector<kit::Toggle*> ToggleGroup;        // one per tab, in eStoreType order
   std::array<eng::GameObject*, 2> TabPages{};   // each tab's buttons, shown while its toggle is on
   std::array<kit::Label*, 2> BonusLabels{};     // what the Bonus tab's first two buttons pay
+  // Where the gems of those two fly from: the exchange's price and the video's Watch button, the
+  // places on their rows that the player presses.
+  std::array<eng::GameObject*, 2> BonusFrom{};
   kit::Label* lblTimeLimit = nullptr;           // the video's wait, "MM:SS"
   // The video's two looks: one that invites to watch, one that reads as not yet (the wait runs).
   eng::GameObject* VideoReady = nullptr;

@@ -14,10 +14,18 @@ namespace ringsip::sdl {
 // "Chinese", "Spanish", "French", "English", "German"...; "Unknown" for codes not in the table.
 std::string LanguageNameOf(std::string_view code);
 
-// Whether a link may go to the system's opener: an http, https or market (the platform store)
-// link with something after the scheme, without spaces or control characters. Anything else
-// (file:, javascript:, an empty link) could run or show something on this machine.
-bool IsOpenableLink(std::string_view url);
+// Links longer than this are refused: no store or web page of the game needs more, and browsers
+// and openers differ on what they do with longer ones.
+inline constexpr size_t kMaxLinkBytes = 2048;
+
+// Why a link may not go to the system's opener, as a phrase that follows "it" ("contains a
+// space", "is not valid UTF-8", "is longer than 2048 bytes", "is not http, https or market"...);
+// empty when it may. Accepted: http and https links with a host (no user name before it), and the
+// platform store's page of a game, market://details?id=PACKAGE (optionally more &-parameters);
+// valid UTF-8, at most kMaxLinkBytes, without spaces, line breaks or control and invisible
+// formatting characters, ASCII or not. Anything else (file:, javascript:, an empty link, a second
+// argument or a line break smuggled in) could run or show something on this machine.
+std::string WhyNotOpenable(std::string_view url);
 
 class SdlDevice final : public eng::DeviceBackend {
  public:
@@ -27,7 +35,8 @@ class SdlDevice final : public eng::DeviceBackend {
   void SetScreenNeverSleep(bool neverSleep) override;
   // The desktop cannot vibrate: the world camera shakes briefly instead.
   void Vibrate() override;
-  // Only links that IsOpenableLink accepts are handed to the system's opener.
+  // Only links that WhyNotOpenable lets through are handed to the system's opener; a refused one
+  // is logged with its reason.
   void OpenURL(const std::string& url) override;
   void Quit() override { quit_ = true; }
   std::string SystemLanguage() const override;

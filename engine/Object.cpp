@@ -449,6 +449,10 @@ void Scene::ApplyLoad() {
   builder(*this);
 }
 
+void Scene::CallSoon(std::function<void()> fn, const char* name) {
+  if (fn) invokes_.push_back({nullptr, std::move(fn), 0.0, name, Time::frameCount, false});
+}
+
 void Scene::AddHook(HookPhase phase, FrameHook* hook) {
   (phase == HookPhase::Input ? inputHooks_ : contactHooks_).push_back(hook);
 }

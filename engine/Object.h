@@ -218,6 +218,11 @@ class Scene {
   void Frame(float unscaledDt);
   bool inFrame() const { return inFrame_; }
 
+  // Calls `fn` once after this call has returned, with the delayed calls that are due: in the
+  // next frame, or in the frame running now if it has not come to them yet. Scaled time does not
+  // hold it up; it goes unrun with the scene. For answers that have no component to come from.
+  void CallSoon(std::function<void()> fn, const char* name);
+
   enum class HookPhase { Input, Contacts };
   void AddHook(HookPhase phase, FrameHook* hook);
   void RemoveHook(FrameHook* hook);

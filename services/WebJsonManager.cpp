@@ -11,6 +11,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "services/AESUtil.h"
@@ -303,7 +304,15 @@ void WebJsonManager::RequestLogin(const std::string& _id, const std::string& _pw
   }
   WebJsonManager* manager = InitInstance();
   if (!manager) {
-    if (_onFailed) _onFailed("login not sent: the web client is not available");
+    // Answered from a frame like every other answer, never inside this call.
+    const std::string noClient = "login not sent: the web client is not available";
+    eng::Scene* scene = eng::Scene::Current();
+    if (!scene) {
+      eng::Log::Error("WebJsonManager: " + noClient + ", and no scene runs frames to answer in");
+      return;
+    }
+    if (_onFailed)
+      scene->CallSoon([onFailed = std::move(_onFailed), noClient] { onFailed(noClient); }, "RequestLogin");
     return;
   }
   const std::string url = address + "api_login.php";

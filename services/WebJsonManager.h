@@ -102,7 +102,9 @@ class WebJsonManager : public csSingleton<WebJsonManager> {
   static std::string GetLocalToken();
   // PUTs {"version", "token", "id", "pw"} (id and password encrypted) to webServerAddress() +
   // "api_login.php" through the single instance. When no request can be sent (no address, no
-  // usable key, no instance) `_onFailed` hears why and nothing goes out.
+  // usable key, no instance) nothing goes out and `_onFailed` hears why, from a frame after this
+  // call like every answer; with no scene at all there is no frame to answer in, and an error
+  // line says so instead.
   static void RequestLogin(const std::string& _id, const std::string& _pw, cbSuccessJson _onSuccess,
                            cbFailed _onFailed);
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -403,6 +404,28 @@ TEST_F(Routines, DelayedCallsStopWithTimeAndCancelByName) {
   Frames(scene, 2);
   EXPECT_EQ(journal.Count("r.fired"), 0);
   EXPECT_EQ(journal.Count("r.other"), 1);
+}
+
+TEST_F(Routines, ASceneCallWithoutAnOwnerRunsOnceFromTheNextFrameEvenWhenTimeStandsStill) {
+  eng::Scene scene;
+  eng::Time::timeScale = 0;
+  int calls = 0;
+  bool inFrame = false;
+  scene.CallSoon([&] { ++calls, inFrame = scene.inFrame(); }, "soon");
+  EXPECT_EQ(calls, 0);
+  Frames(scene, 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(inFrame);
+  Frames(scene, 3);
+  EXPECT_EQ(calls, 1);
+  eng::Time::timeScale = 1;
+
+  // A call still waiting goes with its scene.
+  auto gone = std::make_unique<eng::Scene>();
+  gone->CallSoon([&] { ++calls; }, "soon");
+  gone.reset();
+  Frames(scene, 1);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(Routines, ADelayedCallCanScheduleItselfAgain) {

@@ -460,6 +460,24 @@ TEST_F(WebJsonTest, ALoginThatCannotBeSentFailsWithoutGoingOut) {
   }
 }
 
+TEST_F(WebJsonTest, ALoginWithoutAClientIsAnsweredFromTheNextFrameOnce) {
+  // Once the program has begun to quit, no client is handed out.
+  csSingletonBase::OnApplicationQuit();
+  ASSERT_EQ(WebJsonManager::InitInstance(), nullptr);
+  Outcome out;
+  WebJsonManager::RequestLogin("player", "hunter2", out.OnSuccess(scene), out.OnFailed(scene));
+  EXPECT_EQ(out.calls(), 0) << "answers come from a frame";
+  scene.Frame(1.0f / 60.0f);
+  EXPECT_EQ(out.failures, 1);
+  EXPECT_EQ(out.successes, 0);
+  EXPECT_TRUE(out.insideFrame);
+  EXPECT_NE(out.error.find("not available"), std::string::npos) << out.error;
+  for (int i = 0; i < 5; ++i) scene.Frame(1.0f / 60.0f);
+  EXPECT_EQ(out.calls(), 1);
+  std::lock_guard lock(seen.mu);
+  EXPECT_EQ(seen.requests, 0);
+}
+
 // ---- TLS: a peer whose certificate nobody vouches for is refused ----
 
 struct X509Free {

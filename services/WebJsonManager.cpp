@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "engine/Clock.h"
@@ -29,6 +30,20 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   for (size_t i = 0; i < prefix.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
   return true;
+}
+
+// Runs one of the caller's callbacks; this is where answers reach the game on the main thread.
+// Whatever it throws stops here as one error line, so the frame and the answers after it go on.
+template <class Callback, class Arg>
+void RunCallback(const char* which, const Callback& callback, const Arg& arg) {
+  if (!callback) return;
+  try {
+    callback(arg);
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string("WebJsonManager: the ") + which + " callback threw: " + e.what());
+  } catch (...) {
+    eng::Log::Error(std::string("WebJsonManager: the ") + which + " callback threw something that is not an exception");
+  }
 }
 
 long Milliseconds(float seconds) {
@@ -255,7 +270,7 @@ void WebJsonManager::Deliver() {
     std::string parseError;
     nlohmann::json data = JsonReader::GetJsonData(r.m_Response, &parseError);
     if (parseError.empty()) {
-      if (onSuccess) onSuccess(data);
+      RunCallback("success", onSuccess, data);
       return;
     }
     r.m_Error = "answer is not valid JSON: " + parseError;
@@ -263,7 +278,7 @@ void WebJsonManager::Deliver() {
   std::string error = r.m_Error;  // empty for an empty body
   eng::Log::Warning(error.empty() ? std::string("WebJsonManager: empty answer")
                                   : "WebJsonManager: request failed: " + error);
-  if (onFailed) onFailed(error);
+  RunCallback("failure", onFailed, error);
 }
 
 namespace {
@@ -312,7 +327,8 @@ void WebJsonManager::RequestLogin(const std::string& _id, const std::string& _pw
       return;
     }
     if (_onFailed)
-      scene->CallSoon([onFailed = std::move(_onFailed), noClient] { onFailed(noClient); }, "RequestLogin");
+      scene->CallSoon([onFailed = std::move(_onFailed), noClient] { RunCallback("failure", onFailed, noClient); },
+                      "RequestLogin");
     return;
   }
   const std::string url = address + "api_login.php";

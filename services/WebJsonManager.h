@@ -8,7 +8,8 @@
 //   - failure: the network error's text, the HTTP status line ("HTTP/1.1 404 Not Found"), or
 //     "answer is not valid JSON: ..." for a body that does not parse. An empty body fails with
 //     an empty text.
-// Either callback may be empty. A request that is released before it has answered (a newer
+// Either callback may be empty. A callback that throws is stopped there: the exception becomes
+// one error line ("WebJsonManager: the success callback threw: ...") and the frame goes on. A request that is released before it has answered (a newer
 // request replaces it, StopReq, Clear, DisposeWWW, or the component goes) calls neither.
 //
 // The transfer moves only while the component updates, so a request waits while its object is

@@ -16,8 +16,10 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/csSingleton.h"
 #include "engine/Clock.h"
@@ -476,6 +478,75 @@ TEST_F(WebJsonTest, ALoginWithoutAClientIsAnsweredFromTheNextFrameOnce) {
   EXPECT_EQ(out.calls(), 1);
   std::lock_guard lock(seen.mu);
   EXPECT_EQ(seen.requests, 0);
+}
+
+// Counts its updates; placed after the client, it shows whether a frame went on past the client.
+struct UpdateCounter : eng::Component {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+TEST_F(WebJsonTest, AThrowingCallbackIsLoggedAndTheFrameAndTheNextRequestGoOn) {
+  enum class Throws { OnSuccess, OnFailed, OnLoginWithoutClient };
+  struct Case {
+    const char* what;
+    Throws where;
+  };
+  const Case cases[] = {
+      {"a success callback throws", Throws::OnSuccess},
+      {"a failure callback throws something that is not an exception", Throws::OnFailed},
+      // Last: once quitting has begun, the client is not handed out again.
+      {"a login without a client fails and its callback throws", Throws::OnLoginWithoutClient},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* after = scene.CreateObject("after the client")->AddComponent<UpdateCounter>();
+    eng::LogCapture log;
+    Outcome second;
+    int thrown = 0;
+    // The callback sends the next request, then throws.
+    auto sendNextThenThrow = [&] {
+      ++thrown;
+      manager->SendReqJson(server.Url("ok"), second.OnSuccess(scene), second.OnFailed(scene));
+      if (c.where == Throws::OnFailed) throw 7;
+      throw std::runtime_error("boom in a callback");
+    };
+    if (c.where == Throws::OnSuccess) {
+      manager->SendReqJson(server.Url("ok"), [&](const json&) { sendNextThenThrow(); }, nullptr);
+    } else if (c.where == Throws::OnFailed) {
+      manager->SendReqJson(server.Url("missing"), nullptr, [&](const std::string&) { sendNextThenThrow(); });
+    } else {
+      csSingletonBase::OnApplicationQuit();
+      WebJsonManager::RequestLogin("player", "hunter2", nullptr, [&](const std::string&) { sendNextThenThrow(); });
+    }
+    int frames = 0;
+    bool escaped = false, leftMidFrame = false;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (second.calls() == 0 && std::chrono::steady_clock::now() < deadline) {
+      try {
+        scene.Frame(1.0f / 60.0f);
+      } catch (...) {
+        escaped = true;
+      }
+      ++frames;
+      leftMidFrame = leftMidFrame || scene.inFrame();
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(escaped) << "the exception left the frame";
+    EXPECT_FALSE(leftMidFrame);
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(second.successes, 1) << second.error;
+    EXPECT_EQ(after->updates, frames) << "a frame stopped at the client";
+    std::vector<std::string> errors;
+    for (const auto& line : log.Lines())
+      if (line.level == eng::LogLevel::Error) errors.push_back(line.text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("callback"), std::string::npos) << errors[0];
+    if (c.where != Throws::OnFailed) {
+      EXPECT_NE(errors[0].find("boom in a callback"), std::string::npos) << errors[0];
+    }
+    scene.Destroy(&after->gameObject());
+  }
 }
 
 // ---- TLS: a peer whose certificate nobody vouches for is refused ----

@@ -46,6 +46,31 @@ void RunCallback(const char* which, const Callback& callback, const Arg& arg) {
   }
 }
 
+// Where the login's body may go: https anywhere; plain http only to this machine and only when
+// the setting "web.allow_local_http" says so (a web service run locally for testing). Empty when
+// it may, else why not.
+std::string WhyLoginAddressRefused(std::string_view address) {
+  if (StartsWithNoCase(address, "https://")) return "";
+  const std::string refused =
+      "the setting web.server_address is not https (plain http only to this machine, with web.allow_local_http)";
+  if (!StartsWithNoCase(address, "http://") || !eng::Settings::GetBool("web.allow_local_http", false)) return refused;
+  // The host: up to the path, query or fragment, without a user name and without the port.
+  std::string_view authority = address.substr(7);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (authority.find('@') != std::string_view::npos) return refused;
+  std::string_view host = authority;
+  if (!host.empty() && host[0] == '[') {
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  std::string lower;
+  for (char ch : host) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+  const bool local = lower == "localhost" || lower == "[::1]" ||
+                     (lower.rfind("127.", 0) == 0 && lower.find_first_not_of("0123456789.") == std::string::npos);
+  return local ? "" : refused;
+}
+
 long Milliseconds(float seconds) {
   if (!(seconds > 0)) return 0;  // no limit
   return std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0));
@@ -175,7 +200,12 @@ void WebJsonManager::SendReqJson(const std::string& _url, const std::string& _js
     // No "Expect: 100-continue" round trip before the body.
     if (r.m_Headers) r.m_Headers = curl_slist_append(r.m_Headers, "Expect:");
     CURL* e = r.m_Easy;
-    bool ok = r.m_Headers && curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.m_Headers) == CURLE_OK &&
+    // A body (the login's credentials) goes to the address asked for and nowhere else: a redirect
+    // answers the request as a failure instead of taking the body on to another place, and a body
+    // over plain http (to this machine only) never passes through a proxy.
+    bool ok = r.m_Headers && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+              (StartsWithNoCase(_url, "https://") || curl_easy_setopt(e, CURLOPT_NOPROXY, "*") == CURLE_OK) &&
+              curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.m_Headers) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_UPLOAD, 1L) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_READFUNCTION, &WebRequest::OnRead) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_READDATA, &r) == CURLE_OK &&
@@ -254,6 +284,11 @@ void WebJsonManager::Complete(CURLcode result) {
       r.m_Error = "answer is larger than " + std::to_string(MaxAnswerBytes) + " bytes";
     else
       r.m_Error = r.m_ErrorBuffer[0] ? std::string(r.m_ErrorBuffer) : std::string(curl_easy_strerror(result));
+  } else if (r.m_ResponseCode >= 300 && r.m_ResponseCode < 400) {
+    // Only a request with a body stops at a redirect; a GET follows it.
+    r.m_bHttpError = true;
+    r.m_Error = "redirect not followed: " +
+                (r.m_StatusLine.empty() ? "HTTP " + std::to_string(r.m_ResponseCode) : r.m_StatusLine);
   } else if (r.m_ResponseCode >= 400) {
     r.m_bHttpError = true;
     r.m_Error = r.m_StatusLine.empty() ? "HTTP " + std::to_string(r.m_ResponseCode) : r.m_StatusLine;
@@ -312,6 +347,8 @@ void WebJsonManager::RequestLogin(const std::string& _id, const std::string& _pw
   std::string why, id, pw, err;
   if (address.empty()) {
     why = "login not sent: the setting web.server_address is not set";
+  } else if (std::string refused = WhyLoginAddressRefused(address); !refused.empty()) {
+    why = "login not sent: " + refused;
   } else {
     id = AESUtil::Encrypt(_id, &err);
     if (err.empty()) pw = AESUtil::Encrypt(_pw, &err);

@@ -15,7 +15,8 @@
 // The transfer moves only while the component updates, so a request waits while its object is
 // switched off (its time limit still runs). Every request has a time limit and a connect time
 // limit; TLS peers and host names are checked; only http and https are spoken, and a redirect
-// never leaves https.
+// never leaves https. A PUT never follows a redirect (it fails with "redirect not followed: " and
+// the status line), so its body reaches no other host, and over plain http it uses no proxy.
 #include <curl/curl.h>
 
 #include <functional>
@@ -102,8 +103,9 @@ class WebJsonManager : public csSingleton<WebJsonManager> {
   // (65 to 90) in the order agreed with the web service for odd or even seconds.
   static std::string GetLocalToken();
   // PUTs {"version", "token", "id", "pw"} (id and password encrypted) to webServerAddress() +
-  // "api_login.php" through the single instance. When no request can be sent (no address, no
-  // usable key, no instance) nothing goes out and `_onFailed` hears why, from a frame after this
+  // "api_login.php" through the single instance, only over https (plain http only to this
+  // machine, when the setting "web.allow_local_http" is true). When no request can be sent (no
+  // address, an address it may not go to, no usable key, no instance) nothing goes out and `_onFailed` hears why, from a frame after this
   // call like every answer; with no scene at all there is no frame to answer in, and an error
   // line says so instead.
   static void RequestLogin(const std::string& _id, const std::string& _pw, cbSuccessJson _onSuccess,

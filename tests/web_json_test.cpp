@@ -391,6 +391,8 @@ TEST_F(WebJsonTest, ACallbackMaySendTheNextRequest) {
 }
 
 TEST_F(WebJsonTest, LoginBodyDecryptsOnTheServerToTheIdAndPassword) {
+  // The test's server speaks http on 127.0.0.1.
+  eng::Settings::Set("web.allow_local_http", "true");
   const std::string id = "player@ringsip", pw = "hunter2-pässwörd";
   eng::LogCapture log;
   Outcome out;
@@ -435,17 +437,25 @@ TEST_F(WebJsonTest, ALoginThatCannotBeSentFailsWithoutGoingOut) {
   struct Case {
     const char* what;
     const char* key;      // the web.aes_key setting
-    bool address;         // web.server_address set
+    std::string address;  // the web.server_address setting
+    bool allowLocalHttp;  // the web.allow_local_http setting
     const char* errorPart;
   };
   const Case cases[] = {
-      {"key too short", "short", true, "web.aes_key"},
-      {"no address", webtest::kTestKey, false, "web.server_address"},
+      {"key too short", "short", server.Base(), true, "web.aes_key"},
+      {"no address", webtest::kTestKey, "", true, "web.server_address"},
+      {"http to a local server, not allowed", webtest::kTestKey, server.Base(), false, "not https"},
+      {"http allowed for a local server only", webtest::kTestKey, "http://web.test.invalid/", true, "not https"},
+      {"a name that only starts like this machine", webtest::kTestKey, "http://127.0.0.1.example.invalid/", true,
+       "not https"},
+      {"a user name before another host", webtest::kTestKey, "http://localhost@example.invalid/", true, "not https"},
+      {"not a web address", webtest::kTestKey, "ftp://127.0.0.1/", true, "not https"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     eng::Settings::Set("web.aes_key", c.key);
-    eng::Settings::Set("web.server_address", c.address ? server.Base() : "");
+    eng::Settings::Set("web.server_address", c.address);
+    eng::Settings::Set("web.allow_local_http", c.allowLocalHttp ? "true" : "false");
     eng::LogCapture log;
     Outcome out;
     WebJsonManager::RequestLogin("player", "hunter2", out.OnSuccess(scene), out.OnFailed(scene));
@@ -460,6 +470,72 @@ TEST_F(WebJsonTest, ALoginThatCannotBeSentFailsWithoutGoingOut) {
       EXPECT_EQ(line.text.find("hunter2"), std::string::npos) << line.text;
     }
   }
+}
+
+TEST_F(WebJsonTest, ALoginIsNeverSentOnWhereARedirectPoints) {
+  // Another server (another port: another origin) that would take the login.
+  webtest::LoopbackServer elsewhere;
+  int elsewhereRequests = 0;
+  std::mutex elsewhereMu;
+  elsewhere.svr().Put("/api_login.php", [&](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(elsewhereMu);
+    ++elsewhereRequests;
+    res.set_content(R"({"result": "ok"})", "application/json");
+  });
+  elsewhere.svr().Get("/api_login.php", [&](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(elsewhereMu);
+    ++elsewhereRequests;
+    res.set_content(R"({"result": "ok"})", "application/json");
+  });
+  ASSERT_TRUE(elsewhere.Start());
+  server.svr().Put(R"(/moved(\d+)/api_login.php)", [&](const httplib::Request& req, httplib::Response& res) {
+    res.status = std::stoi(req.matches[1]);
+    res.set_header("Location", elsewhere.Url("api_login.php"));
+  });
+  eng::Settings::Set("web.allow_local_http", "true");
+  for (int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    eng::Settings::Set("web.server_address", server.Url("moved" + std::to_string(status) + "/"));
+    Outcome out;
+    WebJsonManager::RequestLogin("player", "hunter2", out.OnSuccess(scene), out.OnFailed(scene));
+    ASSERT_TRUE(webtest::RunFramesUntil(scene, [&] { return out.calls() > 0; }));
+    EXPECT_EQ(out.successes, 0);
+    EXPECT_EQ(out.failures, 1);
+    EXPECT_NE(out.error.find(std::to_string(status)), std::string::npos) << out.error;
+    EXPECT_NE(out.error.find("redirect"), std::string::npos) << out.error;
+    std::lock_guard lock(elsewhereMu);
+    EXPECT_EQ(elsewhereRequests, 0) << "the login followed the redirect";
+  }
+  manager->DisposeWWW();  // closes the connections before `elsewhere` stops
+}
+
+TEST_F(WebJsonTest, ALoginOverPlainHttpToThisMachinePassesNoProxy) {
+  // A proxy that refuses every connection: a login that went through it would fail.
+  int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  ::setenv("http_proxy", proxy.c_str(), 1);
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+  eng::Settings::Set("web.allow_local_http", "true");
+  Outcome login, get;
+  WebJsonManager::RequestLogin("player", "hunter2", login.OnSuccess(scene), login.OnFailed(scene));
+  const bool answered = webtest::RunFramesUntil(scene, [&] { return login.calls() > 0; });
+  // A GET carries no secret and takes the proxy it is given.
+  manager->SendReqJson(server.Url("ok"), get.OnSuccess(scene), get.OnFailed(scene));
+  const bool gotAnswer = webtest::RunFramesUntil(scene, [&] { return get.calls() > 0; });
+  ::unsetenv("http_proxy");
+  ::close(sock);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(login.successes, 1) << login.error;
+  ASSERT_TRUE(gotAnswer);
+  EXPECT_EQ(get.failures, 1) << "the proxy was not in use at all";
 }
 
 TEST_F(WebJsonTest, ALoginWithoutAClientIsAnsweredFromTheNextFrameOnce) {

@@ -23,45 +23,15 @@
 #include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
 #include "engine_temp_dir.h"
+#include "program_run.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-struct Outcome {
-  int code = -1;
-  std::vector<json> lines;
-  std::vector<json> Dumps() const {
-    std::vector<json> d;
-    for (const json& j : lines)
-      if (j.value("type", "") == "dump") d.push_back(j);
-    return d;
-  }
-  bool Has(const std::string& type) const {
-    for (const json& j : lines)
-      if (j.value("type", "") == type) return true;
-    return false;
-  }
-};
+using programrun::Outcome;
 
-Outcome RunFile(const std::string& path, const std::string& args) {
-  const std::string cmd = std::string(RINGSIP_BINARY) + " --headless --script " + path + " --assets " +
-                          RINGSIP_SOURCE_ASSETS + " " + args + " 2>/dev/null";
-  Outcome r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    json j = json::parse(line, nullptr, false);
-    if (!j.is_discarded()) r.lines.push_back(std::move(j));
-  }
-  return r;
-}
+Outcome RunFile(const std::string& path, const std::string& args) { return programrun::RunScriptFile(path, args); }
 
 Outcome RunText(const engtest::TempDir& dir, const std::string& script, const std::string& args = "") {
   const std::string path = dir / "script.txt";

@@ -1,8 +1,9 @@
 // The daily reward, the gift box, the jackpot and the rating prompt in the main scene as the
 // program builds it: a fresh profile's first start and the days after it (with and without the
-// video, twice on one day, a sixth day, across a year end, bad stored marks), the gift box's
-// weights and its window on the back key, the jackpot paid out and closed early with its
-// achievements' mark, and the rating prompt at the next-stage press from stage index 4 on, once.
+// video, twice on one day, a sixth day, across a year end, bad stored marks), each day's marks,
+// glow and back key; the gift box's chances, wait, time in sight, tap, weights, rewards and its
+// window on the back key; the jackpot's timeline, paid out and closed early with its
+// achievements' mark; and the rating prompt at the next-stage press from stage index 4 on, once.
 #include <gtest/gtest.h>
 
 #include <algorithm>

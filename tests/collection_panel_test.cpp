@@ -1,6 +1,6 @@
 // The album: the first opening from the saved list, a collectible won after it and before it,
-// ids that match no entry (in the saved list and at a clear), and closing back to the result panel
-// at once.
+// ids that match no entry (in the saved list and at a clear), the first and the hundredth id and
+// those just past them, and closing back to the result panel at once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +96,43 @@ TEST_F(CollectionPanelTest, OpenedFromTheResultItClosesAtOnceAndTellsItOnce) {
   Run(0.6f);
   EXPECT_FALSE(Shown(album));
   EXPECT_EQ(told, 1);
+}
+
+// Both ends of the hundred ids, and one past each, won before the first opening (from the saved
+// list) and after it (at a clear), each in an album of its own.
+TEST_F(CollectionPanelTest, TheFirstAndTheHundredthOpenAndTheIdsPastThemDoNot) {
+  const struct {
+    int id;
+    bool atAClear;  // won after the album's first opening
+    bool opens;
+  } cases[] = {
+      {1, false, true},   {100, false, true},  {1, true, true},   {100, true, true},
+      {0, false, false},  {101, false, false}, {0, true, false},  {101, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.id << (c.atAClear ? " at a clear" : " saved"));
+    saved.clear();
+    {
+      eng::Scene::BuildScope build(scene);
+      BuildCollection();
+    }
+    if (c.atAClear) {
+      album->Show(false);
+      album->Hide(false);
+      saved.push_back(c.id);
+      album->UpdateItem(c.id);
+    } else {
+      saved.push_back(c.id);
+    }
+    album->Show(false);
+    const std::vector<int> want = c.opens ? std::vector<int>{c.id} : std::vector<int>{};
+    EXPECT_EQ(OpenIds(*album), want);
+    if (c.opens) {
+      EXPECT_EQ(Entry(*album, c.id).mySprite->pictureName(), PanelCollection::PictureName(c.id));
+    }
+    EXPECT_EQ(album->lblCount->text(), c.opens ? "1/100" : "0/100");
+    album->Hide(false);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // album opening a collectible won at a clear and opened from the result (closing at once, the
 // reward shown again), the store from the header during play (the HUD's timers stand still) and
 // over the pause panel (play stays paused once it closes), an avatar chosen from the pause panel,
-// and going home closing what is open.
+// every avatar's price and the reports of its use, and going home closing what is open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "engine/Draw.h"
 #include "flow/PanelGame.h"
+#include "services/CustomAnalytics.h"
 #include "stage/MineObject.h"
 #include "ui/PanelResult.h"
 #include "stage/CollectionMgr.h"
@@ -21,6 +22,7 @@
 #include "ui/PanelAvatarUseMsg.h"
 #include "ui/PanelCollection.h"
 #include "ui/PanelPause.h"
+#include "ui/Popup.h"
 #include "ui/UIStore.h"
 #include "wired_scene_support.h"
 
@@ -209,6 +211,72 @@ TEST_F(MetaFlowTest, GoingHomeClosesTheStoreTheAlbumAndTheAvatars) {
   EXPECT_FALSE(Shown(refs().CollectPanel));
   EXPECT_FALSE(Shown(refs().AvatarPanel));
   EXPECT_TRUE(Tap("title.play"));
+}
+
+// Every avatar at its listed price in the scene the program builds: one short buys nothing and
+// says which money is missing, exactly the price buys it; the purchase and every later choice of
+// an owned avatar (the first one's too) are reported as that avatar put to use.
+TEST_F(MetaFlowTest, EachAvatarCostsItsListedPriceAndEveryUseIsReported) {
+  const struct {
+    int id;
+    eMoneyType money;
+    int price;
+  } avatars[] = {
+      {1, eMoneyType::Gem, 30},   {2, eMoneyType::Cash, 10},  {3, eMoneyType::Gem, 60},  {4, eMoneyType::Cash, 20},
+      {5, eMoneyType::Gem, 100},  {6, eMoneyType::Cash, 35},  {7, eMoneyType::Gem, 150}, {8, eMoneyType::Cash, 50},
+      {9, eMoneyType::Gem, 250},  {10, eMoneyType::Cash, 80}, {11, eMoneyType::Gem, 400},
+  };
+  Open(0, 0);
+  LocalAnalyticsSink& sink = *CustomAnalytics::LocalSink();
+  // The avatars reported put to use since the last look.
+  auto used = [&sink] {
+    std::vector<int> ids;
+    for (const AnalyticsEvent& e : sink.Events())
+      if (e.name == "use_avatar") ids.push_back(e.params.at(0).second);
+    sink.Clear();
+    return ids;
+  };
+  auto closePopup = [this] {
+    ASSERT_TRUE(Tap("popup.close"));
+    Run(0.6);
+  };
+  ASSERT_TRUE(Tap("title.avatar"));
+  Run(0.6);
+  PanelAvatar& panel = *refs().AvatarPanel;
+  EXPECT_EQ(panel.AvatarList[0]->m_MyStatus, AvatarItem::eStatus::Use) << "the first is free and in use";
+  for (const auto& a : avatars) {
+    SCOPED_TRACE(a.id);
+    const AvatarItem& entry = *panel.AvatarList[static_cast<size_t>(a.id)];
+    const std::string button = "avatar.item" + std::to_string(a.id);
+    ASSERT_EQ(entry.m_MyStatus, AvatarItem::eStatus::Lock);
+    EXPECT_EQ(entry.lblPrice->text(), std::to_string(a.price));
+    EXPECT_EQ(entry.m_eMoney, a.money);
+    int& money = a.money == eMoneyType::Gem ? user().GemCount : user().CashCount;
+    used();
+
+    money = a.price - 1;
+    ASSERT_TRUE(Tap(button));
+    EXPECT_EQ(game_->popup->Msg->text(),
+              LangManager::GetString(a.money == eMoneyType::Gem ? eStringIndex::MsgNoGem : eStringIndex::MsgNoCoin));
+    EXPECT_EQ(entry.m_MyStatus, AvatarItem::eStatus::Lock);
+    EXPECT_EQ(money, a.price - 1);
+    EXPECT_EQ(used(), std::vector<int>{});
+    closePopup();
+
+    money = a.price;
+    ASSERT_TRUE(Tap(button));
+    EXPECT_EQ(entry.m_MyStatus, AvatarItem::eStatus::Use);
+    EXPECT_EQ(money, 0);
+    EXPECT_EQ(user().MineObjectID, a.id);
+    closePopup();
+    // Chosen again, owned: the first one, then this one.
+    ASSERT_TRUE(Tap("avatar.item0"));
+    EXPECT_EQ(user().MineObjectID, 0);
+    ASSERT_TRUE(Tap(button));
+    EXPECT_EQ(user().MineObjectID, a.id);
+    EXPECT_EQ(money, 0) << "a choice costs nothing";
+    EXPECT_EQ(used(), (std::vector<int>{a.id, 0, a.id}));
+  }
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // The daily reward, the gift box, the jackpot and the rating prompt in the main scene as the
 // program builds it: a fresh profile's first start and the days after it (with and without the
-// video, twice on one day, a sixth day, across a year end, bad stored marks), the gift box's
-// weights and its window on the back key, the jackpot paid out and closed early with its
-// achievements' mark, and the rating prompt at the next-stage press from stage index 4 on, once.
+// video, twice on one day, a sixth day, across a year end, bad stored marks), each day's marks,
+// glow and back key; the gift box's chances, wait, time in sight, tap, weights, rewards and its
+// window on the back key; the jackpot's timeline, paid out and closed early with its
+// achievements' mark; and the rating prompt at the next-stage press from stage index 4 on, once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <map>
 
 #include "core/HelpUtil.h"
 #include "engine/Random.h"
+#include "flow_test_support.h"
+#include "kit/Sprite.h"
 #include "ui/PanelDaily.h"
 #include "ui/PanelJackpot.h"
 #include "ui/PanelRating.h"
@@ -39,6 +46,11 @@ class MetaPanelsTest : public wiretest::WiredSceneTest {
     return *game_;
   }
   bool DailyShown() const { return game_->refs.DailyPanel->gameObject().activeSelf(); }
+  eng::GameObject* Top() const { return BackKeyScript::GetManager()->nowBackObject; }
+  bool GiftInSight() const {
+    const RandomGiftBox& box = *game_->giftBox;
+    return box.gameObject().activeInHierarchy() && box.Spr->enabled();
+  }
   int Day() const { return eng::Prefs::GetInt(PanelDaily::DayCountKey, 0); }
   // The gift box of this play, made to come now (its draw left aside), then tapped open.
   void OpenGiftWindow() {
@@ -276,6 +288,256 @@ TEST_F(MetaPanelsTest, TheRatingPromptComesAtTheNextStagePressFromStageIndexFour
   Frame();
   EXPECT_EQ(user().NowStage, 6);
   EXPECT_FALSE(game_->refs.RatingPanel->gameObject().activeSelf());
+}
+
+// Many showings of the HUD in a row: the box comes exactly when the number its showing draws is
+// one of the 33 lowest of 100, and then waits unseen for 15..60 s, the whole window used.
+TEST_F(MetaPanelsTest, AGiftBoxComesInAThirdOfTheShowingsAndWaits15To60SecondsUnseen) {
+  StartOn(2024, 6, 1);
+  ASSERT_TRUE(Tap("title.play"));
+  Frame();
+  RandomGiftBox& box = *game_->giftBox;
+  constexpr int kShowings = 10000;
+  int came = 0, drewTheFirstLeftOut = 0;
+  float shortest = 1e9f, longest = 0;
+  for (int i = 0; i < kShowings; ++i) {
+    // The number this showing draws, read off a copy of the stream of play.
+    eng::Random peek;
+    peek.SetState(eng::Random::Play().State());
+    const int draw = peek.RangeInt(0, 100);
+    drewTheFirstLeftOut += draw == 33;
+    box.RandomStart();
+    const bool comes = box.gameObject().activeSelf();
+    ASSERT_EQ(comes, draw <= 32) << "showing " << i << " drew " << draw;
+    if (!comes) continue;
+    ++came;
+    ASSERT_FALSE(box.Spr->enabled()) << "unseen while it waits";
+    ASSERT_FALSE(box.NoticeWnd->activeSelf());
+    shortest = std::min(shortest, box.m_UpdateTime);
+    longest = std::max(longest, box.m_UpdateTime);
+  }
+  ASSERT_GT(drewTheFirstLeftOut, 0) << "the table reaches the edge of the chances";
+  EXPECT_NEAR(came / static_cast<double>(kShowings), 0.33, 0.02);
+  EXPECT_GE(shortest, 15.0f);
+  EXPECT_LT(shortest, 15.5f);
+  EXPECT_LE(longest, 60.0f);
+  EXPECT_GT(longest, 59.5f);
+}
+
+// Boxes one after another in one play, as the HUD's showings bring them: each comes into sight
+// when its wait is over, an untouched one leaves 7.5 s later, a tapped one clicks, opens its
+// window and stays until the window is closed, and a tap never keeps the next box away.
+TEST_F(MetaPanelsTest, EachGiftBoxComesAfterItsWaitStaysSevenAndAHalfSecondsOrUntilItsWindowCloses) {
+  StartOn(2024, 6, 1);
+  ASSERT_TRUE(Tap("title.play"));
+  Frame();
+  RandomGiftBox& box = *game_->giftBox;
+  flowtest::SoundCounter sounds;
+  enum class Then { LeftAlone, TappedAndClosed, TappedAndBackKey };
+  const Then boxes[] = {Then::TappedAndClosed, Then::LeftAlone, Then::TappedAndBackKey, Then::LeftAlone};
+  int n = 0;
+  for (Then then : boxes) {
+    SCOPED_TRACE(++n);
+    for (int tries = 0; tries < 100 && !box.gameObject().activeSelf(); ++tries) box.RandomStart();
+    ASSERT_TRUE(box.gameObject().activeSelf());
+    const float wait = box.m_UpdateTime;
+    int frames = 0;
+    for (; frames < 61 * 60 && !GiftInSight(); ++frames) Frame();
+    ASSERT_TRUE(GiftInSight()) << "a box that waited " << wait << " s never came";
+    EXPECT_NEAR(frames * wiretest::kStep, wait, 2 * wiretest::kStep);
+    if (then == Then::LeftAlone) {
+      int seen = 0;
+      for (; seen < 20 * 60 && box.gameObject().activeSelf(); ++seen) Frame();
+      EXPECT_NEAR(seen * wiretest::kStep, 7.5, 2 * wiretest::kStep) << "in sight for its time, then gone";
+      EXPECT_FALSE(box.NoticeWnd->activeInHierarchy());
+      continue;
+    }
+    Run(2);
+    sounds.Clear();
+    ASSERT_TRUE(Tap("gift.open"));
+    EXPECT_EQ(sounds.Clicks(), 1) << "the tap clicks";
+    EXPECT_FALSE(box.Spr->enabled());
+    EXPECT_TRUE(box.NoticeWnd->activeInHierarchy());
+    Run(10);
+    EXPECT_TRUE(box.NoticeWnd->activeInHierarchy()) << "a tapped box has no time limit";
+    if (then == Then::TappedAndClosed)
+      ASSERT_TRUE(Tap("gift.close"));
+    else
+      svctest::PressBack(*scene_);
+    EXPECT_FALSE(box.NoticeWnd->activeInHierarchy());
+    EXPECT_FALSE(box.gameObject().activeSelf());
+  }
+}
+
+// Opened boxes whose video is watched: each pays the reward its text shows, the four rewards come
+// by their weights, and the item reward gives every one of the four kinds, the bomb included.
+TEST_F(MetaPanelsTest, AWatchedGiftBoxVideoPaysItsRewardByWeightAndEveryItemKind) {
+  StartOn(2024, 6, 1);
+  ASSERT_TRUE(Tap("title.play"));
+  Frame();
+  RandomGiftBox& box = *game_->giftBox;
+  struct Reward {
+    const char* what;
+    double share;
+    int gems, coins, items, letters;
+  } const rewards[RandomGiftBox::RewardKinds] = {
+      {"20 gems", 0.60, 20, 0, 0, 0},
+      {"a coin", 0.20, 0, 1, 0, 0},
+      {"an item", 0.15, 0, 0, 1, 0},
+      {"the first missing letter", 0.05, 0, 0, 0, 1},
+  };
+  constexpr int kBoxes = 4000;
+  std::array<int, RandomGiftBox::RewardKinds> paid{};
+  std::array<int, UserInfo::ItemMax> kinds{};
+  for (int i = 0; i < kBoxes; ++i) {
+    UserInfo& u = user();
+    u.GemCount = 0;
+    u.CashCount = 0;
+    u.ItemArray = {};
+    u.JackpotFlag = 0;  // no letters, so that a letter always has one to add (and no jackpot opens)
+    // The next box to come, as a showing of the HUD brings it, and at once.
+    for (int tries = 0; tries < 100 && !box.gameObject().activeSelf(); ++tries) box.RandomStart();
+    ASSERT_TRUE(box.gameObject().activeSelf());
+    box.m_UpdateTime = 0;
+    Frame();
+    ASSERT_TRUE(Tap("gift.open"));
+    const int type = box.RewardedType;
+    ASSERT_GE(type, 0);
+    ASSERT_LT(type, RandomGiftBox::RewardKinds);
+    for (int t = 0; t < RandomGiftBox::RewardKinds; ++t)
+      ASSERT_EQ(box.TextList[static_cast<size_t>(t)]->activeSelf(), t == type) << "text " << t;
+    box.RewardedVideoFinished(true);
+    const Reward& want = rewards[type];
+    SCOPED_TRACE(want.what);
+    ASSERT_EQ(u.GemCount, want.gems);
+    ASSERT_EQ(u.CashCount, want.coins);
+    int items = 0;
+    for (int k = 0; k < UserInfo::ItemMax; ++k) {
+      items += u.ItemArray[static_cast<size_t>(k)];
+      kinds[static_cast<size_t>(k)] += u.ItemArray[static_cast<size_t>(k)];
+    }
+    ASSERT_EQ(items, want.items);
+    ASSERT_EQ(std::popcount(static_cast<unsigned>(u.JackpotFlag)), want.letters);
+    if (want.letters) {
+      ASSERT_EQ(u.JackpotFlag, 1) << "J comes first";
+    }
+    ASSERT_FALSE(box.NoticeWnd->activeInHierarchy());
+    ++paid[static_cast<size_t>(type)];
+  }
+  for (int t = 0; t < RandomGiftBox::RewardKinds; ++t)
+    EXPECT_NEAR(paid[static_cast<size_t>(t)] / static_cast<double>(kBoxes), rewards[t].share, 0.025) << rewards[t].what;
+  const char* kindNames[UserInfo::ItemMax] = {"speed-up", "power-up", "stop-time", "bomb"};
+  for (int k = 0; k < UserInfo::ItemMax; ++k)
+    EXPECT_NEAR(kinds[static_cast<size_t>(k)] / static_cast<double>(paid[2]), 0.25, 0.1) << kindNames[k];
+}
+
+// The jackpot as the player sees it, moment by moment from its show: its fanfare once, the title
+// alone, the first text at 0.4 s, the second at 0.5 s, the count-up from the end of the title's
+// clip over 5 s, then the return button.
+TEST_F(MetaPanelsTest, TheJackpotsTimelineFromItsFanfareToTheLastGem) {
+  StartOn(2024, 6, 1);
+  user().GemCount = 120;
+  user().JackpotFlag = 127;
+  flowtest::SoundCounter sounds;
+  ASSERT_TRUE(Tap("title.play"));
+  PanelJackpot& jp = *game_->refs.JackpotPanel;
+  for (int i = 0; i < 120 && !jp.gameObject().activeSelf(); ++i) Frame();
+  ASSERT_TRUE(jp.gameObject().activeSelf());
+  EXPECT_EQ(sounds.Count(eSound::jackpot), 1);
+  const float clip = jp.AniEndTime;
+  ASSERT_GT(clip, 0.6f) << "the moments below expect a clip longer than the reveal";
+  const int start = user().GemCount;
+  struct Moment {
+    const char* what;
+    float at;           // seconds since the show, or since the clip's end
+    bool fromClipEnd;
+    int texts;          // revealed, in order
+    bool counting;
+    float counted;      // share of the 300 gems in the wallet
+    bool done;          // the return button is there
+  } const moments[] = {
+      {"the title alone", 0.30f, false, 0, false, 0, false},
+      {"the first text", 0.42f, false, 1, false, 0, false},
+      {"still only the first", 0.47f, false, 1, false, 0, false},
+      {"both texts", 0.53f, false, 2, false, 0, false},
+      {"the clip ending", -0.05f, true, 2, false, 0, false},
+      {"the count-up begun", 0.05f, true, 2, true, 0.01f, false},
+      {"half way", 2.5f, true, 2, true, 0.5f, false},
+      {"nearly there", 4.8f, true, 2, true, 0.96f, false},
+      {"counted", 5.1f, true, 2, false, 1, true},
+  };
+  int frames = 0;
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.what);
+    const float at = m.at + (m.fromClipEnd ? clip : 0);
+    for (; frames < static_cast<int>(std::lround(at / wiretest::kStep)); ++frames) Frame();
+    EXPECT_EQ(jp.HideTextList[0]->activeSelf(), m.texts >= 1);
+    EXPECT_EQ(jp.HideTextList[1]->activeSelf(), m.texts >= 2);
+    EXPECT_EQ(jp.m_bCountUp, m.counting);
+    EXPECT_EQ(ProgramDefine::InputEnable, m.counting || m.done) << "the back key waits for the count-up";
+    EXPECT_NEAR(user().GemCount, start + m.counted * 300, 3);
+    EXPECT_EQ(jp.ReturnButton->activeSelf(), m.done);
+  }
+  EXPECT_EQ(user().GemCount, start + 300);
+  EXPECT_EQ(sounds.Count(eSound::jackpot), 1) << "one fanfare a show";
+}
+
+// Each of the five days: the marks of the days so far (today's included) and only today's video
+// button; today's mark glows to its colour and back, once a second each way, for as long as the
+// panel is open; and however it closes, the back key goes back to the scene under it.
+TEST_F(MetaPanelsTest, EachDayMarksTheDaysSoFarGlowsTodayBackAndForthAndGivesTheBackKeyBack) {
+  StartOn(2024, 6, 1);  // the first start counts no day
+  enum class Close { Button, BackKey, Video };
+  const struct {
+    int day;
+    Close close;
+  } days[] = {{1, Close::Button}, {2, Close::BackKey}, {3, Close::Video}, {4, Close::Button}, {5, Close::BackKey}};
+  const eng::Color glowColour{0, 1, 180.0f / 255.0f, 1};
+  for (const auto& d : days) {
+    SCOPED_TRACE(d.day);
+    StartOn(2024, 6, 1 + d.day);
+    PanelDaily& daily = *game_->refs.DailyPanel;
+    ASSERT_TRUE(DailyShown());
+    ASSERT_EQ(daily.daycheck, d.day);
+    EXPECT_EQ(Top(), &daily.gameObject());
+    for (int k = 1; k <= PanelDaily::RewardDays; ++k) {
+      EXPECT_EQ(daily.m_checkOns[static_cast<size_t>(k - 1)]->activeSelf(), k <= d.day) << "the mark of day " << k;
+      EXPECT_EQ(daily.m_RewardBtns[static_cast<size_t>(k - 1)]->activeSelf(), k == d.day) << "the button of day " << k;
+    }
+    // The glow: white to its colour, back to white, to its colour again, a second each way.
+    const auto* mark = daily.m_checkOns[static_cast<size_t>(d.day - 1)]->GetComponent<kit::Sprite>();
+    ASSERT_NE(mark, nullptr);
+    int lit = -1, white = -1, litAgain = -1;
+    eng::Color atLit{};
+    for (int f = 0; f < 5 * 60 && litAgain < 0; ++f) {
+      Frame();
+      const eng::Color c = mark->GetTint();
+      if (lit < 0 && c.r <= 0.02f) {
+        lit = f;
+        atLit = c;
+      } else if (lit >= 0 && white < 0 && c.r >= 0.98f) {
+        white = f;
+      } else if (white >= 0 && c.r <= 0.02f) {
+        litAgain = f;
+      }
+    }
+    ASSERT_GE(litAgain, 0) << "lit " << lit << ", white again " << white;
+    EXPECT_NEAR(atLit.g, glowColour.g, 0.02f);
+    EXPECT_NEAR(atLit.b, glowColour.b, 0.02f);
+    EXPECT_NEAR((white - lit) * wiretest::kStep, 1.0, 0.1) << "back to white over a second";
+    EXPECT_NEAR((litAgain - white) * wiretest::kStep, 1.0, 0.1) << "and to its colour again";
+
+    switch (d.close) {
+      case Close::Button: ASSERT_TRUE(Tap("daily.close")); break;
+      case Close::BackKey: svctest::PressBack(*scene_); break;
+      case Close::Video: ASSERT_TRUE(Tap("daily.video")); break;  // skipped: the panel only closes
+    }
+    Run(1.5);
+    EXPECT_FALSE(DailyShown());
+    EXPECT_EQ(Top(), &game_->main->gameObject());
+    svctest::PressBack(*scene_);
+    EXPECT_TRUE(game_->refs.ExitPanel->IsOpen()) << "the back key reaches the scene again";
+  }
 }
 
 }  // namespace

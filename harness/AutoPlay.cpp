@@ -106,23 +106,33 @@ std::string DescribeRun(const StageRun& r) {
   return line;
 }
 
+namespace {
+
+// Every stage of the assets, counted by the assets themselves; false with the reason when the game
+// cannot start over them.
+bool AllStagesOf(const std::string& assets, std::vector<int>& stages, std::string& error) {
+  HeadlessOptions probe;
+  probe.assets = assets;
+  probe.quietLog = true;
+  probe.field.sound = false;
+  HeadlessGame game(probe);
+  if (!game.ok()) {
+    error = game.error();
+    return false;
+  }
+  for (int i = 0; i < ProgramDefine::MaxStage; ++i) stages.push_back(i);
+  return true;
+}
+
+}  // namespace
+
 ValidateReport ValidateStages(const ValidateOptions& o, std::FILE* out) {
   ValidateReport report;
   std::vector<int> stages = o.stages;
   const int shards = std::max(o.shards, 1);
-  if (stages.empty()) {
-    // The stage count comes from the assets themselves.
-    HeadlessOptions probe;
-    probe.assets = o.assets;
-    probe.quietLog = true;
-    probe.field.sound = false;
-    HeadlessGame game(probe);
-    if (!game.ok()) {
-      report.error = game.error();
-      if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
-      return report;
-    }
-    for (int i = 0; i < ProgramDefine::MaxStage; ++i) stages.push_back(i);
+  if (stages.empty() && !AllStagesOf(o.assets, stages, report.error)) {
+    if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
+    return report;
   }
   std::vector<int> avatars = o.avatars;
   if (avatars.empty())
@@ -313,18 +323,7 @@ bool MeasureOne(const MeasureOptions& o, int level, const StageInfo* info, Stage
 MeasureReport MeasureStages(const MeasureOptions& o) {
   MeasureReport report;
   std::vector<int> stages = o.stages;
-  if (stages.empty()) {
-    HeadlessOptions probe;
-    probe.assets = o.assets;
-    probe.quietLog = true;
-    probe.field.sound = false;
-    HeadlessGame game(probe);
-    if (!game.ok()) {
-      report.error = game.error();
-      return report;
-    }
-    for (int i = 0; i < ProgramDefine::MaxStage; ++i) stages.push_back(i);
-  }
+  if (stages.empty() && !AllStagesOf(o.assets, stages, report.error)) return report;
   for (int level : stages) {
     StageDifficulty d;
     if (!MeasureOne(o, level, nullptr, d, report.error)) return report;

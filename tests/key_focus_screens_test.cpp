@@ -39,22 +39,6 @@ Outcome RunText(const engtest::TempDir& dir, const std::string& script, const st
   return RunFile(path, args);
 }
 
-// A save holding all seven jackpot letters, written with the profile's own operations.
-void SaveWithAllLetters(const std::string& path) {
-  std::string error;
-  ASSERT_TRUE(eng::Settings::Load(std::string(RINGSIP_SOURCE_ASSETS) + "/settings.json", &error)) << error;
-  std::shared_ptr<eng::PrefStore> store = eng::SqlitePrefStore::Open(path, &error);
-  ASSERT_TRUE(store) << error;
-  std::shared_ptr<eng::PrefStore> previous = eng::Prefs::Use(store);
-  SmartPlayerPrefs::Init();
-  UserInfo profile;
-  profile.Startup();
-  for (int letter = 0; letter < 7; ++letter) profile.GiveJackpotLetter(letter, SaveMode::WithNextSave);
-  profile.Save();
-  eng::Prefs::Use(previous);
-  SmartPlayerPrefs::ResetForTests();
-}
-
 // The first stage cleared by holding Space, the second held into its arc until it fails.
 const char* kClearFirst = "wait 0.5\ntap title.play\npress\nwait 3\nrelease\nwait 3\n";
 const char* kFailSecond = "wait 0.8\npress\nwait 4\nrelease\nwait 1.5\n";
@@ -98,7 +82,7 @@ TEST(KeyFocusScreens, EachScreenOpensWithItsMainButtonHighlighted) {
     if (c.save == Save::SecondStart) {
       ASSERT_EQ(RunText(dir, "wait 0.1\n", "--prefs " + (dir / "prefs.db")).code, 0);
     }
-    if (c.save == Save::AllLetters) SaveWithAllLetters(dir / "prefs.db");
+    if (c.save == Save::AllLetters) programrun::SaveWithAllLetters(dir / "prefs.db");
     const Outcome r = RunText(dir, c.script + "dump\n", args);
     ASSERT_EQ(r.code, 0);
     const std::vector<json> d = r.Dumps();

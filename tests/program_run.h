@@ -4,11 +4,19 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "core/SmartPlayerPrefs.h"
+#include "core/UserInfo.h"
+#include "engine/Prefs.h"
+#include "engine/Settings.h"
+#include "engine/SqlitePrefStore.h"
 
 namespace programrun {
 
@@ -45,6 +53,24 @@ inline Outcome RunScriptFile(const std::string& path, const std::string& args) {
     if (!j.is_discarded()) r.lines.push_back(std::move(j));
   }
   return r;
+}
+
+// A save as a player who has collected all seven jackpot letters has it, written by the profile's
+// own operations over the game's settings; the program's first start over it still sets the
+// starting gems.
+inline void SaveWithAllLetters(const std::string& path) {
+  std::string error;
+  ASSERT_TRUE(eng::Settings::Load(std::string(RINGSIP_SOURCE_ASSETS) + "/settings.json", &error)) << error;
+  std::shared_ptr<eng::PrefStore> store = eng::SqlitePrefStore::Open(path, &error);
+  ASSERT_TRUE(store) << error;
+  std::shared_ptr<eng::PrefStore> previous = eng::Prefs::Use(store);
+  SmartPlayerPrefs::Init();
+  UserInfo profile;
+  profile.Startup();
+  for (int letter = 0; letter < 7; ++letter) profile.GiveJackpotLetter(letter, SaveMode::WithNextSave);
+  profile.Save();
+  eng::Prefs::Use(previous);
+  SmartPlayerPrefs::ResetForTests();
 }
 
 }  // namespace programrun

@@ -339,23 +339,6 @@ int PanelShows(const Outcome& r, const std::string& name) {
   return n;
 }
 
-// A save as a player who has collected all seven jackpot letters has it, written by the profile's
-// own operations over the game's settings; the program's first start over it still sets the
-// starting gems.
-void PrepareSaveWithAllLetters(const std::string& path) {
-  std::string error;
-  ASSERT_TRUE(eng::Settings::Load(std::string(RINGSIP_SOURCE_ASSETS) + "/settings.json", &error)) << error;
-  std::shared_ptr<eng::PrefStore> store = eng::SqlitePrefStore::Open(path, &error);
-  ASSERT_TRUE(store) << error;
-  std::shared_ptr<eng::PrefStore> previous = eng::Prefs::Use(store);
-  SmartPlayerPrefs::Init();
-  UserInfo profile;
-  profile.Startup();
-  for (int letter = 0; letter < 7; ++letter) profile.GiveJackpotLetter(letter, SaveMode::WithNextSave);
-  profile.Save();
-  eng::Prefs::Use(previous);
-  SmartPlayerPrefs::ResetForTests();
-}
 
 }  // namespace
 
@@ -454,7 +437,7 @@ TEST(ScenarioFiles, TheGiftBoxTappedPaysItsRewardForAWatchedVideoAndNothingWhenC
 TEST(ScenarioFiles, AllSevenLettersAtAStageStartPayTheJackpotOnceAndTheSaveKeepsIt) {
   engtest::TempDir dir;
   const std::string path = dir / "prefs.db";
-  PrepareSaveWithAllLetters(path);
+  programrun::SaveWithAllLetters(path);
   const Outcome r = RunScript("jackpot_paid", "--prefs " + path);
   ASSERT_EQ(r.code, 0);
   const std::vector<json> d = r.Dumps();
@@ -503,7 +486,7 @@ TEST(ScenarioFiles, AllSevenLettersAtAStageStartPayTheJackpotOnceAndTheSaveKeeps
 TEST(ScenarioFiles, TheJackpotClosedDuringItsCountUpPaysTheRestAtOnce) {
   engtest::TempDir dir;
   const std::string path = dir / "prefs.db";
-  PrepareSaveWithAllLetters(path);
+  programrun::SaveWithAllLetters(path);
   const Outcome r = RunScript("jackpot_closed_early", "--prefs " + path);
   ASSERT_EQ(r.code, 0);
   const std::vector<json> d = r.Dumps();

@@ -238,7 +238,7 @@ TEST(LayersTest, TheCheckerRefusesUpwardIncludesUnknownFoldersAndTheDesktopLibra
       {"the browser below the programs, and where it may be used",
        {{"engine/Log.cpp", "#include <emscripten.h>\n"},
         {"harness/Runner.cpp", "#include <emscripten/html5.h>\n"},
-        {"platform/web/NodeCrypto.cpp", "#include <emscripten.h>\n"},
+        {"platform/web/node/NodeCrypto.cpp", "#include <emscripten.h>\n"},
         {"web/main.cpp", "#include <emscripten.h>\n#include \"app/App.h\"\n"},
         {"app/App.h", ""}},
        {"engine/Log.cpp:1", "harness/Runner.cpp:1"}},

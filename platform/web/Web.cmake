@@ -39,7 +39,10 @@ foreach(d ${web_dirs})
   list(FILTER s EXCLUDE REGEX ".*/app/main\\.cpp$")
   list(APPEND web_srcs ${s})
 endforeach()
+# platform/web/*.cpp serve both WebAssembly programs; platform/web/node/ only the Node one, and
+# platform/web/browser/ only the page's.
 file(GLOB web_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+file(GLOB web_node_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/node/*.cpp)
 
 # The game once, for the program and its tests.
 add_library(ringsip_web_game STATIC ${web_srcs} ${web_platform})
@@ -61,10 +64,14 @@ target_link_libraries(ringsip_web_game PUBLIC ringsip_web_sqlite)
 # and the WebAssembly inside the script (Node 18 and later would try to fetch a file beside it).
 set(web_link -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 -fexceptions)
 
+add_library(ringsip_web_node_platform STATIC ${web_node_platform})
+target_compile_options(ringsip_web_node_platform PRIVATE ${web_warnings})
+target_link_libraries(ringsip_web_node_platform PUBLIC ringsip_web_game)
+
 add_executable(ringsip-node ${CMAKE_SOURCE_DIR}/web/main.cpp)
 set_target_properties(ringsip-node PROPERTIES SUFFIX ".js")
 target_compile_options(ringsip-node PRIVATE ${web_warnings})
-target_link_libraries(ringsip-node PRIVATE ringsip_web_game)
+target_link_libraries(ringsip-node PRIVATE ringsip_web_game ringsip_web_node_platform)
 target_link_options(ringsip-node PRIVATE ${web_link})
 
 # The tests of what differs under Node (its platform code, the digests, the number parsing and the
@@ -83,7 +90,7 @@ if(EXISTS ${RINGSIP_WEB_GTEST_DIR}/src/gtest-all.cc)
   set_target_properties(ringsip-node-tests PROPERTIES SUFFIX ".js")
   target_compile_options(ringsip-node-tests PRIVATE ${web_warnings})
   target_compile_definitions(ringsip-node-tests PRIVATE RINGSIP_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(ringsip-node-tests PRIVATE ringsip_web_game ringsip_web_gtest)
+  target_link_libraries(ringsip-node-tests PRIVATE ringsip_web_game ringsip_web_node_platform ringsip_web_gtest)
   target_link_options(ringsip-node-tests PRIVATE ${web_link})
 else()
   message(STATUS "GoogleTest's sources not found in ${RINGSIP_WEB_GTEST_DIR}: no ringsip-node-tests.js")

@@ -17,6 +17,7 @@
 #include "engine/Settings.h"
 #include "services/AESUtil.h"
 #include "services/JsonReader.h"
+#include "services/WebTransfer.h"
 
 namespace {
 
@@ -81,60 +82,24 @@ long Milliseconds(float seconds) {
 // ---- WebRequest ----
 
 WebRequest::~WebRequest() {
-  Detach();
-  if (m_Easy) curl_easy_cleanup(m_Easy);
-  if (m_Headers) curl_slist_free_all(m_Headers);
-  // The body of a login carries the encrypted credentials.
-  if (!m_Body.empty()) OPENSSL_cleanse(m_Body.data(), m_Body.size());
-}
-
-void WebRequest::Detach() {
-  if (m_Multi && m_Easy) curl_multi_remove_handle(m_Multi, m_Easy);
-  m_Multi = nullptr;
-}
-
-size_t WebRequest::OnWrite(char* data, size_t size, size_t count, void* self) {
-  auto* r = static_cast<WebRequest*>(self);
-  size_t n = size * count;
-  if (r->m_Response.size() + n > WebJsonManager::MaxAnswerBytes) {
-    r->m_bTooLarge = true;
-    return 0;  // anything but n stops the transfer with an error
+  if (!m_Transfer || !m_Thread) return;
+  if (!m_Transfer->finished.load(std::memory_order_acquire)) {
+    m_Thread->Cancel(m_Transfer);  // it stops without calling anything
+  } else {
+    m_Thread->Discard(std::move(m_Transfer));  // a large answer is freed away from the frame
   }
-  r->m_Response.append(data, n);
-  return n;
 }
 
-size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
-  auto* r = static_cast<WebRequest*>(self);
-  size_t n = size * count;
-  std::string_view line(data, n);
-  // Every response (redirects, "100 Continue") starts with its status line; the last one counts.
-  if (line.size() > 5 && line.substr(0, 5) == "HTTP/") {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    r->m_StatusLine.assign(line.substr(0, 256));
-  }
-  return n;
-}
-
-size_t WebRequest::OnRead(char* data, size_t size, size_t count, void* self) {
-  auto* r = static_cast<WebRequest*>(self);
-  size_t n = std::min(size * count, r->m_Body.size() - r->m_BodySent);
-  std::memcpy(data, r->m_Body.data() + r->m_BodySent, n);
-  r->m_BodySent += n;
-  return n;
-}
-
-int WebRequest::OnSeek(void* self, curl_off_t offset, int origin) {
-  auto* r = static_cast<WebRequest*>(self);
-  if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > r->m_Body.size()) return CURL_SEEKFUNC_CANTSEEK;
-  r->m_BodySent = static_cast<size_t>(offset);
-  return CURL_SEEKFUNC_OK;
+const std::string& WebRequest::text() const {
+  static const std::string none;
+  return m_Transfer && m_bDone ? m_Transfer->response : none;
 }
 
 // ---- WebJsonManager ----
 
 std::string WebJsonManager::webServerAddress() { return eng::Settings::GetString("web.server_address", ""); }
 
+WebJsonManager::WebJsonManager() = default;
 WebJsonManager::~WebJsonManager() { ReleaseAll(); }
 
 void WebJsonManager::OnDestroy() {
@@ -145,8 +110,7 @@ void WebJsonManager::OnDestroy() {
 
 void WebJsonManager::ReleaseAll() {
   m_www.reset();
-  if (m_Multi) curl_multi_cleanup(m_Multi);
-  m_Multi = nullptr;
+  m_Transfers.reset();
 }
 
 std::unique_ptr<WebRequest> WebJsonManager::NewRequest(const std::string& _url, const char* method) {
@@ -154,13 +118,18 @@ std::unique_ptr<WebRequest> WebJsonManager::NewRequest(const std::string& _url, 
   r->m_Url = _url;
   r->m_Method = method;
   auto fail = [&r](const char* why) {
+    r->m_Transfer.reset();
     r->m_bDone = true;
     r->m_bNetworkError = true;
     r->m_Error = why;
     return std::move(r);
   };
-  if (!CurlReady() || !(r->m_Easy = curl_easy_init())) return fail("the HTTP client could not be set up");
-  CURL* e = r->m_Easy;
+  if (!CurlReady()) return fail("the HTTP client could not be set up");
+  auto t = std::make_shared<WebTransfer>();
+  r->m_Transfer = t;
+  if (!(t->easy = curl_easy_init())) return fail("the HTTP client could not be set up");
+  t->maxAnswerBytes = MaxAnswerBytes;
+  CURL* e = t->easy;
   // A redirect may go from http to https but never away from https, nor to any other scheme.
   const char* redirectSchemes = StartsWithNoCase(_url, "https://") ? "https" : "http,https";
   bool ok = curl_easy_setopt(e, CURLOPT_URL, _url.c_str()) == CURLE_OK &&
@@ -174,11 +143,23 @@ std::unique_ptr<WebRequest> WebJsonManager::NewRequest(const std::string& _url, 
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
             curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK &&
-            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->m_ErrorBuffer) == CURLE_OK &&
-            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequest::OnWrite) == CURLE_OK &&
-            curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get()) == CURLE_OK &&
-            curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader) == CURLE_OK &&
-            curl_easy_setopt(e, CURLOPT_HEADERDATA, r.get()) == CURLE_OK;
+            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebTransfer::OnWrite) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get()) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebTransfer::OnHeader) == CURLE_OK &&
+            curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get()) == CURLE_OK;
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // The trust store is read once and kept with the shared multi handle for a day instead of once a
+  // request (reading the bundle takes about 15 ms). libcurl keeps it only for a bundle file alone,
+  // so the certificate folder, which holds the same authorities as the bundle, is left out.
+  if (ok) {
+    curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info && info->cainfo && info->cainfo[0]) {
+      curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+      curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 86400L);
+    }
+  }
+#endif
   if (!ok) return fail("the HTTP request could not be set up");
   return r;
 }
@@ -195,24 +176,26 @@ void WebJsonManager::SendReqJson(const std::string& _url, const std::string& _js
   m_www = NewRequest(_url, "PUT");
   WebRequest& r = *m_www;
   if (!r.m_bDone) {
-    r.m_Body = _json;
-    r.m_Headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=UTF-8");
+    WebTransfer& t = *r.m_Transfer;
+    t.body = _json;
+    t.headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=UTF-8");
     // No "Expect: 100-continue" round trip before the body.
-    if (r.m_Headers) r.m_Headers = curl_slist_append(r.m_Headers, "Expect:");
-    CURL* e = r.m_Easy;
+    if (t.headers) t.headers = curl_slist_append(t.headers, "Expect:");
+    CURL* e = t.easy;
     // A body (the login's credentials) goes to the address asked for and nowhere else: a redirect
     // answers the request as a failure instead of taking the body on to another place, and a body
     // over plain http (to this machine only) never passes through a proxy.
-    bool ok = r.m_Headers && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+    bool ok = t.headers && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
               (StartsWithNoCase(_url, "https://") || curl_easy_setopt(e, CURLOPT_NOPROXY, "*") == CURLE_OK) &&
-              curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.m_Headers) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_UPLOAD, 1L) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_READFUNCTION, &WebRequest::OnRead) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_READDATA, &r) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &WebRequest::OnSeek) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_SEEKDATA, &r) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(r.m_Body.size())) == CURLE_OK;
+              curl_easy_setopt(e, CURLOPT_READFUNCTION, &WebTransfer::OnRead) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_READDATA, &t) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &WebTransfer::OnSeek) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_SEEKDATA, &t) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(t.body.size())) == CURLE_OK;
     if (!ok) {
+      r.m_Transfer.reset();
       r.m_bDone = true;
       r.m_bNetworkError = true;
       r.m_Error = "the HTTP request could not be set up";
@@ -226,14 +209,15 @@ void WebJsonManager::fnRequestReturnJson(cbSuccessJson _onSuccess, cbFailed _onF
   r.m_OnSuccess = std::move(_onSuccess);
   r.m_OnFailed = std::move(_onFailed);
   if (r.m_bDone) return;  // failed while being set up; Update reports it
-  if (!m_Multi) m_Multi = curl_multi_init();
-  if (!m_Multi || curl_multi_add_handle(m_Multi, r.m_Easy) != CURLM_OK) {
+  if (!m_Transfers) m_Transfers = std::make_unique<WebTransferThread>();
+  if (!m_Transfers->Start(r.m_Transfer)) {
+    r.m_Transfer.reset();
     r.m_bDone = true;
     r.m_bNetworkError = true;
     r.m_Error = "the HTTP request could not be started";
     return;
   }
-  r.m_Multi = m_Multi;
+  r.m_Thread = m_Transfers.get();
 }
 
 void WebJsonManager::FailWithoutSending(const std::string& _url, const std::string& why, cbSuccessJson _onSuccess,
@@ -259,39 +243,34 @@ void WebJsonManager::DisposeWWW() { m_www.reset(); }
 
 void WebJsonManager::Update() {
   if (!m_www || m_www->m_bDelivered) return;
-  if (!m_www->m_bDone && m_Multi) {
-    int running = 0;
-    curl_multi_perform(m_Multi, &running);  // never waits
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m_Multi, &queued)) {
-      if (msg->msg == CURLMSG_DONE && m_www && !m_www->m_bDone && msg->easy_handle == m_www->m_Easy) {
-        CURLcode result = msg->data.result;  // msg goes with the handle's removal
-        Complete(result);
-      }
-    }
+  if (!m_www->m_bDone && m_Transfers) {
+    m_Transfers->Pump();  // only where there is no transfer thread
+    if (m_www->m_Transfer && m_www->m_Transfer->finished.load(std::memory_order_acquire)) Complete();
   }
   if (m_www && m_www->m_bDone && !m_www->m_bDelivered) Deliver();
 }
 
-void WebJsonManager::Complete(CURLcode result) {
+void WebJsonManager::Complete() {
   WebRequest& r = *m_www;
-  r.Detach();
+  const WebTransfer& t = *r.m_Transfer;
   r.m_bDone = true;
-  curl_easy_getinfo(r.m_Easy, CURLINFO_RESPONSE_CODE, &r.m_ResponseCode);
-  if (result != CURLE_OK) {
+  r.m_ResponseCode = t.responseCode;
+  if (t.result != CURLE_OK) {
     r.m_bNetworkError = true;
-    if (r.m_bTooLarge)
+    if (t.tooLarge)
       r.m_Error = "answer is larger than " + std::to_string(MaxAnswerBytes) + " bytes";
     else
-      r.m_Error = r.m_ErrorBuffer[0] ? std::string(r.m_ErrorBuffer) : std::string(curl_easy_strerror(result));
+      r.m_Error = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(t.result));
   } else if (r.m_ResponseCode >= 300 && r.m_ResponseCode < 400) {
     // Only a request with a body stops at a redirect; a GET follows it.
     r.m_bHttpError = true;
     r.m_Error = "redirect not followed: " +
-                (r.m_StatusLine.empty() ? "HTTP " + std::to_string(r.m_ResponseCode) : r.m_StatusLine);
+                (t.statusLine.empty() ? "HTTP " + std::to_string(r.m_ResponseCode) : t.statusLine);
   } else if (r.m_ResponseCode >= 400) {
     r.m_bHttpError = true;
-    r.m_Error = r.m_StatusLine.empty() ? "HTTP " + std::to_string(r.m_ResponseCode) : r.m_StatusLine;
+    r.m_Error = t.statusLine.empty() ? "HTTP " + std::to_string(r.m_ResponseCode) : t.statusLine;
+  } else if (!t.parseError.empty()) {
+    r.m_Error = "answer is not valid JSON: " + t.parseError;
   }
 }
 
@@ -300,15 +279,13 @@ void WebJsonManager::Deliver() {
   r.m_bDelivered = true;
   cbSuccessJson onSuccess = std::exchange(r.m_OnSuccess, nullptr);
   cbFailed onFailed = std::exchange(r.m_OnFailed, nullptr);
-  // From here on `r` may go at any time: a callback may send the next request.
-  if (!r.m_bNetworkError && !r.m_bHttpError && !r.m_Response.empty()) {
-    std::string parseError;
-    nlohmann::json data = JsonReader::GetJsonData(r.m_Response, &parseError);
-    if (parseError.empty()) {
-      RunCallback("success", onSuccess, data);
-      return;
-    }
-    r.m_Error = "answer is not valid JSON: " + parseError;
+  // The answer stays with its transfer (freed on the transfer thread when the request goes), so
+  // a callback may send the next request, which lets this one go, while it reads the answer.
+  std::shared_ptr<WebTransfer> transfer = r.m_Transfer;
+  if (transfer && !r.m_bNetworkError && !r.m_bHttpError && r.m_Error.empty() && !transfer->response.empty()) {
+    RunCallback("success", onSuccess, transfer->data);
+    if (m_Transfers) m_Transfers->Discard(std::move(transfer));
+    return;
   }
   std::string error = r.m_Error;  // empty for an empty body
   eng::Log::Warning(error.empty() ? std::string("WebJsonManager: empty answer")

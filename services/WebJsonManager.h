@@ -1,9 +1,11 @@
 #pragma once
 // The web service client: one JSON request at a time over HTTP(S), answered through callbacks.
 //
-// Requests run on libcurl's multi interface. Nothing blocks a frame: each Update lets curl move
-// whatever data is ready (no waiting), and once the request has completed it calls exactly one of
-// the caller's callbacks, from inside Update on the main thread:
+// Requests run on libcurl's multi interface on a thread of their own (services/WebTransfer.h): the
+// connection, the TLS handshake, the download, its decompression and the parsing of the answer as
+// JSON never hold a frame, and the trust store is read once for the whole program. Once the
+// request has completed, the next Update calls exactly one of the caller's callbacks, from inside
+// Update on the main thread:
 //   - success: no network error, no HTTP error (status 400 or more), a body that parses as JSON;
 //   - failure: the network error's text, the HTTP status line ("HTTP/1.1 404 Not Found"), or
 //     "answer is not valid JSON: ..." for a body that does not parse. An empty body fails with
@@ -12,13 +14,11 @@
 // one error line ("WebJsonManager: the success callback threw: ...") and the frame goes on. A request that is released before it has answered (a newer
 // request replaces it, StopReq, Clear, DisposeWWW, or the component goes) calls neither.
 //
-// The transfer moves only while the component updates, so a request waits while its object is
+// The answer is delivered only while the component updates, so it waits while its object is
 // switched off (its time limit still runs). Every request has a time limit and a connect time
 // limit; TLS peers and host names are checked; only http and https are spoken, and a redirect
 // never leaves https. A PUT never follows a redirect (it fails with "redirect not followed: " and
 // the status line), so its body reaches no other host, and over plain http it uses no proxy.
-#include <curl/curl.h>
-
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -28,6 +28,9 @@
 #include "core/csSingleton.h"
 
 class WebJsonManager;
+
+struct WebTransfer;
+class WebTransferThread;
 
 // One HTTP request and, once it has completed, its outcome.
 class WebRequest {
@@ -44,27 +47,20 @@ class WebRequest {
   long responseCode() const { return m_ResponseCode; }
   // Empty while running and after a clean answer.
   const std::string& error() const { return m_Error; }
-  // The response body.
-  const std::string& text() const { return m_Response; }
+  // The body of an answer that succeeded; empty while running and after a failure (a failed
+  // answer's body is let go at once).
+  const std::string& text() const;
 
  private:
   friend class WebJsonManager;
   WebRequest() = default;
-  static size_t OnWrite(char* data, size_t size, size_t count, void* self);
-  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
-  static size_t OnRead(char* data, size_t size, size_t count, void* self);
-  static int OnSeek(void* self, curl_off_t offset, int origin);
-  void Detach();
 
-  CURL* m_Easy = nullptr;
-  CURLM* m_Multi = nullptr;  // set while the transfer is in the multi handle
-  curl_slist* m_Headers = nullptr;
-  std::string m_Url, m_Method, m_Body, m_Response, m_StatusLine, m_Error;
-  size_t m_BodySent = 0;
+  std::shared_ptr<WebTransfer> m_Transfer;  // shared with the transfer thread until it finishes
+  WebTransferThread* m_Thread = nullptr;    // where the transfer runs and its answer is freed
+  std::string m_Url, m_Method, m_Error;
   long m_ResponseCode = 0;
-  bool m_bDone = false, m_bNetworkError = false, m_bHttpError = false, m_bTooLarge = false;
+  bool m_bDone = false, m_bNetworkError = false, m_bHttpError = false;
   bool m_bDelivered = false;
-  char m_ErrorBuffer[CURL_ERROR_SIZE] = {};
   std::function<void(const nlohmann::json&)> m_OnSuccess;
   std::function<void(const std::string&)> m_OnFailed;
 };
@@ -86,7 +82,7 @@ class WebJsonManager : public csSingleton<WebJsonManager> {
   // Answers longer than this fail rather than fill memory.
   static constexpr size_t MaxAnswerBytes = 8u << 20;
 
-  WebJsonManager() = default;
+  WebJsonManager();
   ~WebJsonManager() override;
 
   // GET `_url`.
@@ -127,10 +123,11 @@ class WebJsonManager : public csSingleton<WebJsonManager> {
   // Keeps a request that failed before it could be sent; Update reports it like any other.
   void FailWithoutSending(const std::string& _url, const std::string& why, cbSuccessJson _onSuccess,
                           cbFailed _onFailed);
-  void Complete(CURLcode result);
+  void Complete();
   void Deliver();
   void ReleaseAll();
 
+  // Declared before the request, so that the request goes first.
+  std::unique_ptr<WebTransferThread> m_Transfers;
   std::unique_ptr<WebRequest> m_www;
-  CURLM* m_Multi = nullptr;
 };

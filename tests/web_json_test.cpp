@@ -206,6 +206,8 @@ TEST_F(WebJsonTest, EachAnswerCallsExactlyOneCallbackInsideAFrame) {
     EXPECT_TRUE(out.onMainThread);
     EXPECT_TRUE(out.insideFrame);
     if (!c.success) {
+      // A failed answer's body is let go at once (a body near the size limit would stay held).
+      EXPECT_LE(manager->www()->text().capacity(), std::string().capacity());
       if (*c.errorPart) {
         EXPECT_NE(out.error.find(c.errorPart), std::string::npos) << out.error;
       } else {
@@ -627,42 +629,10 @@ TEST_F(WebJsonTest, AThrowingCallbackIsLoggedAndTheFrameAndTheNextRequestGoOn) {
 
 // ---- TLS: a peer whose certificate nobody vouches for is refused ----
 
-struct X509Free {
-  void operator()(X509* x) const { X509_free(x); }
-};
-struct PKeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-
-// A self-signed certificate for 127.0.0.1, valid now: its only fault is that no authority signed it.
-bool MakeSelfSigned(std::unique_ptr<X509, X509Free>& cert, std::unique_ptr<EVP_PKEY, PKeyFree>& key) {
-  key.reset(EVP_EC_gen("P-256"));
-  cert.reset(X509_new());
-  if (!key || !cert) return false;
-  X509* x = cert.get();
-  X509_set_version(x, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-  X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(x), 3600);
-  X509_set_pubkey(x, key.get());
-  X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-  X509_set_issuer_name(x, name);
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-  X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
-  if (!san) return false;
-  X509_add_ext(x, san, -1);
-  X509_EXTENSION_free(san);
-  return X509_sign(x, key.get(), EVP_sha256()) > 0;
-}
-
 TEST(WebJsonTls, AnUntrustedCertificateFailsTheRequest) {
-  std::unique_ptr<X509, X509Free> cert;
-  std::unique_ptr<EVP_PKEY, PKeyFree> key;
-  ASSERT_TRUE(MakeSelfSigned(cert, key));
-  auto tls = std::make_unique<httplib::SSLServer>(cert.get(), key.get());
+  webtest::SelfSigned tls1;
+  ASSERT_TRUE(tls1.ok());
+  auto tls = std::make_unique<httplib::SSLServer>(tls1.cert.get(), tls1.key.get());
   ASSERT_TRUE(tls->is_valid());
   tls->Get("/ok", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"trusted": true})", "application/json");

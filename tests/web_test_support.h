@@ -2,6 +2,9 @@
 // Shared set-up for the web client's tests: known web settings for the test's lifetime, a loopback
 // HTTP server on 127.0.0.1 running in its own thread, and a frame loop with a deadline.
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <chrono>
 #include <functional>
@@ -72,6 +75,47 @@ class LoopbackServer {
   std::string scheme_;
   int port_ = -1;
   std::thread thread_;
+};
+
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+struct PKeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+
+// A self-signed certificate for 127.0.0.1, valid now: its only fault is that no authority signed
+// it, so a client that checks its peers refuses it after the handshake.
+struct SelfSigned {
+  std::unique_ptr<X509, X509Free> cert;
+  std::unique_ptr<EVP_PKEY, PKeyFree> key;
+
+  SelfSigned() {
+    key.reset(EVP_EC_gen("P-256"));
+    cert.reset(X509_new());
+    if (!key || !cert) return;
+    X509* x = cert.get();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_set_pubkey(x, key.get());
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+    if (!san) return;
+    X509_add_ext(x, san, -1);
+    X509_EXTENSION_free(san);
+    signed_ = X509_sign(x, key.get(), EVP_sha256()) > 0;
+  }
+  bool ok() const { return signed_; }
+
+ private:
+  bool signed_ = false;
 };
 
 struct FrameStats {

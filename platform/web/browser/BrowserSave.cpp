@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/LangManager.h"
 #include "engine/Clock.h"
 #include "engine/Prefs.h"
 
@@ -61,15 +60,14 @@ std::string LocalStoragePlace::MoveAside(std::string* why) {
 
 std::shared_ptr<eng::PrefImagePlace> BrowserSavePlace() { return std::make_shared<LocalStoragePlace>(); }
 
-void ShowSaveNoticeWhenDue() {
+bool ShowSaveNoticeWhenDue(std::string_view text) {
   static bool shown = false;
-  if (shown) return;
+  if (shown) return false;
   const auto* store = dynamic_cast<const eng::SqlitePrefStore*>(&eng::Prefs::Store());
-  if (!store || store->canSave()) return;
-  const std::string_view text = LangManager::GetString(eStringIndex::SaveUnavailable);
-  if (text.empty()) return;  // the tables are not loaded yet
+  if (!store || store->canSave() || text.empty()) return false;
   shown = true;
   ringsip_storage_notice(std::string(text).c_str());
+  return true;
 }
 
 }  // namespace ringsip::web

@@ -6,9 +6,10 @@
 //
 // Storage that throws (blocked in a private window, switched off, full) leaves play going: the
 // store says so in one log line and the page shows the player, once, that progress cannot be
-// saved (ShowSaveNoticeWhenDue, from the frame loop once the string tables are there).
+// saved (ShowSaveNoticeWhenDue, from the frame loop).
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/SqlitePrefStore.h"
 
@@ -30,8 +31,9 @@ class LocalStoragePlace final : public eng::PrefImagePlace {
 // The place for the page's store (LaunchOptions::prefsImage).
 std::shared_ptr<eng::PrefImagePlace> BrowserSavePlace();
 
-// Shows the player, once in the page's life, that progress cannot be saved, when the store in use
-// says so and the string tables are loaded; cheap to call every frame.
-void ShowSaveNoticeWhenDue();
+// Shows the player `text` (the string SaveUnavailable of the current language; empty while the
+// tables are not loaded), once in the page's life, when the store in use says progress cannot be
+// saved; true on the call that showed it. Cheap to call every frame.
+bool ShowSaveNoticeWhenDue(std::string_view text);
 
 }  // namespace ringsip::web

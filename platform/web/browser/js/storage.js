@@ -32,13 +32,24 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // Each save's size and time (the encoding and the storage's own write) add up in
+  // globalThis.ringsipSaveStats, for measuring.
   ringsip_storage_save__deps: ['$ringsipStorageWhy'],
   ringsip_storage_save: function (key, bytes, size, why, whySize) {
     try {
+      var start = performance.now();
       var s = '';
       for (var i = 0; i < size; i += 0x8000)
         s += String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(size, i + 0x8000)));
-      window.localStorage.setItem(UTF8ToString(key), btoa(s));
+      var text = btoa(s);
+      window.localStorage.setItem(UTF8ToString(key), text);
+      var ms = performance.now() - start;
+      var st = globalThis.ringsipSaveStats || (globalThis.ringsipSaveStats = { saves: 0, bytes: 0, stored: 0, totalMs: 0, mostMs: 0 });
+      st.saves++;
+      st.bytes = size;
+      st.stored = text.length;
+      st.totalMs += ms;
+      st.mostMs = Math.max(st.mostMs, ms);
       return 1;
     } catch (e) {
       ringsipStorageWhy(e, why, whySize);

@@ -86,6 +86,8 @@ if(EXISTS ${RINGSIP_WEB_GTEST_DIR}/src/gtest-all.cc)
   foreach(t smart_player_prefs_test json_reader_test stage_parser_test engine_math_test)
     list(APPEND web_tests ${CMAKE_SOURCE_DIR}/tests/${t}.cpp)
   endforeach()
+  # The page's options (web/tests/page_options_test.cpp).
+  list(APPEND web_tests ${CMAKE_SOURCE_DIR}/web/PageOptions.cpp)
   add_executable(ringsip-node-tests ${web_tests})
   set_target_properties(ringsip-node-tests PROPERTIES SUFFIX ".js")
   target_compile_options(ringsip-node-tests PRIVATE ${web_warnings})

@@ -102,7 +102,9 @@ endif()
 # The game in a browser page: ringsip.js, ringsip.wasm and ringsip.data (the assets, packed) for
 # the page in platform/web/browser/page/. The frame is drawn on the CPU by the desktop's software
 # renderer (platform/soft/, on one thread and its one-pixel-at-a-time loops, which give the same
-# pixels as the desktop's SSE2 ones) and put on a canvas. The page's JavaScript libraries are every
+# pixels as the desktop's SSE2 ones) and put on a canvas. Not with WebAssembly's SIMD: with
+# -msimd128 clang 14 vectorises loops so that frames lose most of their shapes, and the SSE2 loops
+# on emscripten's SIMD (-msse2 with the vectoriser off) give the right pixels but hardly sooner. The page's JavaScript libraries are every
 # file of platform/web/browser/js/.
 file(GLOB web_soft CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/soft/*.cpp)
 file(GLOB web_browser_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/*.cpp)

@@ -64,7 +64,8 @@ target_link_libraries(ringsip_web_game PUBLIC ringsip_web_sqlite)
 # and the WebAssembly inside the script (Node 18 and later would try to fetch a file beside it).
 set(web_link -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 -fexceptions)
 
-add_library(ringsip_web_node_platform STATIC ${web_node_platform})
+# Objects, not an archive: the crypto calls in JavaScript (EM_JS) would not pull their file out of one.
+add_library(ringsip_web_node_platform OBJECT ${web_node_platform})
 target_compile_options(ringsip_web_node_platform PRIVATE ${web_warnings})
 target_link_libraries(ringsip_web_node_platform PUBLIC ringsip_web_game)
 
@@ -86,6 +87,8 @@ if(EXISTS ${RINGSIP_WEB_GTEST_DIR}/src/gtest-all.cc)
   foreach(t smart_player_prefs_test json_reader_test stage_parser_test engine_math_test)
     list(APPEND web_tests ${CMAKE_SOURCE_DIR}/tests/${t}.cpp)
   endforeach()
+  # The page's options (web/tests/page_options_test.cpp).
+  list(APPEND web_tests ${CMAKE_SOURCE_DIR}/web/PageOptions.cpp)
   add_executable(ringsip-node-tests ${web_tests})
   set_target_properties(ringsip-node-tests PROPERTIES SUFFIX ".js")
   target_compile_options(ringsip-node-tests PRIVATE ${web_warnings})
@@ -95,3 +98,78 @@ if(EXISTS ${RINGSIP_WEB_GTEST_DIR}/src/gtest-all.cc)
 else()
   message(STATUS "GoogleTest's sources not found in ${RINGSIP_WEB_GTEST_DIR}: no ringsip-node-tests.js")
 endif()
+
+# The game in a browser page: ringsip.js, ringsip.wasm and ringsip.data (the assets, packed) for
+# the page in platform/web/browser/page/. The frame is drawn on the CPU by the desktop's software
+# renderer (platform/soft/, on one thread and its one-pixel-at-a-time loops, which give the same
+# pixels as the desktop's SSE2 ones) and put on a canvas. Not with WebAssembly's SIMD: with
+# -msimd128 clang 14 vectorises loops so that frames lose most of their shapes, and the SSE2 loops
+# on emscripten's SIMD (-msse2 with the vectoriser off) give the right pixels but hardly sooner. The page's JavaScript libraries are every
+# file of platform/web/browser/js/.
+file(GLOB web_soft CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/soft/*.cpp)
+file(GLOB web_browser_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/*.cpp)
+file(GLOB web_browser_js CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/js/*.js)
+add_library(ringsip_web_browser_platform STATIC ${web_soft} ${web_browser_platform})
+target_compile_options(ringsip_web_browser_platform PRIVATE ${web_warnings})
+target_link_libraries(ringsip_web_browser_platform PUBLIC ringsip_web_game)
+
+add_executable(ringsip-web ${CMAKE_SOURCE_DIR}/web/page_main.cpp ${CMAKE_SOURCE_DIR}/web/PageOptions.cpp)
+set_target_properties(ringsip-web PROPERTIES OUTPUT_NAME ringsip SUFFIX ".js"
+                      LINK_DEPENDS "${web_browser_js}")
+target_compile_options(ringsip-web PRIVATE ${web_warnings})
+target_link_libraries(ringsip-web PRIVATE ringsip_web_browser_platform ringsip_web_game)
+set(web_page_link -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 -fexceptions
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
+foreach(js ${web_browser_js})
+  list(APPEND web_page_link "SHELL:--js-library ${js}")
+endforeach()
+target_link_options(ringsip-web PRIVATE ${web_page_link})
+
+# SHA-1 and AES in the page come from the npm packages @noble/hashes and @noble/ciphers (pinned by
+# scripts/install-deps): only the ES modules they need, copied beside the page under noble/, with
+# their licences, and page/ringsip-crypto.js, which loads them before the game starts. The page
+# program's copy goes to the build folder (noble/), which scripts/web-site puts beside the page.
+set(RINGSIP_WEB_NPM_DIR "$ENV{HOME}/.cache/ringsip-web/npm/node_modules" CACHE PATH
+    "Folder holding the npm packages of the browser build (scripts/install-deps puts them there)")
+set(web_noble_files hashes/legacy.js hashes/_md.js hashes/_u64.js hashes/utils.js hashes/LICENSE
+    ciphers/aes.js ciphers/_polyval.js ciphers/utils.js ciphers/LICENSE)
+# Copies them into `dir` after `target` is built.
+function(ringsip_web_page_crypto target dir)
+  foreach(f ${web_noble_files})
+    if(NOT EXISTS ${RINGSIP_WEB_NPM_DIR}/@noble/${f})
+      message(FATAL_ERROR "${RINGSIP_WEB_NPM_DIR}/@noble/${f} not found (scripts/install-deps puts it there)")
+    endif()
+    get_filename_component(sub ${f} DIRECTORY)
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/noble/${sub}
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${RINGSIP_WEB_NPM_DIR}/@noble/${f} ${dir}/noble/${f})
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                     ${CMAKE_SOURCE_DIR}/platform/web/browser/page/ringsip-crypto.js ${dir}/ringsip-crypto.js)
+endfunction()
+
+# The page platform's tests, run in headless Chromium (web/tests/browser/run-tests): the crypto
+# against the desktop's answers, the save on localStorage, the web client on fetch. They wait for
+# the browser with emscripten_sleep, hence Asyncify (in this program only).
+if(TARGET ringsip_web_gtest)
+  set(web_browser_test_dir ${CMAKE_BINARY_DIR}/browser-tests)
+  file(GLOB web_browser_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/tests/browser/*.cpp)
+  add_executable(ringsip-browser-tests ${web_browser_tests} ${CMAKE_SOURCE_DIR}/web/tests/crypto_test.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/smart_player_prefs_test.cpp)
+  set_target_properties(ringsip-browser-tests PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${web_browser_test_dir})
+  target_compile_options(ringsip-browser-tests PRIVATE ${web_warnings})
+  target_include_directories(ringsip-browser-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(ringsip-browser-tests PRIVATE ringsip_web_browser_platform ringsip_web_game ringsip_web_gtest)
+  set_target_properties(ringsip-browser-tests PROPERTIES LINK_DEPENDS "${web_browser_js}")
+  set(web_browser_test_link -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+      -sEXIT_RUNTIME=1 -fexceptions
+      "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/settings.json@${CMAKE_SOURCE_DIR}/assets/settings.json")
+  foreach(js ${web_browser_js})
+    list(APPEND web_browser_test_link "SHELL:--js-library ${js}")
+  endforeach()
+  target_link_options(ringsip-browser-tests PRIVATE ${web_browser_test_link})
+  ringsip_web_page_crypto(ringsip-browser-tests ${web_browser_test_dir})
+  add_custom_command(TARGET ringsip-browser-tests POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                     ${CMAKE_SOURCE_DIR}/web/tests/browser/index.html ${web_browser_test_dir}/index.html)
+endif()
+ringsip_web_page_crypto(ringsip-web ${CMAKE_BINARY_DIR})

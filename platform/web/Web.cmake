@@ -43,6 +43,9 @@ endforeach()
 # platform/web/browser/ only the page's.
 file(GLOB web_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 file(GLOB web_node_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/node/*.cpp)
+# What every front end's device keeps the same (links, languages), for both programs.
+file(GLOB web_common_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+list(APPEND web_platform ${web_common_platform})
 
 # The game once, for the program and its tests.
 add_library(ringsip_web_game STATIC ${web_srcs} ${web_platform})

@@ -1,0 +1,49 @@
+#pragma once
+// The page's device back end for eng::Device (js/device.js): the screen kept awake through the
+// Wake Lock API, vibration through navigator.vibrate, links opened in a new tab under the same
+// rules as the desktop's opener, the language from navigator.languages by the desktop's table,
+// the browser's back button or gesture as the game's back key, and quitting as a page can: the
+// tab closes where the browser lets it, else the player goes back to the page before the game,
+// else a cover says the game has ended and its play sign brings it back.
+// Where the browser lacks a call, the game goes on without it.
+#include <string>
+#include <string_view>
+
+#include "engine/Device.h"
+#include "engine/InputQueue.h"
+#include "platform/common/Links.h"
+
+namespace ringsip::web {
+
+// common::WhyNotOpenable with the browser's URL parser, the one the new tab will read the link with.
+std::string WhyNotOpenable(std::string_view url);
+
+class WebDevice final : public eng::DeviceBackend {
+ public:
+  static constexpr int kVibrateMs = 300;
+
+  WebDevice();
+  ~WebDevice() override;
+  WebDevice(const WebDevice&) = delete;
+  WebDevice& operator=(const WebDevice&) = delete;
+
+  void SetScreenNeverSleep(bool neverSleep) override;
+  void Vibrate() override;
+  // Only links that WhyNotOpenable lets through open; a refused one is logged with its reason.
+  void OpenURL(const std::string& url) override;
+  // The frame loop goes on: a page that stays (under the cover) plays on when the player comes back.
+  void Quit() override;
+  std::string SystemLanguage() const override;
+
+  // Hands the back presses since the last call to the game as the back key (down, then up);
+  // once per frame, before its logic steps.
+  void Update(eng::InputQueue& input, double now);
+
+  bool screenNeverSleep() const { return neverSleep_; }
+
+ private:
+  bool neverSleep_ = false;
+  bool toldNoWakeLock_ = false;
+};
+
+}  // namespace ringsip::web

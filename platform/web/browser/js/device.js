@@ -1,0 +1,185 @@
+// The page's device calls for platform/web/browser/WebDevice.cpp: the browser's languages, its URL
+// parser, a new tab for a link, vibration, the screen kept awake, the back button or gesture as
+// the game's back key, and what quitting means for a page.
+var RingsipDeviceLib = {
+  $RingsipDevice: {
+    backPresses: 0,
+    trapArmed: false,
+    quitting: false,
+    wantAwake: false,
+    wakeLock: null,
+    overlay: null,
+
+    hasBeenActive: function() {
+      var ua = navigator.userActivation;
+      return !ua || ua.hasBeenActive;
+    },
+
+    // Browsers pass over history entries that a page adds before the player has done anything on
+    // it, so the entry that catches the back button is added at the first touch, click or key.
+    armBackTrap: function() {
+      var D = RingsipDevice;
+      if (D.trapArmed || !window.history || !history.pushState) return;
+      D.trapArmed = true;
+      history.pushState({ringsipBack: true}, '');
+      window.removeEventListener('pointerdown', D.armBackTrap, true);
+      window.removeEventListener('keydown', D.armBackTrap, true);
+    },
+
+    onPopState: function() {
+      var D = RingsipDevice;
+      if (D.quitting || !D.trapArmed) return;
+      // The player went back from the game's own entry: the back key, and the entry again for the
+      // next time.
+      D.backPresses++;
+      history.pushState({ringsipBack: true}, '');
+    },
+
+    requestWakeLock: function() {
+      var D = RingsipDevice;
+      if (!D.wantAwake || D.wakeLock || document.hidden || !navigator.wakeLock) return;
+      navigator.wakeLock.request('screen').then(function(lock) {
+        D.wakeLock = lock;
+        lock.addEventListener('release', function() { if (D.wakeLock === lock) D.wakeLock = null; });
+        if (!D.wantAwake) D.releaseWakeLock();
+      }, function() {});  // not allowed here (a setting, a battery saver): the screen may dim
+    },
+
+    releaseWakeLock: function() {
+      var D = RingsipDevice;
+      if (D.wakeLock) D.wakeLock.release().catch(function() {});
+      D.wakeLock = null;
+    },
+
+    // The browser lets go of the lock while the page is hidden; it is asked for again on return.
+    onVisibility: function() {
+      if (!document.hidden) RingsipDevice.requestWakeLock();
+    },
+
+    // A page cannot always close its tab: when it is still there, a plain cover over the game says
+    // it has ended, and its play sign brings the title back.
+    showEnded: function() {
+      var D = RingsipDevice;
+      if (D.overlay || typeof document === 'undefined' || !document.body) return;
+      var cover = document.createElement('div');
+      cover.id = 'ringsip-ended';
+      cover.setAttribute('role', 'button');
+      cover.setAttribute('aria-label', 'play');
+      cover.style.cssText = 'position:fixed;inset:0;z-index:10;display:flex;align-items:center;' +
+          'justify-content:center;background:rgba(0,0,0,0.82);cursor:pointer;touch-action:none';
+      var sign = document.createElement('div');
+      sign.textContent = '\u25B6';
+      sign.style.cssText = 'color:#fff;font:64px sans-serif;opacity:0.9;user-select:none';
+      cover.appendChild(sign);
+      cover.addEventListener('pointerup', function(e) {
+        e.stopPropagation();
+        cover.remove();
+        D.overlay = null;
+        D.quitting = false;
+        if (!history.state || !history.state.ringsipBack) {
+          D.trapArmed = false;
+          D.armBackTrap();
+        }
+      });
+      ['pointerdown', 'touchstart', 'mousedown'].forEach(function(t) {
+        cover.addEventListener(t, function(e) { e.stopPropagation(); });
+      });
+      document.body.appendChild(cover);
+      D.overlay = cover;
+    },
+  },
+
+  ringsip_device_open__deps: ['$RingsipDevice'],
+  ringsip_device_open: function() {
+    var D = RingsipDevice;
+    window.addEventListener('pointerdown', D.armBackTrap, true);
+    window.addEventListener('keydown', D.armBackTrap, true);
+    window.addEventListener('popstate', D.onPopState);
+    document.addEventListener('visibilitychange', D.onVisibility);
+    Module['ringsipDevice'] = D;  // for the page's tests
+  },
+
+  ringsip_device_close: function() {
+    var D = RingsipDevice;
+    window.removeEventListener('pointerdown', D.armBackTrap, true);
+    window.removeEventListener('keydown', D.armBackTrap, true);
+    window.removeEventListener('popstate', D.onPopState);
+    document.removeEventListener('visibilitychange', D.onVisibility);
+    D.wantAwake = false;
+    D.releaseWakeLock();
+  },
+
+  // The back presses since the last call.
+  ringsip_device_take_back_presses: function() {
+    var n = RingsipDevice.backPresses;
+    RingsipDevice.backPresses = 0;
+    return n;
+  },
+
+  // navigator.languages, most preferred first, comma-separated, as a new C string (the caller
+  // frees it).
+  ringsip_device_languages__deps: ['malloc'],
+  ringsip_device_languages: function() {
+    var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+    var text = Array.prototype.join.call(list, ',');
+    var n = lengthBytesUTF8(text) + 1;
+    var p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+  },
+
+  // The browser's reading of a web address: 1 parsed, | 2 with a host, | 4 with a user name or
+  // password; 0 when it is none (the reason in `err`); -1 without a URL parser.
+  ringsip_device_parse_url: function(url, err, errSize) {
+    if (typeof URL !== 'function') return -1;
+    try {
+      var u = new URL(UTF8ToString(url));
+      return 1 | (u.hostname ? 2 : 0) | (u.username || u.password ? 4 : 0);
+    } catch (e) {
+      // "Failed to construct 'URL': Invalid URL" says the last part in every browser's words.
+      var why = String(e.message || e);
+      stringToUTF8(why.slice(why.lastIndexOf(': ') + 1).trim() || why, err, errSize);
+      return 0;
+    }
+  },
+
+  // A new tab for the link, its page cut off from the game's. (With noopener the browser tells
+  // the page nothing back, not even whether a popup blocker stopped it.)
+  ringsip_device_open_tab: function(url) {
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+  },
+
+  ringsip_device_vibrate: function(ms) {
+    // Before the player's first touch the browser refuses (and says so on the console).
+    if (typeof navigator.vibrate !== 'function' || !RingsipDevice.hasBeenActive()) return 0;
+    return navigator.vibrate(ms) ? 1 : 0;
+  },
+
+  ringsip_device_has_wake_lock: function() { return navigator.wakeLock ? 1 : 0; },
+
+  ringsip_device_keep_awake: function(on) {
+    var D = RingsipDevice;
+    D.wantAwake = !!on;
+    if (on) D.requestWakeLock(); else D.releaseWakeLock();
+  },
+
+  // Closes the tab where the browser allows it (a tab a script opened), else goes back to the page
+  // the player came from, else covers the game with the ended sign.
+  ringsip_device_quit: function() {
+    var D = RingsipDevice;
+    if (D.quitting) return;
+    D.quitting = true;
+    // Browsers only let a script close a tab that a script opened (and warn on the console else).
+    if (window.opener) window.close();
+    setTimeout(function() {
+      if (window.closed) return;
+      var depth = D.trapArmed && history.state && history.state.ringsipBack ? 2 : 1;
+      if (history.length > depth) history.go(-depth);
+      // Still here after going back (nothing came before the game): the cover.
+      setTimeout(function() { if (!document.hidden) D.showEnded(); }, 400);
+    }, 50);
+  },
+};
+
+autoAddDeps(RingsipDeviceLib, '$RingsipDevice');
+mergeInto(LibraryManager.library, RingsipDeviceLib);

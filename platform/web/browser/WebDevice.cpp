@@ -65,7 +65,10 @@ void WebDevice::OpenURL(const std::string& url) {
   ringsip_device_open_tab(url.c_str());
 }
 
-void WebDevice::Quit() { ringsip_device_quit(); }
+void WebDevice::Quit() {
+  ++quitRequests_;
+  ringsip_device_quit();
+}
 
 std::string WebDevice::SystemLanguage() const {
   char* list = ringsip_device_languages();

@@ -3,8 +3,8 @@
 // Wake Lock API, vibration through navigator.vibrate, links opened in a new tab under the same
 // rules as the desktop's opener, the language from navigator.languages by the desktop's table,
 // the browser's back button or gesture as the game's back key, and quitting as a page can: the
-// tab closes where the browser lets it, else the player goes back to the page before the game,
-// else a cover says the game has ended and its play sign brings it back.
+// tab closes where the browser lets it, else the player goes back to the page before the game;
+// the frame loop ends the game either way (quitRequested), and a page that stays says so.
 // Where the browser lacks a call, the game goes on without it.
 #include <string>
 #include <string_view>
@@ -31,7 +31,6 @@ class WebDevice final : public eng::DeviceBackend {
   void Vibrate() override;
   // Only links that WhyNotOpenable lets through open; a refused one is logged with its reason.
   void OpenURL(const std::string& url) override;
-  // The frame loop goes on: a page that stays (under the cover) plays on when the player comes back.
   void Quit() override;
   std::string SystemLanguage() const override;
 
@@ -39,9 +38,11 @@ class WebDevice final : public eng::DeviceBackend {
   // once per frame, before its logic steps.
   void Update(eng::InputQueue& input, double now);
 
+  bool quitRequested() const { return quitRequests_ > 0; }
   bool screenNeverSleep() const { return neverSleep_; }
 
  private:
+  int quitRequests_ = 0;
   bool neverSleep_ = false;
   bool toldNoWakeLock_ = false;
 };

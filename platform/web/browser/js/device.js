@@ -1,6 +1,6 @@
 // The page's device calls for platform/web/browser/WebDevice.cpp: the browser's languages, its URL
 // parser, a new tab for a link, vibration, the screen kept awake, the back button or gesture as
-// the game's back key, and what quitting means for a page.
+// the game's back key, and leaving the page when the player quits.
 var RingsipDeviceLib = {
   $RingsipDevice: {
     backPresses: 0,
@@ -8,7 +8,6 @@ var RingsipDeviceLib = {
     quitting: false,
     wantAwake: false,
     wakeLock: null,
-    overlay: null,
 
     hasBeenActive: function() {
       var ua = navigator.userActivation;
@@ -54,38 +53,6 @@ var RingsipDeviceLib = {
     // The browser lets go of the lock while the page is hidden; it is asked for again on return.
     onVisibility: function() {
       if (!document.hidden) RingsipDevice.requestWakeLock();
-    },
-
-    // A page cannot always close its tab: when it is still there, a plain cover over the game says
-    // it has ended, and its play sign brings the title back.
-    showEnded: function() {
-      var D = RingsipDevice;
-      if (D.overlay || typeof document === 'undefined' || !document.body) return;
-      var cover = document.createElement('div');
-      cover.id = 'ringsip-ended';
-      cover.setAttribute('role', 'button');
-      cover.setAttribute('aria-label', 'play');
-      cover.style.cssText = 'position:fixed;inset:0;z-index:10;display:flex;align-items:center;' +
-          'justify-content:center;background:rgba(0,0,0,0.82);cursor:pointer;touch-action:none';
-      var sign = document.createElement('div');
-      sign.textContent = '\u25B6';
-      sign.style.cssText = 'color:#fff;font:64px sans-serif;opacity:0.9;user-select:none';
-      cover.appendChild(sign);
-      cover.addEventListener('pointerup', function(e) {
-        e.stopPropagation();
-        cover.remove();
-        D.overlay = null;
-        D.quitting = false;
-        if (!history.state || !history.state.ringsipBack) {
-          D.trapArmed = false;
-          D.armBackTrap();
-        }
-      });
-      ['pointerdown', 'touchstart', 'mousedown'].forEach(function(t) {
-        cover.addEventListener(t, function(e) { e.stopPropagation(); });
-      });
-      document.body.appendChild(cover);
-      D.overlay = cover;
     },
   },
 
@@ -164,20 +131,18 @@ var RingsipDeviceLib = {
   },
 
   // Closes the tab where the browser allows it (a tab a script opened), else goes back to the page
-  // the player came from, else covers the game with the ended sign.
+  // the player came from; with neither, the page stays with its own word that the game has ended.
   ringsip_device_quit: function() {
     var D = RingsipDevice;
     if (D.quitting) return;
     D.quitting = true;
     // Browsers only let a script close a tab that a script opened (and warn on the console else).
-    if (window.opener) window.close();
-    setTimeout(function() {
-      if (window.closed) return;
-      var depth = D.trapArmed && history.state && history.state.ringsipBack ? 2 : 1;
-      if (history.length > depth) history.go(-depth);
-      // Still here after going back (nothing came before the game): the cover.
-      setTimeout(function() { if (!document.hidden) D.showEnded(); }, 400);
-    }, 50);
+    if (window.opener) {
+      window.close();
+      return;
+    }
+    var depth = D.trapArmed && history.state && history.state.ringsipBack ? 2 : 1;
+    if (history.length > depth) history.go(-depth);
   },
 };
 

@@ -1,0 +1,136 @@
+// ringsip.js: the game in a browser page, on the page's canvas. main sets the game up and hands
+// the loop to the browser's animation frames; the game then lives as long as the page.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ManagerStartups.h"
+#include "core/ProgramDefine.h"
+#include "core/csSingleton.h"
+#include "engine/Device.h"
+#include "engine/Draw.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Settings.h"
+#include "harness/DemoPilot.h"
+#include "harness/ScenarioRunner.h"
+#include "kit/PictureBook.h"
+#include "platform/web/browser/WebPlatform.h"
+#include "scene/MainScene.h"
+#include "scene/Startup.h"
+#include "services/ServiceStartup.h"
+#include "web/PageOptions.h"
+
+// The page's side (platform/web/browser/js/page.js).
+extern "C" {
+void ringsip_page_failed(const char* message);
+void ringsip_page_stopped(int steps);
+void ringsip_page_ended();
+}
+
+namespace ringsip::web {
+namespace {
+
+// The assets are packed with the program and lie here in its file system.
+constexpr const char* kPackedAssets = "/assets";
+
+// Everything the game is made of while the page lives.
+struct Page {
+  PageOptions options;
+  WebPlatform platform;
+  std::shared_ptr<eng::HeadlessDevice> device = std::make_shared<eng::HeadlessDevice>();
+  std::optional<MainScene> game;
+  eng::Scene scene;
+  std::unique_ptr<DemoPilot> pilot;
+
+  explicit Page(PageOptions o)
+      : options(std::move(o)), platform(WebOptions{eng::Color::Black(), !options.headless, options.stats}) {}
+
+  bool Step(float dt) {
+    if (auto clock = ManualClockInUse()) clock->Advance(dt);
+    // A conductor without its references never starts: the page says so.
+    if (game && !game->wired) {
+      ringsip_page_failed("The game could not start (a part of its scene is missing).");
+      return false;
+    }
+    if (options.demo && game) {
+      if (!pilot) pilot = std::make_unique<DemoPilot>(*game);
+      pilot->Step(dt, true);
+    }
+    scene.Frame(dt);
+    // A page cannot close itself: it says that the game has ended.
+    if (device->quitRequests > 0) {
+      csSingletonBase::OnApplicationQuit();
+      ringsip_page_ended();
+      return false;
+    }
+    ++steps;
+    if (options.after && steps * static_cast<double>(WebPlatform::kFixedStep) + 1e-9 >= *options.after) {
+      char line[96];
+      std::snprintf(line, sizeof line, "ringsip: stopped after %g s", *options.after);
+      eng::Log::Info(line);
+      ringsip_page_stopped(static_cast<int>(steps));
+      return false;
+    }
+    return true;
+  }
+
+  void Draw(eng::DrawList& list) {
+    platform.renderer().FillVerticalGradient(eng::Color::Hex(0x1B1640), eng::Color::Hex(0x3A2C6E));
+    eng::CollectDrawList(scene, list);
+  }
+
+  int64_t steps = 0;
+};
+
+Page* g_page = nullptr;
+
+int Run(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  PageOptions options;
+  std::string error;
+  if (!ParsePageOptions(args, options, error)) {
+    ringsip_page_failed(("The page's address has an option the game does not know: " + error + ".").c_str());
+    return 2;
+  }
+  options.launch.assets = kPackedAssets;
+  if (!PrepareEnvironment(options.launch, nullptr, &error)) {
+    ringsip_page_failed(("The game could not start: " + error).c_str());
+    return 1;
+  }
+  eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion) + " in the browser");
+  g_page = new Page(std::move(options));
+  Page& page = *g_page;
+  eng::Device::Use(page.device);
+  // Picture id n + 1 is the picture book's picture n (0 is none).
+  page.platform.renderer().pictures().SetPainter([](int id, eng::DrawList& out) {
+    kit::DrawPicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());
+  });
+  if (page.options.headless) UseUnattendedServices("skip", page.options.launch);
+  RegisterManagerStartups();
+  RegisterServiceStartups();
+  RegisterGameScenes(&page.game, {});
+  page.scene.LoadScene("SceneInit");
+  page.platform.Start([&page](float dt) { return page.Step(dt); },
+                      [&page](eng::DrawList& list) { page.Draw(list); }, page.options.headless);
+  return 0;
+}
+
+}  // namespace
+}  // namespace ringsip::web
+
+int main(int argc, char** argv) {
+  try {
+    return ringsip::web::Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ringsip: %s\n", e.what());
+    ringsip_page_failed((std::string("The game stopped: ") + e.what()).c_str());
+    return 1;
+  }
+}

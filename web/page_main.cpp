@@ -20,7 +20,12 @@
 #include "engine/Settings.h"
 #include "harness/DemoPilot.h"
 #include "harness/ScenarioRunner.h"
+#include "harness/LabelFit.h"
+#include "kit/Label.h"
 #include "kit/PictureBook.h"
+#include "platform/web/browser/CanvasText.h"
+#include "platform/web/browser/WebAudio.h"
+#include "platform/web/browser/WebDevice.h"
 #include "platform/web/browser/WebPlatform.h"
 #include "scene/MainScene.h"
 #include "scene/Startup.h"
@@ -32,6 +37,7 @@ extern "C" {
 void ringsip_page_failed(const char* message);
 void ringsip_page_stopped(int steps);
 void ringsip_page_ended();
+void ringsip_check_report(int passed, const char* text);
 }
 
 namespace ringsip::web {
@@ -44,7 +50,9 @@ constexpr const char* kPackedAssets = "/assets";
 struct Page {
   PageOptions options;
   WebPlatform platform;
-  std::shared_ptr<eng::HeadlessDevice> device = std::make_shared<eng::HeadlessDevice>();
+  std::shared_ptr<WebDevice> device = std::make_shared<WebDevice>();
+  CanvasText text;
+  WebAudio audio;
   std::optional<MainScene> game;
   eng::Scene scene;
   std::unique_ptr<DemoPilot> pilot;
@@ -64,8 +72,9 @@ struct Page {
       pilot->Step(dt, true);
     }
     scene.Frame(dt);
-    // A page cannot close itself: it says that the game has ended.
-    if (device->quitRequests > 0) {
+    audio.Update();
+    // A page that stays after the player quit (WebDevice::Quit) says that the game has ended.
+    if (device->quitRequested()) {
       csSingletonBase::OnApplicationQuit();
       ringsip_page_ended();
       return false;
@@ -91,6 +100,24 @@ struct Page {
 
 Page* g_page = nullptr;
 
+// The label fit check of every language, measured by the browser's text, instead of the game.
+int CheckLabels() {
+  CanvasText text;
+  kit::SetTextMeasure([&text](std::string_view t, float sizePx) { return text.Measure(t, sizePx).x; });
+  LabelFitCheck check;
+  const int texts = check.EveryLanguage(kPackedAssets);
+  const bool passed = texts > 0 && text.usable() && check.faults.empty();
+  std::string report;
+  for (const std::string& f : check.faults) report += "label check: " + f + "\n";
+  report += "label check: " + std::to_string(texts) + " texts in 11 languages, " + std::to_string(check.faults.size()) +
+            " faults" + (text.usable() ? "" : ", no canvas text") + (passed ? ": passed" : ": failed") + "\n";
+  std::fputs(report.c_str(), stdout);
+  std::fflush(stdout);
+  ringsip_check_report(passed ? 1 : 0, report.c_str());
+  kit::SetTextMeasure({});
+  return passed ? 0 : 1;
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   PageOptions options;
@@ -100,6 +127,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
   options.launch.assets = kPackedAssets;
+  if (options.check == "labels") return CheckLabels();
   if (!PrepareEnvironment(options.launch, nullptr, &error)) {
     ringsip_page_failed(("The game could not start: " + error).c_str());
     return 1;
@@ -108,6 +136,11 @@ int Run(int argc, char** argv) {
   g_page = new Page(std::move(options));
   Page& page = *g_page;
   eng::Device::Use(page.device);
+  // Labels fit their texts by the browser's own glyphs, which the frames draw.
+  page.platform.SetTextSource(&page.text);
+  kit::SetTextMeasure([&page](std::string_view t, float sizePx) { return page.text.Measure(t, sizePx).x; });
+  // As on the desktop, a run that nobody watches makes no sound.
+  if (!page.options.headless) page.audio.Open();
   // Picture id n + 1 is the picture book's picture n (0 is none).
   page.platform.renderer().pictures().SetPainter([](int id, eng::DrawList& out) {
     kit::DrawPicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());

@@ -9,7 +9,6 @@
 extern "C" {
 void ringsip_device_open();
 void ringsip_device_close();
-int ringsip_device_take_back_presses();
 char* ringsip_device_languages();
 int ringsip_device_parse_url(const char* url, char* err, int errSize);
 void ringsip_device_open_tab(const char* url);
@@ -85,13 +84,6 @@ std::string WebDevice::SystemLanguage() const {
     std::free(list);
   }
   return common::LanguageOfLocales(codes);
-}
-
-void WebDevice::Update(eng::InputQueue& input, double now) {
-  for (int n = ringsip_device_take_back_presses(); n > 0; --n) {
-    input.KeyDown(eng::KeyCode::Back, now);
-    input.KeyUp(eng::KeyCode::Back, now);
-  }
 }
 
 }  // namespace ringsip::web

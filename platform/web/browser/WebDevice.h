@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "engine/Device.h"
-#include "engine/InputQueue.h"
 #include "platform/common/Links.h"
 
 namespace ringsip::web {
@@ -33,10 +32,6 @@ class WebDevice final : public eng::DeviceBackend {
   void OpenURL(const std::string& url) override;
   void Quit() override;
   std::string SystemLanguage() const override;
-
-  // Hands the back presses since the last call to the game as the back key (down, then up);
-  // once per frame, before its logic steps.
-  void Update(eng::InputQueue& input, double now);
 
   bool quitRequested() const { return quitRequests_ > 0; }
   bool screenNeverSleep() const { return neverSleep_; }

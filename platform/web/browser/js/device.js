@@ -3,7 +3,6 @@
 // the game's back key, and leaving the page when the player quits.
 var RingsipDeviceLib = {
   $RingsipDevice: {
-    backPresses: 0,
     trapArmed: false,
     quitting: false,
     wantAwake: false,
@@ -28,10 +27,13 @@ var RingsipDeviceLib = {
     onPopState: function() {
       var D = RingsipDevice;
       if (D.quitting || !D.trapArmed) return;
-      // The player went back from the game's own entry: the back key, and the entry again for the
-      // next time.
-      D.backPresses++;
+      // The player went back from the game's own entry: the entry again for the next time, and
+      // the back key, which the page's keys already turn into the game's (Escape, as on the
+      // desktop).
       history.pushState({ringsipBack: true}, '');
+      ['keydown', 'keyup'].forEach(function(type) {
+        window.dispatchEvent(new KeyboardEvent(type, {key: 'Escape', code: 'Escape', keyCode: 27, which: 27}));
+      });
     },
 
     requestWakeLock: function() {
@@ -74,13 +76,6 @@ var RingsipDeviceLib = {
     document.removeEventListener('visibilitychange', D.onVisibility);
     D.wantAwake = false;
     D.releaseWakeLock();
-  },
-
-  // The back presses since the last call.
-  ringsip_device_take_back_presses: function() {
-    var n = RingsipDevice.backPresses;
-    RingsipDevice.backPresses = 0;
-    return n;
   },
 
   // navigator.languages, most preferred first, comma-separated, as a new C string (the caller

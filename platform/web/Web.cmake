@@ -124,3 +124,14 @@ foreach(js ${web_browser_js})
   list(APPEND web_page_link "SHELL:--js-library ${js}")
 endforeach()
 target_link_options(ringsip-web PRIVATE ${web_page_link})
+
+# The page's fonts (fonts/ beside ringsip.js): the desktop's faces cut down to what the game
+# writes (scripts/web-fonts), so the page's glyphs and widths are the window's.
+file(GLOB web_lang_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/str*)
+set(web_fonts ${CMAKE_BINARY_DIR}/fonts/ringsip-text.ttf ${CMAKE_BINARY_DIR}/fonts/ringsip-digits.ttf)
+add_custom_command(OUTPUT ${web_fonts}
+                   COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-fonts ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/fonts
+                   DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web-fonts ${web_lang_tables}
+                   COMMENT "The page's fonts" VERBATIM)
+add_custom_target(ringsip-web-fonts DEPENDS ${web_fonts})
+add_dependencies(ringsip-web ringsip-web-fonts)

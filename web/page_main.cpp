@@ -106,7 +106,7 @@ int CheckLabels() {
   kit::SetTextMeasure([&text](std::string_view t, float sizePx) { return text.Measure(t, sizePx).x; });
   LabelFitCheck check;
   const int texts = check.EveryLanguage(kPackedAssets);
-  const bool passed = texts > 0 && text.usable() && check.faults.empty();
+  const bool passed = texts > 0 && text.usable() && text.measures() > 0 && check.faults.empty();
   std::string report;
   for (const std::string& f : check.faults) report += "ringsip: label check fault: " + f + "\n";
   for (const LabelFitCheck::Language& l : check.languages)
@@ -114,7 +114,8 @@ int CheckLabels() {
               " faults\n";
   report += std::string("ringsip: label check ") + (passed ? "passed" : "failed") + ": " + std::to_string(texts) +
             " texts in " + std::to_string(check.languages.size()) + " languages, " + std::to_string(check.faults.size()) +
-            " faults" + (text.usable() ? "" : ", no canvas text") + "\n";
+            " faults, " + std::to_string(text.measures()) + " lines measured by the browser" +
+            (text.usable() ? "" : ", which draws no canvas text") + "\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
   ringsip_check_report(passed ? 1 : 0, report.c_str());

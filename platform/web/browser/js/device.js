@@ -7,6 +7,7 @@ var RingsipDeviceLib = {
     quitting: false,
     wantAwake: false,
     wakeLock: null,
+    asking: false,  // a lock asked for and not answered yet
 
     hasBeenActive: function() {
       var ua = navigator.userActivation;
@@ -40,12 +41,16 @@ var RingsipDeviceLib = {
 
     requestWakeLock: function() {
       var D = RingsipDevice;
-      if (!D.wantAwake || D.wakeLock || document.hidden || !navigator.wakeLock) return;
+      if (!D.wantAwake || D.wakeLock || D.asking || document.hidden || !navigator.wakeLock) return;
+      D.asking = true;
       navigator.wakeLock.request('screen').then(function(lock) {
+        D.asking = false;
         D.wakeLock = lock;
         lock.addEventListener('release', function() { if (D.wakeLock === lock) D.wakeLock = null; });
         if (!D.wantAwake) D.releaseWakeLock();
-      }, function() {});  // not allowed here (a setting, a battery saver): the screen may dim
+      }, function() {
+        D.asking = false;  // not allowed here (a setting, a battery saver): the screen may dim
+      });
     },
 
     releaseWakeLock: function() {

@@ -65,6 +65,14 @@ bool ParsePageOptions(const std::vector<std::string>& args, PageOptions& out, st
       }
       o.after = s;
       o.headless = true;
+    } else if (a == "--check") {
+      const std::string* v = value("the name of a check (labels)");
+      if (!v) return false;
+      if (*v != "labels") {
+        error = "check needs labels, not \"" + *v + "\"";
+        return false;
+      }
+      o.check = *v;
     } else {
       error = "unknown option \"" + (a.rfind("--", 0) == 0 ? a.substr(2) : a) + "\"";
       return false;

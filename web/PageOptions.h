@@ -15,6 +15,9 @@
 //                  --after S` saves
 //   stats          once a second a line on the console: frames drawn, logic steps run and the
 //                  most in one frame, the median frame's work in ms, the program's memory
+//   check=labels   instead of the game, the label fit check of every language with the browser's
+//                  text (harness/LabelFit.h): its lines on the console and in the page's
+//                  <pre id="check-result">, the body's data-check "passed" or "failed"
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@ struct PageOptions {
   bool headless = false;
   bool stats = false;
   std::optional<double> after;
+  std::string check;  // "labels": the label fit check runs instead of the game
 };
 
 // Reads the arguments (argv without the program's name); false with one line in `error` for an

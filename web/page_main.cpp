@@ -21,8 +21,13 @@
 #include "engine/Settings.h"
 #include "harness/DemoPilot.h"
 #include "harness/ScenarioRunner.h"
+#include "harness/LabelFit.h"
+#include "kit/Label.h"
 #include "kit/PictureBook.h"
 #include "platform/web/browser/BrowserSave.h"
+#include "platform/web/browser/CanvasText.h"
+#include "platform/web/browser/WebAudio.h"
+#include "platform/web/browser/WebDevice.h"
 #include "platform/web/browser/WebPlatform.h"
 #include "scene/MainScene.h"
 #include "scene/Startup.h"
@@ -34,6 +39,7 @@ extern "C" {
 void ringsip_page_failed(const char* message);
 void ringsip_page_stopped(int steps);
 void ringsip_page_ended();
+void ringsip_check_report(int passed, const char* text);
 }
 
 namespace ringsip::web {
@@ -46,7 +52,9 @@ constexpr const char* kPackedAssets = "/assets";
 struct Page {
   PageOptions options;
   WebPlatform platform;
-  std::shared_ptr<eng::HeadlessDevice> device = std::make_shared<eng::HeadlessDevice>();
+  std::shared_ptr<WebDevice> device = std::make_shared<WebDevice>();
+  CanvasText text;
+  WebAudio audio;
   std::optional<MainScene> game;
   eng::Scene scene;
   std::unique_ptr<DemoPilot> pilot;
@@ -66,9 +74,10 @@ struct Page {
       pilot->Step(dt, true);
     }
     scene.Frame(dt);
+    audio.Update();
     ShowSaveNoticeWhenDue(LangManager::GetString(eStringIndex::SaveUnavailable));
-    // A page cannot close itself: it says that the game has ended.
-    if (device->quitRequests > 0) {
+    // A page that stays after the player quit (WebDevice::Quit) says that the game has ended.
+    if (device->quitRequested()) {
       csSingletonBase::OnApplicationQuit();
       ringsip_page_ended();
       return false;
@@ -94,6 +103,29 @@ struct Page {
 
 Page* g_page = nullptr;
 
+// The label fit check of every language, measured by the browser's text, instead of the game.
+int CheckLabels() {
+  CanvasText text;
+  kit::SetTextMeasure([&text](std::string_view t, float sizePx) { return text.Measure(t, sizePx).x; });
+  LabelFitCheck check;
+  const int texts = check.EveryLanguage(kPackedAssets);
+  const bool passed = texts > 0 && text.usable() && text.measures() > 0 && check.faults.empty();
+  std::string report;
+  for (const std::string& f : check.faults) report += "ringsip: label check fault: " + f + "\n";
+  for (const LabelFitCheck::Language& l : check.languages)
+    report += "ringsip: label check " + l.code + ": " + std::to_string(l.texts) + " texts, " + std::to_string(l.faults) +
+              " faults\n";
+  report += std::string("ringsip: label check ") + (passed ? "passed" : "failed") + ": " + std::to_string(texts) +
+            " texts in " + std::to_string(check.languages.size()) + " languages, " + std::to_string(check.faults.size()) +
+            " faults, " + std::to_string(text.measures()) + " lines measured by the browser" +
+            (text.usable() ? "" : ", which draws no canvas text") + "\n";
+  std::fputs(report.c_str(), stdout);
+  std::fflush(stdout);
+  ringsip_check_report(passed ? 1 : 0, report.c_str());
+  kit::SetTextMeasure({});
+  return passed ? 0 : 1;
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   PageOptions options;
@@ -105,6 +137,7 @@ int Run(int argc, char** argv) {
   options.launch.assets = kPackedAssets;
   // The save lives in the browser's localStorage (a profile in memory stays there).
   if (!options.launch.memoryPrefs) options.launch.prefsImage = BrowserSavePlace();
+  if (options.check == "labels") return CheckLabels();
   if (!PrepareEnvironment(options.launch, nullptr, &error)) {
     ringsip_page_failed(("The game could not start: " + error).c_str());
     return 1;
@@ -113,6 +146,11 @@ int Run(int argc, char** argv) {
   g_page = new Page(std::move(options));
   Page& page = *g_page;
   eng::Device::Use(page.device);
+  // Labels fit their texts by the browser's own glyphs, which the frames draw.
+  page.platform.SetTextSource(&page.text);
+  kit::SetTextMeasure([&page](std::string_view t, float sizePx) { return page.text.Measure(t, sizePx).x; });
+  // As on the desktop, a run that nobody watches makes no sound.
+  if (!page.options.headless) page.audio.Open();
   // Picture id n + 1 is the picture book's picture n (0 is none).
   page.platform.renderer().pictures().SetPainter([](int id, eng::DrawList& out) {
     kit::DrawPicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "platform/common/TextFaces.h"
 
 namespace ringsip::sdl {
 
@@ -159,18 +160,7 @@ TTF_Font* TextCache::FontFor(int face, int px) {
 }
 
 int TextCache::FaceFor(std::string_view text) const {
-  if (!faces_[1].usable) return 0;
-  bool digit = false;
-  for (char ch : text) {
-    if (ch >= '0' && ch <= '9') {
-      digit = true;
-      continue;
-    }
-    if (ch != ' ' && ch != '+' && ch != '-' && ch != '.' && ch != ',' && ch != ':' && ch != '/' && ch != '%' &&
-        ch != '\n')
-      return 0;
-  }
-  return digit ? 1 : 0;
+  return faces_[1].usable && common::IsNumberText(text) ? common::kDigitFace : common::kTextFace;
 }
 
 void TextCache::Unlink(int i) {

@@ -43,6 +43,9 @@ endforeach()
 # platform/web/browser/ only the page's.
 file(GLOB web_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 file(GLOB web_node_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/node/*.cpp)
+# What every front end's device keeps the same (links, languages), for both programs.
+file(GLOB web_common_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+list(APPEND web_platform ${web_common_platform})
 
 # The game once, for the program and its tests.
 add_library(ringsip_web_game STATIC ${web_srcs} ${web_platform})
@@ -173,3 +176,13 @@ if(TARGET ringsip_web_gtest)
                      ${CMAKE_SOURCE_DIR}/web/tests/browser/index.html ${web_browser_test_dir}/index.html)
 endif()
 ringsip_web_page_crypto(ringsip-web ${CMAKE_BINARY_DIR})
+# The page's fonts (fonts/ beside ringsip.js): the desktop's faces cut down to what the game
+# writes (scripts/web-fonts), so the page's glyphs and widths are the window's.
+file(GLOB web_lang_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/str*)
+set(web_fonts ${CMAKE_BINARY_DIR}/fonts/ringsip-text.ttf ${CMAKE_BINARY_DIR}/fonts/ringsip-digits.ttf)
+add_custom_command(OUTPUT ${web_fonts}
+                   COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-fonts ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/fonts
+                   DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web-fonts ${web_lang_tables}
+                   COMMENT "The page's fonts" VERBATIM)
+add_custom_target(ringsip-web-fonts DEPENDS ${web_fonts})
+add_dependencies(ringsip-web ringsip-web-fonts)

@@ -32,10 +32,10 @@ inline View Letterbox(int outW, int outH) {
   return v;
 }
 
-// A mouse position in output pixels as a virtual-screen position (outside the view it lies off
-// the screen, as the window's mouse does).
+// A mouse position in output pixels as a virtual-screen position: as the window's mouse, on
+// whole virtual pixels (cut towards 0), and off the screen outside the view.
 inline eng::Vec2 MouseToVirtual(const View& v, float x, float y) {
-  return {(x - v.x) / v.scale, (y - v.y) / v.scale};
+  return {std::trunc((x - v.x) / v.scale), std::trunc((y - v.y) / v.scale)};
 }
 
 // A finger in output pixels as a virtual-screen position: as a phone's touch, held to the screen

@@ -382,8 +382,7 @@ class Ledger {
     // Credits and prices of one kind.
     if (videoDay_ > 0) {
       const PanelDaily::Reward r = PanelDaily::RewardOf(videoDay_);
-      if (only(r.gems, r.coins) && (r.gems != 0 || r.coins != 0) && d.gems != 1 && d.coins != 1 &&
-          d.gems != RandomGiftBox::RewardGems) {
+      if (only(r.gems, r.coins) && (r.gems != 0 || r.coins != 0)) {
         videoDay_ = 0;  // once a day
         return "daily video";
       }

@@ -2,6 +2,7 @@
 # make test   installs what is missing, builds and runs every test through CTest
 # make install  builds and installs under PREFIX (default /usr/local; DESTDIR is honoured)
 # make web-node  the game's logic as WebAssembly for Node: $(WEB_BUILD)/ringsip-node.js
+# make soak   the kill tests with 1,000 random kills and the demo over 10,000 stages in one process
 BUILD ?= build
 PREFIX ?= /usr/local
 WEB_BUILD ?= build-web
@@ -12,7 +13,7 @@ ifdef CI
 CMAKE_FLAGS += -DRINGSIP_WERROR=ON
 endif
 
-.PHONY: deps configure build play test install bench fuzz validate clean web-node
+.PHONY: deps configure build play test install bench fuzz validate clean web-node soak
 
 deps:
 	@scripts/install-deps
@@ -58,6 +59,13 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_stage_parser
 	@mkdir -p build-fuzz/corpus && cp assets/level/* assets/table/stage_info build-fuzz/corpus/ 2>/dev/null; \
 	  build-fuzz/fuzz_stage_parser -max_total_time=60 -max_len=4096 build-fuzz/corpus
+
+# The long forms of the reliability runs: the kill tests with 1,000 random kills of the demo, and
+# the demo over 10,000 stages in one process from a save whose best score is past 2^25.
+soak: build
+	@tests/kill/run.sh $(BUILD) 1000
+	@rm -rf $(BUILD)/soak && mkdir -p $(BUILD)/soak && $(BUILD)/tools/savegen $(BUILD)/soak/prefs.db --score 33554440 2>/dev/null
+	@$(BUILD)/tools/soak --prefs $(BUILD)/soak/prefs.db --stages 10000
 
 clean:
 	rm -rf $(BUILD) build-fuzz $(WEB_BUILD)

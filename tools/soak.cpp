@@ -11,6 +11,7 @@
 //
 // FILE should hold a best score past 2^25 (tools/savegen --score); the run's score starts there,
 // as after a long run of clears. Exit code 0 when every check held.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +47,7 @@ long ResidentKb() {
 // Reads the runner's JSON lines as they are written and keeps the figures; holds no more than one line.
 class Watch final : public std::streambuf {
  public:
-  long stages = 0, clears = 0, fails = 0;
+  long stages = 0, clears = 0, fails = 0, starts = 0;
   double lastEnd = 0, now = 0;
   std::map<std::string, long> panels, taps;
   long bestStart = -1, best = -1, bestRises = 0;
@@ -75,6 +77,7 @@ class Watch final : public std::streambuf {
     now = j.value("t", now);
     if (phase) {
       const std::string v = j.value("value", "");
+      if (v == "game") ++starts;
       if (v == "clear" || v == "fail") {
         ++stages;
         (v == "clear" ? clears : fails)++;
@@ -142,25 +145,48 @@ int main(int argc, char** argv) {
 
   constexpr double kWatchdog = 60;  // game seconds without a stage ending
   constexpr long kSettled = 100;    // stages before the memory is taken as settled
-  long rssSettled = 0, rssPeak = 0;
+  long rssSettled = 0, rssPeak = 0, heapSettled = 0;
   bool hung = false;
   long reported = 0;
+  // From the hundredth start on (the best score has counted on past 2^25 by then), every tenth
+  // start the player fumbles: the line held into the arcs until the stage fails, and the pilot goes
+  // on from the fail panel.
+  constexpr long kFumbleEvery = 10, kFumbleFrom = 100;
+  std::vector<ringsip::ScenarioCommand> fumble;
+  ringsip::ScenarioParseError perr;
+  ringsip::ParseScenario("wait 1\npress\nwait 8\nrelease\n", fumble, perr);
+  long fumbledAt = 0, fumbles = 0;
   const auto wallStart = std::chrono::steady_clock::now();
-  runner.RunDemo(1e9, [&] {
+  auto goOn = [&] {
     if (watch.now - watch.lastEnd > kWatchdog) {
       hung = true;
       return false;
     }
-    if (watch.stages >= kSettled && rssSettled == 0) rssSettled = ResidentKb();
+    if (watch.stages >= kSettled && rssSettled == 0) {
+      rssSettled = ResidentKb();
+      heapSettled = static_cast<long>(mallinfo2().uordblks / 1024);
+    }
     if (rssSettled > 0) rssPeak = std::max(rssPeak, ResidentKb());
     if (watch.stages >= reported + 1000) {
       reported = watch.stages;
       std::printf("soak: %ld stages, %.1f h of game time, resident %ld kB\n", watch.stages, watch.now / 3600, ResidentKb());
       std::fflush(stdout);
     }
+    if (watch.starts >= kFumbleFrom && watch.starts % kFumbleEvery == kFumbleEvery - 1 && watch.starts != fumbledAt) {
+      fumbledAt = watch.starts;
+      return false;
+    }
     return watch.stages < target;
-  });
+  };
+  while (!hung && watch.stages < target) {
+    runner.RunDemo(1e9, goOn);
+    if (fumbledAt == watch.starts && watch.stages < target && !hung) {
+      ++fumbles;
+      runner.Run(fumble);
+    }
+  }
   runner.Finish();
+  const long heapEnd = static_cast<long>(mallinfo2().uordblks / 1024);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const long rssEnd = ResidentKb();
 
@@ -169,10 +195,12 @@ int main(int argc, char** argv) {
   for (const auto& [name, n] : watch.taps) taps += " " + name + " " + std::to_string(n);
   std::printf("soak: %ld stages (%ld cleared, %ld failed) in %.1f h of game time, %.0f s of wall time\n", watch.stages,
               watch.clears, watch.fails, watch.now / 3600, wall);
+  std::printf("soak: %ld starts, %ld of them fumbled on purpose\n", watch.starts, fumbles);
   std::printf("soak: panels shown:%s\n", panels.c_str());
   std::printf("soak: the pilot tapped:%s\n", taps.c_str());
   std::printf("soak: resident memory after %ld stages %ld kB, highest after it %ld kB, at the end %ld kB: grew %ld kB\n",
               kSettled, rssSettled, rssPeak, rssEnd, rssPeak - rssSettled);
+  std::printf("soak: heap in use after %ld stages %ld kB, at the end %ld kB\n", kSettled, heapSettled, heapEnd);
 
   // The best score as a restart finds it.
   owned.reset();

@@ -512,7 +512,7 @@ Disk ReadDisk(const std::string& path) {
   auto store = eng::SqlitePrefStore::Open(path, &err);
   if (!store) d.error = "the game's store does not open it: " + err;
   store.reset();
-  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+  for (const auto& e : fs::directory_iterator(fs::absolute(path).parent_path()))
     if (e.path().filename().string().find(".corrupt-") != std::string::npos) d.error = "the game's store moved it aside";
   return d;
 }
@@ -532,7 +532,7 @@ std::vector<std::string> GameArgs(const Options& o, const std::string& prefs) {
 pid_t Spawn(const Options& o, const fs::path& dir, const std::vector<std::string>& env) {
   fs::remove_all(dir);
   fs::create_directories(dir);
-  fs::copy_file(o.start, dir / "p.db");
+  fs::copy_file(o.start, dir / "p.db");  // the start save, as it was before every run
   const std::string gs = fs::path(o.start).replace_extension(".gameservice.db");
   if (fs::exists(gs)) fs::copy_file(gs, dir / "p.gameservice.db");
   std::vector<std::string> args = GameArgs(o, (dir / "p.db").string());
@@ -626,8 +626,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "killtest: the uninterrupted run failed (see %s)\n", (recordDir / "err.txt").c_str());
     return 1;
   }
-  const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const Record record = ReadRecord((work / "record.txt").string());
+  if (o.random > 0) {
+    // The random moments fall within a run as long as one without the record.
+    const auto t1 = std::chrono::steady_clock::now();
+    const pid_t plain = Spawn(o, work / "plain", {});
+    if (plain < 0 || Wait(plain) != 0) {
+      std::fprintf(stderr, "killtest: the uninterrupted run failed (see %s)\n", (work / "plain" / "err.txt").c_str());
+      return 1;
+    }
+    runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+  }
 
   int bad = 0;
   std::mutex mu;
@@ -685,11 +695,19 @@ int main(int argc, char** argv) {
   std::uniform_real_distribution<double> moment(0.0, runSeconds);
   for (int i = 0; i < o.random; ++i) points.push_back({0, moment(rng)});
 
-  std::atomic<size_t> nextPoint{0};
+  int extraPoints = 0;  // moments drawn again (guarded by mu, as the list)
+  size_t nextPoint = 0;
   std::atomic<int> kills{0};
   auto worker = [&](int id) {
-    for (size_t i = nextPoint++; i < points.size(); i = nextPoint++) {
-      const Point& p = points[i];
+    for (;;) {
+      size_t i;
+      Point p;
+      {
+        std::lock_guard lock(mu);
+        if (nextPoint >= points.size()) break;
+        i = nextPoint++;
+        p = points[i];
+      }
       const fs::path dir = work / ("run" + std::to_string(id));
       std::vector<std::string> env;
       if (p.afterWrite > 0) env.push_back("RINGSIP_KILL_AFTER_WRITE=" + std::to_string(p.afterWrite));
@@ -706,6 +724,11 @@ int main(int argc, char** argv) {
       const int status = Wait(pid);
       const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
       std::lock_guard lock(mu);
+      // A run that ended before its moment came is checked as it ended, and another moment is drawn.
+      if (!killed && p.afterWrite == 0 && extraPoints < o.random) {
+        ++extraPoints;
+        points.push_back({0, moment(rng) * 0.9});
+      }
       const std::string what = p.afterWrite > 0 ? "kill after write " + std::to_string(p.afterWrite)
                                                 : "kill at " + std::to_string(p.afterSeconds) + " s";
       if (killed) ++kills;
@@ -726,5 +749,7 @@ int main(int argc, char** argv) {
   for (const auto& [op, n] : operations) ops += (ops.empty() ? "" : ", ") + op + " " + std::to_string(n);
   std::printf("kill test %s: %zu commits of %ld writes (%s)\n", o.name.c_str(), record.states.size(), record.writes, ops.c_str());
   std::printf("kill test %s: kills %d, points %zu, bad %d\n", o.name.c_str(), kills.load(), points.size(), bad);
+  if (o.random > 0 && kills.load() < o.random)
+    std::printf("kill test %s: only %d of the %d random moments came before the run ended\n", o.name.c_str(), kills.load(), o.random);
   return bad == 0 ? 0 : 1;
 }

@@ -64,7 +64,8 @@ fuzz: deps
 # the demo over 10,000 stages in one process from a save whose best score is past 2^25.
 soak: build
 	@tests/kill/run.sh $(BUILD) 1000
-	@rm -rf $(BUILD)/soak && mkdir -p $(BUILD)/soak && $(BUILD)/tools/savegen $(BUILD)/soak/prefs.db --score 33554440 2>/dev/null
+	@rm -rf $(BUILD)/soak && mkdir -p $(BUILD)/soak && \
+	  $(BUILD)/tools/savegen $(BUILD)/soak/prefs.db --score 33554440 --started 2024-05-31T12:00:00 2>/dev/null
 	@$(BUILD)/tools/soak --prefs $(BUILD)/soak/prefs.db --stages 10000
 
 clean:

@@ -10,7 +10,9 @@
 //   soak --prefs FILE [--assets DIR] [--stages N] [--seed N] [--clock T]
 //
 // FILE should hold a best score past 2^25 (tools/savegen --score); the run's score starts there,
-// as after a long run of clears. Exit code 0 when every check held.
+// as after a long run of clears. From the hundredth start on, every tenth start fumbles (the line
+// held into the arcs), so that failures and the fail panel come as well. Exit code 0 when every
+// check held.
 #include <malloc.h>
 #include <unistd.h>
 

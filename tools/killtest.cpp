@@ -295,20 +295,31 @@ int main(int argc, char** argv) {
   const View startView = ViewOf(ParseState(startDisk.state));
 
   // One killed run: what it left must be committed, whole and readable.
+  // A bad point's folder (its save, the game's lines and errors) is kept for a look.
+  auto keep = [&](const fs::path& dir) {
+    const fs::path kept = work / ("bad-" + std::to_string(bad));
+    std::error_code ec;
+    fs::rename(dir, kept, ec);
+    std::printf("    kept in %s\n", kept.c_str());
+  };
   auto checkKilled = [&](const std::string& what, const fs::path& dir, const std::string* expected) {
+    auto fault = [&](const std::string& w, const std::string& why) {
+      report(w, why);
+      keep(dir);
+    };
     const Disk disk = ReadDisk((dir / "p.db").string());
-    if (!disk.error.empty()) return report(what, disk.error);
-    if (expected && disk.state != *expected) return report(what, "the file is not the state committed last before the kill");
-    if (!committed.count(disk.state)) return report(what, "the file is no state the game committed");
+    if (!disk.error.empty()) return fault(what, disk.error);
+    if (expected && disk.state != *expected) return fault(what, "the file is not the state committed last before the kill");
+    if (!committed.count(disk.state)) return fault(what, "the file is no state the game committed");
     const Table t = ParseState(disk.state);
     const std::string hashes = CheckHashes(t);
-    if (!hashes.empty()) return report(what, "hashes:" + hashes);
+    if (!hashes.empty()) return fault(what, "hashes:" + hashes);
     const View v = ViewOf(t);
-    if (v.user.MaxStage < startView.user.MaxStage) return report(what, "the stage reached went back");
+    if (v.user.MaxStage < startView.user.MaxStage) return fault(what, "the stage reached went back");
     for (const auto& [k, row] : startView.raw)
-      if (!IsCompanion(k) && !IsProfileKey(k) && !Unpaid(k) && !v.Has(k) && k != PanelDaily::TodayKey) return report(what, "mark " + k + " went away");
+      if (!IsCompanion(k) && !IsProfileKey(k) && !Unpaid(k) && !v.Has(k) && k != PanelDaily::TodayKey) return fault(what, "mark " + k + " went away");
     for (int i = 1; i < UserInfo::AvatarMax; ++i)
-      if (startView.user.AvatarArray[i] && !v.user.AvatarArray[i]) return report(what, "an owned avatar went away");
+      if (startView.user.AvatarArray[i] && !v.user.AvatarArray[i]) return fault(what, "an owned avatar went away");
     if (!o.verbose) fs::remove_all(dir);
   };
 
@@ -372,7 +383,8 @@ int main(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (int j = 0; j < o.jobs; ++j) pool.emplace_back(worker, j);
   for (auto& t : pool) t.join();
-  if (!o.verbose) fs::remove_all(work);
+  if (!o.verbose && bad == 0) fs::remove_all(work);
+  if (bad > 0) std::printf("kill test %s: the bad points' folders are in %s\n", o.name.c_str(), work.c_str());
 
   std::string ops;
   for (const auto& [op, n] : operations) ops += (ops.empty() ? "" : ", ") + op + " " + std::to_string(n);

@@ -11,7 +11,9 @@ random=${2:-200}
 jobs=${3:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
 assets="$here/../../assets"
 work=$(mktemp -d "${TMPDIR:-/tmp}/ringsip-kill.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+failed=0
+# Kept when a test failed: its bad points' saves and the game's lines.
+trap '[ "$failed" = 0 ] && rm -rf "$work"' EXIT
 game="$build/ringsip"
 day1=2024-06-01T12:00:00
 day2=2024-06-02T12:00:00
@@ -35,7 +37,6 @@ start() {
   echo "$work/$name.db"
 }
 
-failed=0
 kill_test() {
   local name=$1 save=$2; shift 2
   "$build/tools/killtest" --game "$game" --hook "$build/tools/libringsip_killhook.so" --assets "$assets" \
@@ -54,4 +55,5 @@ kill_test jackpot "$(start jackpot --jackpot --started "$day1")" --script "$here
 # The demo from a second start holding all seven letters: the daily panel, the jackpot with its
 # achievement, results, gift boxes and pickups, killed at random moments.
 kill_test demo "$(start demo --jackpot -- "$day1")" --demo 300 --clock "$day2" --random "$random"
+[ "$failed" = 0 ] || echo "kill tests: the saves of the bad points are kept in $work"
 exit $failed

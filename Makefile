@@ -4,6 +4,7 @@
 # make web-node  the game's logic as WebAssembly for Node: $(WEB_BUILD)/ringsip-node.js
 # make web     the game in a browser page: the folder $(WEB_SITE), ready to serve
 # make web-serve  builds it and serves it on 127.0.0.1:$(WEB_PORT)
+# make soak   the kill tests with 1,000 random kills and the demo over 10,000 stages in one process
 BUILD ?= build
 PREFIX ?= /usr/local
 WEB_BUILD ?= build-web
@@ -16,7 +17,7 @@ ifdef CI
 CMAKE_FLAGS += -DRINGSIP_WERROR=ON
 endif
 
-.PHONY: deps configure build play test install bench fuzz validate clean web-node web web-serve
+.PHONY: deps configure build play test install bench fuzz validate clean web-node web web-serve soak
 
 deps:
 	@scripts/install-deps
@@ -79,6 +80,14 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_stage_parser
 	@mkdir -p build-fuzz/corpus && cp assets/level/* assets/table/stage_info build-fuzz/corpus/ 2>/dev/null; \
 	  build-fuzz/fuzz_stage_parser -max_total_time=60 -max_len=4096 build-fuzz/corpus
+
+# The long forms of the reliability runs: the kill tests with 1,000 random kills of the demo, and
+# the demo over 10,000 stages in one process from a save whose best score is past 2^25.
+soak: build
+	@tests/kill/run.sh $(BUILD) 1000
+	@rm -rf $(BUILD)/soak && mkdir -p $(BUILD)/soak && \
+	  $(BUILD)/tools/savegen $(BUILD)/soak/prefs.db --score 33554440 --started 2024-05-31T12:00:00 2>/dev/null
+	@$(BUILD)/tools/soak --prefs $(BUILD)/soak/prefs.db --stages 10000
 
 clean:
 	rm -rf $(BUILD) build-fuzz $(WEB_BUILD)

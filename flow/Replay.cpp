@@ -295,6 +295,14 @@ bool BeatsBest(const ReplayRecord& run, const ReplayRecord* best) {
 
 // ---- the shelf ----
 
+namespace {
+// The stage whose run read from (or written to) the folder is held in memory; -1: none.
+int& HeldFromDisk() {
+  static int stage = -1;
+  return stage;
+}
+}  // namespace
+
 std::map<int, ReplayShelf::Slot>& ReplayShelf::Slots() {
   static std::map<int, Slot> slots;
   return slots;
@@ -303,6 +311,7 @@ std::map<int, ReplayShelf::Slot>& ReplayShelf::Slots() {
 void ReplayShelf::UseFolder(std::string folder) {
   FolderRef() = std::move(folder);
   Slots().clear();
+  HeldFromDisk() = -1;
 }
 
 const std::string& ReplayShelf::Folder() { return FolderRef(); }
@@ -318,36 +327,61 @@ std::string ReplayShelf::FolderBeside(const std::string& saveFile) {
 
 void ReplayShelf::Reset() { UseFolder({}); }
 
+// Only one run of those in the folder stays in memory: a session that keeps the best runs of many
+// stages would otherwise hold every one of their input logs.
+void ReplayShelf::HoldFromDisk(int stage) {
+  auto& slots = Slots();
+  if (HeldFromDisk() != stage)
+    if (auto old = slots.find(HeldFromDisk()); old != slots.end() && old->second.onDisk) old->second.record.reset();
+  HeldFromDisk() = stage;
+}
+
 const ReplayRecord* ReplayShelf::Find(int stage) {
   auto& slots = Slots();
-  if (auto it = slots.find(stage); it != slots.end()) return it->second.record ? &*it->second.record : nullptr;
+  if (auto it = slots.find(stage); it != slots.end() && (it->second.record || !it->second.onDisk))
+    return it->second.record ? &*it->second.record : nullptr;
   Slot& slot = slots[stage];
   if (Folder().empty()) return nullptr;
   const std::string path = Folder() + "/" + FileName(stage);
-  if (::access(path.c_str(), F_OK) != 0) return nullptr;
+  if (::access(path.c_str(), F_OK) != 0) {
+    slot.onDisk = false;
+    return nullptr;
+  }
   ReplayRead read = LoadReplay(path);
   if (read.record && read.record->stage != stage) {
     read.record.reset();
     read.reason = "it holds another stage";
   }
   if (!read.record) {
+    slot.onDisk = false;
     eng::Log::Warning("Replay " + path + " passed over: " + read.reason);
     return nullptr;
   }
+  HoldFromDisk(stage);
+  slot.onDisk = true;
   slot.record = std::move(read.record);
   return &*slot.record;
 }
 
 bool ReplayShelf::Offer(const ReplayRecord& run) {
   if (!BeatsBest(run, Find(run.stage))) return false;
+  bool written = false;
   if (!Folder().empty()) {
     std::string error;
     const std::string path = Folder() + "/" + FileName(run.stage);
-    if (!eng::Paths::MakeDirs(Folder()) || !WriteWhole(path, run.ToText(), error)) {
-      // The run stays kept for this session.
-      eng::Log::Warning("Replay " + path + " not written: " + (error.empty() ? "no folder" : error));
-    }
+    written = eng::Paths::MakeDirs(Folder()) && WriteWhole(path, run.ToText(), error);
+    // The run stays kept for this session.
+    if (!written) eng::Log::Warning("Replay " + path + " not written: " + (error.empty() ? "no folder" : error));
   }
-  Slots()[run.stage].record = run;
+  Slot& slot = Slots()[run.stage];
+  if (written) HoldFromDisk(run.stage);
+  slot.onDisk = written;
+  slot.record = run;
   return true;
+}
+
+size_t ReplayShelf::RunsInMemory() {
+  size_t n = 0;
+  for (const auto& [stage, slot] : Slots()) n += slot.record.has_value();
+  return n;
 }

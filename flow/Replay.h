@@ -98,7 +98,8 @@ class ReplayShelf {
   // keeps "replays" in the data folder.
   static std::string FolderBeside(const std::string& saveFile);
 
-  // The kept replay of a stage, if any. A file that does not read is passed over with one log
+  // The kept replay of a stage, if any; the pointer holds until the next Find or Offer. A file
+  // that does not read is passed over with one log
   // line (the first time it is looked at) and counts as none.
   static const ReplayRecord* Find(int stage);
   // Keeps `run` when it beats the stage's best; true when it was kept. A file is written whole
@@ -107,10 +108,15 @@ class ReplayShelf {
 
   // Everything forgotten and kept in memory (tests, a fresh start).
   static void Reset();
+  // The runs held in memory whole. Over a folder only the one offered or looked at last is (the
+  // others are read again from their files when asked for); without one, every kept run.
+  static size_t RunsInMemory();
 
  private:
   struct Slot {
     std::optional<ReplayRecord> record;
+    bool onDisk = false;  // its file holds the kept run (record then may be dropped)
   };
   static std::map<int, Slot>& Slots();
+  static void HoldFromDisk(int stage);
 };

@@ -611,11 +611,11 @@ int ScenarioRunner::Run(const ScenarioCommand& c) {
   return kScenarioOk;
 }
 
-void ScenarioRunner::RunDemo(double seconds) {
+void ScenarioRunner::RunDemo(double seconds, const std::function<bool()>& goOn) {
   if (!m_started) return;
   m_pilot->onTap = [this](std::string_view name) { Write({{"type", "tap"}, {"name", std::string(name)}}); };
   m_piloting = m_pilotTaps = true;
-  for (long i = std::llround(seconds / m_step); i > 0; --i) Frame();
+  for (long i = std::llround(seconds / m_step); i > 0 && (!goOn || goOn()); --i) Frame();
   m_piloting = m_pilotTaps = false;
   m_pilot->Release();
   m_pilot->onTap = nullptr;

@@ -20,6 +20,7 @@
 // "t" is game time in seconds since the program started, rounded to milliseconds. State changes
 // (phase, panels, profile) are reported before the next event that follows them, or at the end of the
 // frame in which they happened.
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -89,8 +90,9 @@ class ScenarioRunner {
   // command cannot be carried out (a tap on a button that is not there to tap).
   int Run(const std::vector<ScenarioCommand>& commands);
   int Run(const ScenarioCommand& command);
-  // The demo: the pilot plays and taps its way through the panels for `seconds` of game time.
-  void RunDemo(double seconds);
+  // The demo: the pilot plays and taps its way through the panels for `seconds` of game time, or
+  // until `goOn` (asked before each frame, when given) says to stop.
+  void RunDemo(double seconds, const std::function<bool()>& goOn = {});
   // Writes the closing {"type":"end"} line.
   void Finish();
   // Plays a kept replay from the title to its end (or `capSeconds` past its recorded length);

@@ -257,10 +257,14 @@ bool Player::HitCol(eng::Collider& other) {
         const int stage = NowStageIndex();
         char key[32];
         const int n = std::snprintf(key, sizeof key, "hit_%d_item", stage);
-        eng::Prefs::SetInt(std::string_view(key, static_cast<size_t>(n)), 1);
-        if (OutDoor && OutDoor->OpenObject()) return true;
-        const int kind = eng::Random::Range(0, static_cast<int>(eItem::Max));
-        if (UserInfo::Manager) UserInfo::Manager->AddItem(kind, 1);
+        {
+          // The stage's mark lands with what the pickup gives, in one transaction.
+          eng::PrefBatch batch;
+          eng::Prefs::SetInt(std::string_view(key, static_cast<size_t>(n)), 1);
+          if (OutDoor && OutDoor->OpenObject()) return true;
+          const int kind = eng::Random::Range(0, static_cast<int>(eItem::Max));
+          if (UserInfo::Manager) UserInfo::Manager->AddItem(kind, 1);
+        }
         if (Host) Host->UpdateUserItem();
         return true;
       }

@@ -15,6 +15,7 @@
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
 #include "core_test_support.h"
+#include "dying_store_support.h"
 #include "engine/Audio.h"
 #include "engine/Draw.h"
 #include "engine/Line.h"
@@ -713,6 +714,38 @@ TEST_F(PlayerTest, TheItemPickupMarksTheStageAndUnlocksDecorationsFirst) {
   EXPECT_EQ(ItemTotal(), 1);
   EXPECT_EQ(host.items, 1);
   EXPECT_EQ(player->Status(), Player::eStatus::play);
+}
+
+// The stage's mark and what the pickup gave (a decoration opened, or an item) land in one commit:
+// a program killed in between would keep the mark without the goods.
+TEST_F(PlayerTest, AnItemPickupsMarkLandsInOneCommitWithWhatItGave) {
+  struct Case {
+    const char* name;
+    bool decorationsLeft;
+  } cases[] = {{"a decoration to open", true}, {"every decoration open: an item", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engtest::TempDir dir;
+    auto store = std::make_shared<killtest::DyingStore>(dir / "prefs.db");
+    auto previous = eng::Prefs::Use(store);
+    for (eng::GameObject* d : outdoor->ObjList) d->SetActive(!c.decorationsLeft);
+    Start();
+    user->NowStage = 6;
+    const int before = store->commits();
+    EXPECT_TRUE(player->HitCol(ColliderOf(AddPickup(StageItem::stageItemType::item))));
+    EXPECT_EQ(store->commits() - before, 1);
+    eng::Prefs::Use(previous);
+    std::shared_ptr<eng::PrefStore> disk = store->Reopen();
+    killtest::Looking(disk, [&] {
+      EXPECT_EQ(eng::Prefs::GetInt("hit_6_item", 0), 1);
+      int opened = 0;
+      for (std::string_view key : OutdoorWorld::ObjKeys) opened += eng::Prefs::HasKey(key);
+      int items = 0;
+      for (int i = 0; i < UserInfo::ItemMax; ++i) items += SmartPlayerPrefs::GetInt("itm" + std::to_string(i), 0);
+      EXPECT_EQ(opened, c.decorationsLeft ? 1 : 0);
+      EXPECT_EQ(items, c.decorationsLeft ? 0 : 1);
+    });
+  }
 }
 
 TEST_F(PlayerTest, RandomItemsCoverAllFourKinds) {

@@ -214,6 +214,30 @@ TEST_F(ReplayShelfTest, InMemoryOnlyNothingIsWritten) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "replays"));
 }
 
+// A long session keeps every stage's best run on disk and at most one of them in memory (the one
+// offered or looked at last); a shelf without a folder keeps them all. Each one still reads back whole.
+TEST_F(ReplayShelfTest, OverAFolderOnlyTheRunLookedAtLastStaysInMemory) {
+  struct Case {
+    const char* what;
+    bool folder;
+    size_t held;
+  } cases[] = {{"over a folder", true, 1}, {"in memory only", false, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReplayShelf::UseFolder(c.folder ? std::string(dir_ / "long-session") : std::string());
+    for (int stage = 0; stage < 12; ++stage) ASSERT_TRUE(ReplayShelf::Offer(SampleRecord(stage, 100 + stage)));
+    EXPECT_EQ(ReplayShelf::RunsInMemory(), c.held);
+    for (int stage = 11; stage >= 0; --stage) {
+      const ReplayRecord* r = ReplayShelf::Find(stage);
+      ASSERT_NE(r, nullptr) << stage;
+      EXPECT_EQ(r->ToText(), SampleRecord(stage, 100 + stage).ToText()) << stage;
+    }
+    EXPECT_EQ(ReplayShelf::RunsInMemory(), c.held);
+    // A run that does not beat the kept one is still refused once its file has been read again.
+    EXPECT_FALSE(ReplayShelf::Offer(SampleRecord(3, 50)));
+  }
+}
+
 // ---------------- in the game ----------------
 
 // All rows of the save file.

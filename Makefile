@@ -12,7 +12,7 @@ ifdef CI
 CMAKE_FLAGS += -DRINGSIP_WERROR=ON
 endif
 
-.PHONY: deps configure build play test install bench fuzz validate clean web-node
+.PHONY: deps configure build play test install bench fuzz validate clean web-node web-bench
 
 deps:
 	@scripts/install-deps
@@ -51,6 +51,11 @@ validate: build
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+# The browser's budgets side by side in one run (the site from make web): the download, the start
+# against a floor page, the play frame against the desktop's, and ten minutes of the demo's heap.
+web-bench: build
+	@node scripts/web-bench $(WEB_BUILD)/site --native-bench $(BUILD)/bench_sdl_render
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRINGSIP_FUZZ=ON -DRINGSIP_BUILD_SDL=OFF -DRINGSIP_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \

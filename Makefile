@@ -2,9 +2,13 @@
 # make test   installs what is missing, builds and runs every test through CTest
 # make install  builds and installs under PREFIX (default /usr/local; DESTDIR is honoured)
 # make web-node  the game's logic as WebAssembly for Node: $(WEB_BUILD)/ringsip-node.js
+# make web     the game in a browser page: the folder $(WEB_SITE), ready to serve
+# make web-serve  builds it and serves it on 127.0.0.1:$(WEB_PORT)
 BUILD ?= build
 PREFIX ?= /usr/local
 WEB_BUILD ?= build-web
+WEB_SITE ?= $(WEB_BUILD)/site
+WEB_PORT ?= 8642
 WEB_SQLITE ?= $(or $(RINGSIP_WEB_DEPS),$(HOME)/.cache/ringsip-web)/sqlite3
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -12,7 +16,7 @@ ifdef CI
 CMAKE_FLAGS += -DRINGSIP_WERROR=ON
 endif
 
-.PHONY: deps configure build play test install bench fuzz validate clean web-node web-bench
+.PHONY: deps configure build play test install bench fuzz validate clean web-node web web-serve web-bench
 
 deps:
 	@scripts/install-deps
@@ -39,7 +43,24 @@ web-node: deps
 	  NODE_PATH=$${NODE_PATH:-/usr/share/nodejs:/usr/lib/nodejs} cmake --build $(WEB_BUILD) -j $(JOBS); \
 	fi
 
-test: build web-node
+# The browser game in one folder (the desktop program draws its loading picture); without
+# emscripten it says so in one line and builds nothing.
+web: build
+	@if ! command -v emcmake >/dev/null 2>&1; then \
+	  echo "web: emscripten is not installed: no browser build"; \
+	elif [ ! -f "$(WEB_SQLITE)/sqlite3.c" ]; then \
+	  echo "web: SQLite's sources are not in $(WEB_SQLITE): no browser build"; \
+	else \
+	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DRINGSIP_WEB=ON -DCMAKE_BUILD_TYPE=Release \
+	    -DRINGSIP_WEB_SQLITE_DIR=$(WEB_SQLITE) $(CMAKE_FLAGS) >/dev/null && \
+	  NODE_PATH=$${NODE_PATH:-/usr/share/nodejs:/usr/lib/nodejs} cmake --build $(WEB_BUILD) -j $(JOBS) --target ringsip-web && \
+	  scripts/web-site $(WEB_BUILD) $(WEB_SITE) $(abspath $(BUILD))/ringsip; \
+	fi
+
+web-serve: web
+	@if [ -f "$(WEB_SITE)/index.html" ]; then scripts/web-serve $(WEB_SITE) $(WEB_PORT); fi
+
+test: build web-node web
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The program, its assets, the desktop entry and the icons; DESTDIR=DIR stages them for a package.
@@ -54,8 +75,8 @@ bench: build
 
 # The browser's budgets side by side in one run (the site from make web): the download, the start
 # against a floor page, the play frame against the desktop's, and ten minutes of the demo's heap.
-web-bench: build
-	@node scripts/web-bench $(WEB_BUILD)/site --native-bench $(BUILD)/bench_sdl_render
+web-bench: build web
+	@node scripts/web-bench $(WEB_SITE) --native-bench $(BUILD)/bench_sdl_render
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRINGSIP_FUZZ=ON -DRINGSIP_BUILD_SDL=OFF -DRINGSIP_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \

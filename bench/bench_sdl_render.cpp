@@ -37,7 +37,7 @@
 #include "look/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/SoftRaster.h"
+#include "platform/soft/SoftRaster.h"
 #include "stage/AutoPlayer.h"
 #include "stage/Player.h"
 #include "stage/PlayerButton.h"

@@ -38,7 +38,9 @@ const std::map<std::string, std::set<std::string>>& LayerTable() {
       {"ui", {"core", "kit", "engine"}},
       {"flow", {"stage", "ui", "core", "kit", "engine"}},
       {"effects", {"kit", "engine"}},
-      {"platform", {"kit", "engine"}},
+      {"platform", {"platform/soft", "kit", "engine"}},
+      // The CPU rasteriser and its frame, shared by every front end: nothing but the engine.
+      {"platform/soft", {"engine"}},
       {"art", {"kit", "engine"}},
       {"look", {"art", "stage", "core", "kit", "engine"}},
       {"scene", {"flow", "stage", "ui", "look", "art", "effects", "services", "core", "kit", "engine"}},
@@ -80,6 +82,16 @@ struct Violation {
 // The top folder of a path relative to the source root.
 std::string TopFolder(const fs::path& rel) { return rel.begin() == rel.end() ? std::string() : rel.begin()->string(); }
 
+// The layer of a path relative to the source root: its top folder, or the folder below it where
+// that has a row of its own (platform/soft).
+std::string LayerOf(const fs::path& rel) {
+  const std::string top = TopFolder(rel);
+  auto it = rel.begin();
+  if (it == rel.end() || ++it == rel.end()) return top;
+  const std::string sub = top + "/" + it->string();
+  return LayerTable().count(sub) ? sub : top;
+}
+
 // One include of `file` (relative to `root`): the project file it names, relative to the root, or
 // empty when it names none (a system or library header). Quoted names are looked up next to the
 // file first, then from the root; names in angle brackets only from the root.
@@ -102,7 +114,7 @@ bool SkipFolder(const fs::path& dir) {
 }
 
 void CheckFile(const fs::path& root, const fs::path& rel, std::vector<Violation>& out) {
-  const std::string layer = TopFolder(rel);
+  const std::string layer = LayerOf(rel);
   const auto& allowed = LayerTable().at(layer);
   static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
   std::ifstream in(root / rel);
@@ -135,7 +147,7 @@ void CheckFile(const fs::path& root, const fs::path& rel, std::vector<Violation>
         out.push_back({rel.string(), lineNo, layer + " may not include the browser's <" + name + ">"});
       continue;
     }
-    const std::string to = TopFolder(target);
+    const std::string to = LayerOf(target);
     if (to == layer || allowed.count("*") || allowed.count(to)) continue;
     std::string may;
     for (const std::string& a : allowed) may += (may.empty() ? "" : ", ") + a;
@@ -242,6 +254,17 @@ TEST(LayersTest, TheCheckerRefusesUpwardIncludesUnknownFoldersAndTheDesktopLibra
         {"web/main.cpp", "#include <emscripten.h>\n#include \"app/App.h\"\n"},
         {"app/App.h", ""}},
        {"engine/Log.cpp:1", "harness/Runner.cpp:1"}},
+      {"the shared rasteriser stands on the engine alone, and the front ends on it",
+       {{"engine/Draw.h", ""},
+        {"kit/Label.h", ""},
+        {"platform/sdl/SdlRenderer.h", "#include \"platform/soft/SoftRenderer.h\"\n"},
+        {"platform/web/browser/Canvas.cpp", "#include \"platform/soft/SoftRenderer.h\"\n#include <emscripten.h>\n"},
+        {"platform/soft/SoftRenderer.h",
+         "#include \"engine/Draw.h\"\n#include \"kit/Label.h\"\n#include \"platform/sdl/SdlRenderer.h\"\n"
+         "#include <SDL.h>\n#include <emscripten/html5.h>\n#include \"SoftRaster.h\"\n"},
+        {"platform/soft/SoftRaster.h", ""}},
+       {"platform/soft/SoftRenderer.h:2", "platform/soft/SoftRenderer.h:3", "platform/soft/SoftRenderer.h:4",
+        "platform/soft/SoftRenderer.h:5"}},
       {"includes inside a comment are not read",
        {{"flow/SceneMain.h", ""},
         {"ui/PanelTitle.cpp", "/*\n#include \"flow/SceneMain.h\"\n*/\n// #include \"flow/SceneMain.h\"\n"}},

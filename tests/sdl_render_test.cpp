@@ -21,7 +21,7 @@
 #include "look/PlayFieldLook.h"
 #include "engine/Draw.h"
 #include "engine/Log.h"
-#include "platform/sdl/SoftRaster.h"
+#include "platform/soft/SoftRaster.h"
 #include "sdl_test_support.h"
 #include "stage/AutoPlayer.h"
 #include "stage/PlayerButton.h"

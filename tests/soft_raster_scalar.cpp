@@ -5,13 +5,13 @@
 #ifndef RINGSIP_SOFT_SCALAR
 #error "this file is built with RINGSIP_SOFT_SCALAR"
 #endif
-#include "platform/sdl/SoftRaster.h"
+#include "platform/soft/SoftRaster.h"
 #include "soft_raster_scenes.h"
 
 namespace softscenes {
 
 std::vector<uint32_t> BothScenesInFramesScalar(int width, int height, int workers) {
-  return BothScenesInFrames<ringsip::sdl::SoftRaster>(width, height, workers);
+  return BothScenesInFrames<ringsip::soft::SoftRaster>(width, height, workers);
 }
 
 bool ScalarBuildTakesOnePixelAtATime() { return RINGSIP_SOFT_SSE2 == 0; }

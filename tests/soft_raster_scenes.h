@@ -1,6 +1,6 @@
 #pragma once
 // Scenes for the CPU rasteriser's tests, written once for either build of it (the SSE2 loops or
-// the one-pixel-at-a-time ones, which are different classes: see platform/sdl/SoftLanes.h).
+// the one-pixel-at-a-time ones, which are different classes: see platform/soft/SoftLanes.h).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

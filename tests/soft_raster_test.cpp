@@ -18,7 +18,7 @@
 
 #include "bench/support/AllocCounter.h"
 #include "engine/Draw.h"
-#include "platform/sdl/SoftRaster.h"
+#include "platform/soft/SoftRaster.h"
 #include "sdl_test_support.h"
 #include "soft_raster_scenes.h"
 
@@ -27,7 +27,7 @@ namespace {
 using eng::BlendMode;
 using eng::Color;
 using eng::Vec2;
-using ringsip::sdl::SoftRaster;
+using ringsip::soft::SoftRaster;
 
 constexpr float kTurn = 2 * eng::kPi;
 constexpr Color kRed{1, 0, 0, 1};

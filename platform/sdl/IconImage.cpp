@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/SoftRaster.h"
+#include "platform/soft/SoftRaster.h"
 
 namespace ringsip::sdl {
 namespace {
 
 std::vector<uint32_t> DrawOver(const eng::DrawList& list, int w, int h, eng::Color background) {
-  SoftRaster raster(w, h);
+  soft::SoftRaster raster(w, h);
   raster.Clear(background);
   const eng::Vec2* points = list.points().data();
   for (const eng::DrawCmd& c : list.cmds()) raster.Draw(c, eng::Affine2{}, points, eng::Color::White());

@@ -1,34 +1,26 @@
 #pragma once
-// Plays the scene's audio sources through SDL2_mixer.
-//
-// The sources keep their own play position by game time; the mixer mirrors them once per frame
-// (Update): when a source starts (a Play, seen through the play listener or as a start since the
-// last frame) its clip plays as a Mix_Chunk on a channel of the source's own; every frame the
-// channel's volume follows the source's volume (so fades carry over); when the source stops, is
-// switched off or destroyed, its channel is halted. Clips are converted to the device format once.
-//
-// A limiter keeps the sum of the peaks of everything sounding below `kCeiling`: when more plays at
-// once, every channel is turned down together (at once when it rises, slowly back when it falls),
-// so the mix never clips.
+// Plays the scene's audio sources through SDL2_mixer: eng::AudioVoices follows the sources onto
+// the mixer's channels (one per source; fades carried over; a limiter keeps the mix from
+// clipping), and clips are converted to the device format once, as Mix_Chunks.
 //
 // Without an audio device, Open logs one line and the game runs silent; Update then does nothing.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/AudioVoices.h"
 
 struct Mix_Chunk;
 
 namespace ringsip::sdl {
 
-class SdlAudio {
+class SdlAudio final : private eng::VoiceOutput {
  public:
-  static constexpr float kCeiling = 0.9f;  // of full scale
+  static constexpr float kCeiling = eng::AudioVoices::kCeiling;
 
   SdlAudio() = default;
-  ~SdlAudio();
+  ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
@@ -42,57 +34,40 @@ class SdlAudio {
   void Update();
 
   // 0..1, on top of each source's volume (the sound option can use it).
-  void SetMasterVolume(float v);
-  float masterVolume() const { return master_; }
+  void SetMasterVolume(float v) { voices_.SetMasterVolume(v); }
+  float masterVolume() const { return voices_.masterVolume(); }
 
   // If the program installs a play listener of its own, it forwards plays here.
   static void NotePlay(const eng::AudioSource& source);
 
   // For tests and benchmarks.
-  int channelOf(const eng::AudioSource* source) const;  // -1 when it has none
-  int chunksMade() const { return static_cast<int>(chunks_.size()); }
-  float limiterGain() const { return gain_; }
+  int channelOf(const eng::AudioSource* source) const { return voices_.voiceOf(source); }
+  int chunksMade() const { return voices_.soundsMade(); }
+  float limiterGain() const { return voices_.limiterGain(); }
   int mixVolumeOf(const eng::AudioSource* source) const;  // 0..128, -1 without channel
   // The gain that keeps `sumOfPeaks` under the ceiling (1 when it already is).
-  static float TargetGain(float sumOfPeaks);
+  static float TargetGain(float sumOfPeaks) { return eng::AudioVoices::TargetGain(sumOfPeaks); }
 
  private:
   struct Chunk {
     std::vector<int16_t> pcm;
     Mix_Chunk* chunk = nullptr;
-    float peak = 0;
-    eng::AudioClipRef clip;  // keeps the clip (and so its address) alive
-  };
-  struct Slot {
-    const eng::AudioSource* source = nullptr;
-    const Chunk* playing = nullptr;
-    bool wasPlaying = false;
-    double lastTime = 0;
-    bool seen = false;
   };
 
-  struct Start {
-    int channel;
-    const Chunk* chunk;
-    bool loop;
-  };
-
-  const Chunk* ChunkFor(const eng::AudioClipRef& clip);
-  int AcquireChannel();
+  int MakeSound(const eng::AudioClip& clip) override;
+  void Start(int voice, int sound, bool loop) override;
+  void Halt(int voice) override;
+  void SetGain(int voice, float gain) override;
+  bool Sounding(int voice) const override;
+  void MakeRoomFor(int voice);
   static void OnPlay(const eng::AudioSource& source, void* user);
 
   bool open_ = false;
   bool subsystem_ = false;
   int rate_ = 44100;
   int channels_ = 2;
-  float master_ = 1;
-  float gain_ = 1;
-  std::unordered_map<const eng::AudioClip*, std::unique_ptr<Chunk>> chunks_;
-  std::unordered_map<const eng::AudioSource*, int> channelBySource_;
-  std::vector<Slot> slots_;  // by channel
-  std::vector<int> freeChannels_;
-  std::vector<const eng::AudioSource*> plays_;  // Play calls since the last Update
-  std::vector<Start> starts_;                   // this Update's starts
+  eng::AudioVoices voices_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;  // by sound id
 };
 
 }  // namespace ringsip::sdl

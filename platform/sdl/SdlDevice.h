@@ -7,24 +7,15 @@
 
 #include "engine/Device.h"
 #include "engine/Math.h"
+#include "platform/common/Languages.h"
+#include "platform/common/Links.h"
 
 namespace ringsip::sdl {
 
-// English name of a language code ("ko", "ko_KR", "zh-Hant"...): "Korean", "Japanese",
-// "Chinese", "Spanish", "French", "English", "German"...; "Unknown" for codes not in the table.
-std::string LanguageNameOf(std::string_view code);
+using common::LanguageNameOf;
+using common::kMaxLinkBytes;
 
-// Links longer than this are refused: no store or web page of the game needs more, and browsers
-// and openers differ on what they do with longer ones.
-inline constexpr size_t kMaxLinkBytes = 2048;
-
-// Why a link may not go to the system's opener, as a phrase that follows "it" ("contains a
-// space", "is not valid UTF-8", "is longer than 2048 bytes", "is not http, https or market"...);
-// empty when it may. Accepted: http and https links with a host (no user name before it), and the
-// platform store's page of a game, market://details?id=PACKAGE (optionally more &-parameters);
-// valid UTF-8, at most kMaxLinkBytes, without spaces, line breaks or control and invisible
-// formatting characters, ASCII or not. Anything else (file:, javascript:, an empty link, a second
-// argument or a line break smuggled in) could run or show something on this machine.
+// common::WhyNotOpenable with curl's URL parser, the one the desktop's opener agrees with.
 std::string WhyNotOpenable(std::string_view url);
 
 class SdlDevice final : public eng::DeviceBackend {

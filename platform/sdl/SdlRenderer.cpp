@@ -4,7 +4,8 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/sdl/SoftRaster.h"
+#include "platform/soft/SoftRaster.h"
+#include "platform/soft/SoftRenderer.h"
 #include "platform/sdl/TextCache.h"
 
 namespace ringsip::sdl {
@@ -21,7 +22,6 @@ constexpr float kTwoPi = 2 * eng::kPi;
 constexpr float kSectorRim = 2;        // virtual px
 constexpr float kMaxMiter = 4;         // longest miter, in half widths
 constexpr size_t kFlushVertices = 60000;
-constexpr int kMaxPictureDepth = 4;
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(eng::Clamp01(v) * 255.0f)); }
 
@@ -52,25 +52,12 @@ Vec2 Rotate(Vec2 v, float a) {
 
 }  // namespace
 
-Affine2 CameraAffine(const eng::Camera* camera, eng::DrawSpace space) {
-  if (!camera) {
-    if (space == eng::DrawSpace::Interface) return {};
-    // A world without a camera: origin at the screen's centre, one pixel per unit, y up.
-    return {1, 0, 0, -1, kVirtualW * 0.5f, kVirtualH * 0.5f};
-  }
-  Vec2 o = camera->WorldToScreen({0, 0});
-  Vec2 ex = camera->WorldToScreen({1, 0}) - o;
-  Vec2 ey = camera->WorldToScreen({0, 1}) - o;
-  return {ex.x, ex.y, ey.x, ey.y, o.x, o.y};
-}
-
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer), text_(text) {
   verts_.reserve(kFlushVertices + 4096);
   idx_.reserve((kFlushVertices + 4096) * 3);
   pts_.reserve(1024);
   pts2_.reserve(1024);
   normals_.reserve(1024);
-  paintScratch_.Reserve(64, 256, 64);
 
   // SDL's software renderer: draw on the CPU and upload one texture a frame.
   SDL_RendererInfo info{};
@@ -86,8 +73,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer)
     if (frame_) {
       SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
       SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
-      raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH, SoftWorkers());
-      raster_->CheckFrames(checkSoft_);
+      soft_ = std::make_unique<soft::SoftRenderer>(kVirtualW, kVirtualH, SoftWorkers());
+      soft_->CheckFrames(checkSoft_);
     }
   }
   SetTextCache(text);
@@ -95,22 +82,26 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer)
 
 void SdlRenderer::SetTextCache(TextCache* text) {
   text_ = text;
-  if (text_ && raster_) text_->SetKeepCoverage(true);
+  if (text_ && soft_) text_->SetKeepCoverage(true);
+  if (soft_) soft_->SetTextSource(text_);
 }
 
 SdlRenderer::~SdlRenderer() {
-  if (raster_) raster_->EndFrame();
+  if (soft_) soft_->EndFrame();
   if (direct_ && SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
   if (locked_) SDL_UnlockTexture(frame_);
   if (frame_) SDL_DestroyTexture(frame_);
 }
 
 void SdlRenderer::SetPicturePainter(PicturePainter painter) {
-  painter_ = std::move(painter);
-  pictures_.clear();
+  if (soft_) soft_->pictures().SetPainter(painter);
+  pictures_.SetPainter(std::move(painter));
 }
 
-void SdlRenderer::ClearPictures() { pictures_.clear(); }
+void SdlRenderer::ClearPictures() {
+  pictures_.Clear();
+  if (soft_) soft_->pictures().Clear();
+}
 
 void SdlRenderer::BeginFrame(Color background, Color bars) {
   int lw = 0, lh = 0;
@@ -120,7 +111,7 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
   SDL_RenderGetScale(r_, &sx, &sy);
   outScale_ = std::max(0.05f, std::min(sx, sy));
   feather_ = 1.0f / outScale_;
-  if (raster_) {
+  if (soft_) {
     // Commands reach the CPU buffer mapped into its pixels, so text is laid out in them as well.
     if (text_) text_->SetOutputScale(1);
     // Bars only show where the letter-boxed view leaves some of the output uncovered.
@@ -139,15 +130,11 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
     outputRes_ = surface && surface->w == ow && surface->h == oh && vw > 0 && vh > 0 &&
                  (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888);
     view_ = outputRes_ ? SDL_Rect{(ow - vw) / 2, (oh - vh) / 2, vw, vh} : SDL_Rect{0, 0, kVirtualW, kVirtualH};
-    if (raster_->width() != view_.w || raster_->height() != view_.h) {
-      raster_->EndFrame();
-      raster_ = std::make_unique<SoftRaster>(view_.w, view_.h, raster_->workers());
-      raster_->CheckFrames(checkSoft_);
-    }
-    out_ = outputRes_ ? Affine2{outScale_, 0, 0, outScale_, 0, 0} : Affine2{};
+    soft_->Resize(view_.w, view_.h);
+    soft_->SetScale(outputRes_ ? outScale_ : 1);
     if (outputRes_) PaintBars(surface);
     StartSoftFrame();
-    raster_->Clear(background);
+    soft_->Clear(background);
     return;
   }
   if (text_) text_->SetOutputScale(outScale_);
@@ -165,9 +152,9 @@ void SdlRenderer::BeginFrame(Color background, Color bars) {
 }
 
 void SdlRenderer::FillVerticalGradient(Color top, Color bottom) {
-  if (raster_) {
+  if (soft_) {
     StartSoftFrame();
-    raster_->FillVerticalGradient(top, bottom);
+    soft_->FillVerticalGradient(top, bottom);
     return;
   }
   SetBlend(BlendMode::Alpha);
@@ -189,7 +176,7 @@ int SdlRenderer::PushVertex(Vec2 p, Color c) {
 }
 
 void SdlRenderer::Flush() {
-  if (raster_) {
+  if (soft_) {
     Upload();
     return;
   }
@@ -212,18 +199,19 @@ void SdlRenderer::SetBlend(BlendMode b) {
 }
 
 void SdlRenderer::SetSoftwareWorkers(int workers) {
-  if (!raster_ || workers == raster_->workers()) return;
+  if (!soft_ || workers == soft_->workers()) return;
   Upload();  // what is drawn so far goes out first
-  raster_ = std::make_unique<SoftRaster>(raster_->width(), raster_->height(), std::max(0, workers));
-  raster_->CheckFrames(checkSoft_);
+  soft_->SetWorkers(workers);
 }
 
 void SdlRenderer::CheckSoftwareFrames(bool on) {
   checkSoft_ = on;
-  if (raster_) raster_->CheckFrames(on);
+  if (soft_) soft_->CheckFrames(on);
 }
 
-int SdlRenderer::softwareWorkers() const { return raster_ ? raster_->workers() : 0; }
+int SdlRenderer::softwareWorkers() const { return soft_ ? soft_->workers() : 0; }
+
+const SoftRaster* SdlRenderer::raster() const { return soft_ ? &soft_->raster() : nullptr; }
 
 int SdlRenderer::SoftWorkers() {
   // A few helpers share the bands of a frame; one core is left to the rest of the program.
@@ -241,11 +229,17 @@ int SdlRenderer::ArcSegments(float radiusPx, float spanRad) const {
 }
 
 void SdlRenderer::Render(const eng::DrawList& list) {
+  if (soft_) {
+    StartSoftFrame();
+    const int texts = soft_->texts();
+    soft_->Render(list);
+    stats_.texts += soft_->texts() - texts;
+    Flush();
+    return;
+  }
   const eng::Camera* cams[2] = {eng::Camera::Main(), eng::Camera::Interface()};
-  // On the CPU at the window's size, virtual pixels are mapped on into the window's.
-  const Affine2 out = raster_ ? out_ : Affine2{};
-  const Affine2 maps[2] = {out * CameraAffine(cams[0], eng::DrawSpace::World),
-                           out * CameraAffine(cams[1], eng::DrawSpace::Interface)};
+  const Affine2 maps[2] = {CameraAffine(cams[0], eng::DrawSpace::World),
+                           CameraAffine(cams[1], eng::DrawSpace::Interface)};
   const Vec2* points = list.points().data();
   for (const DrawCmd& c : list.cmds()) {
     const char* chars = c.kind == DrawCmd::Kind::Text ? list.text(c).data() - c.first : nullptr;
@@ -256,10 +250,6 @@ void SdlRenderer::Render(const eng::DrawList& list) {
 
 void SdlRenderer::DrawCommand(const DrawCmd& c, const Affine2& m, const Vec2* points, const char* chars, Color tint,
                               int depth) {
-  if (raster_) {
-    SoftCommand(c, m, points, chars, tint, depth);
-    return;
-  }
   if (c.kind != DrawCmd::Kind::Text) SetBlend(c.blend);
   if (verts_.size() > kFlushVertices) Flush();
   switch (c.kind) {
@@ -275,44 +265,11 @@ void SdlRenderer::DrawCommand(const DrawCmd& c, const Affine2& m, const Vec2* po
 
 // ---------------- software path ----------------
 
-void SdlRenderer::SoftCommand(const DrawCmd& c, const Affine2& m, const Vec2* points, const char* chars, Color tint,
-                              int depth) {
-  StartSoftFrame();
-  switch (c.kind) {
-    case DrawCmd::Kind::Text: SoftText(c, m, chars, tint); break;
-    case DrawCmd::Kind::Picture: DrawPicture(c, m, tint, depth); break;
-    default: raster_->Draw(c, m, points, tint); break;
-  }
-}
-
-void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars, Color tint) {
-  if (!text_ || !chars || c.count == 0) return;
-  Color col = Mul(c.color, tint);
-  if (col.a <= 0) return;
-  float size = c.width * m.UniformScale();
-  if (size < 1) return;
-  Vec2 baseline = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
-  float angle = std::atan2(baseline.y, baseline.x) * eng::kRad2Deg;
-  struct Sink final : TextCache::CoverageSink {
-    SoftRaster* raster;
-    Color color;
-    BlendMode blend;
-    void Line(const TextCache::LineCoverage& line, Vec2 topLeft, Vec2 size, float angleDeg, Vec2 pivot) override {
-      raster->Coverage(line.alpha, line.w, line.h, line.pitch, topLeft, size, angleDeg, pivot, color, blend);
-    }
-  } sink;
-  sink.raster = raster_.get();
-  sink.color = col;
-  sink.blend = c.blend;
-  if (text_->Cover(std::string_view(chars + c.first, c.count), size, m.Apply(c.center), c.align, angle, sink))
-    ++stats_.texts;
-}
-
 // Shapes are drawn straight into the frame texture's pixels, which stay locked from the first
 // shape of a frame to its upload. SDL's software renderer keeps a texture's pixels while it is
 // unlocked, so shapes drawn after an upload land on the same picture.
 void SdlRenderer::StartSoftFrame() {
-  if (raster_->inFrame()) return;
+  if (soft_->inFrame()) return;
   // At the window's size the frame is drawn into the window's own surface, which SDL's software
   // renderer shows as it is: no texture and no copy.
   SDL_Window* win = outputRes_ ? SDL_RenderGetWindow(r_) : nullptr;
@@ -321,36 +278,37 @@ void SdlRenderer::StartSoftFrame() {
       (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
     direct_ = surface;
     auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(view_.y) * surface->pitch;
-    raster_->BeginFrame(reinterpret_cast<uint32_t*>(row) + view_.x, surface->pitch);
+    soft_->BeginFrame(reinterpret_cast<uint32_t*>(row) + view_.x, surface->pitch);
     return;
   }
   void* pixels = nullptr;
   int pitch = 0;
   // The texture holds the virtual screen: a buffer of another size is drawn on its own.
-  const bool fits = raster_->width() == kVirtualW && raster_->height() == kVirtualH;
+  const bool fits = soft_->width() == kVirtualW && soft_->height() == kVirtualH;
   locked_ = fits && SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
   // Without a lock the raster's own buffer is drawn and uploaded instead.
-  raster_->BeginFrame(locked_ ? static_cast<uint32_t*>(pixels) : nullptr, pitch);
+  soft_->BeginFrame(locked_ ? static_cast<uint32_t*>(pixels) : nullptr, pitch);
 }
 
 void SdlRenderer::Upload() {
-  if (!raster_->inFrame()) return;
-  raster_->EndFrame();
+  if (!soft_->inFrame()) return;
+  SoftRaster* raster = &soft_->raster();
+  soft_->EndFrame();
   if (direct_) {
     if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
     direct_ = nullptr;
     ++stats_.uploads;
-    stats_.shapes += raster_->stats().shapes;
-    stats_.framesChecked += raster_->stats().framesChecked;
-    stats_.framesOff += raster_->stats().framesOff;
-    raster_->ResetStats();
+    stats_.shapes += raster->stats().shapes;
+    stats_.framesChecked += raster->stats().framesChecked;
+    stats_.framesOff += raster->stats().framesOff;
+    raster->ResetStats();
     return;
   }
   if (locked_) {
     SDL_UnlockTexture(frame_);
     locked_ = false;
-  } else if (raster_->width() == kVirtualW && raster_->height() == kVirtualH) {
-    SDL_UpdateTexture(frame_, nullptr, raster_->pixels(), raster_->pitchBytes());
+  } else if (raster->width() == kVirtualW && raster->height() == kVirtualH) {
+    SDL_UpdateTexture(frame_, nullptr, raster->pixels(), raster->pitchBytes());
   }
   if (barsShow_) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -359,10 +317,10 @@ void SdlRenderer::Upload() {
   }
   SDL_RenderCopy(r_, frame_, nullptr, nullptr);
   ++stats_.uploads;
-  stats_.shapes += raster_->stats().shapes;
-  stats_.framesChecked += raster_->stats().framesChecked;
-  stats_.framesOff += raster_->stats().framesOff;
-  raster_->ResetStats();
+  stats_.shapes += raster->stats().shapes;
+  stats_.framesChecked += raster->stats().framesChecked;
+  stats_.framesOff += raster->stats().framesOff;
+  raster->ResetStats();
 }
 
 void SdlRenderer::PaintBars(SDL_Surface* surface) {
@@ -386,21 +344,18 @@ void SdlRenderer::PaintBars(SDL_Surface* surface) {
 
 void SdlRenderer::FillAnnulus(Vec2 center, float innerR, float outerR, float startDeg, float spanDeg, Color fill,
                               Color rim, float rimWidth, BlendMode blend) {
-  if (!raster_) SetBlend(blend);
+  if (soft_) {
+    StartSoftFrame();
+    soft_->FillAnnulus(center, innerR, outerR, startDeg, spanDeg, fill, rim, rimWidth, blend);
+    return;
+  }
+  SetBlend(blend);
   if (spanDeg < 0) {
     startDeg += spanDeg;
     spanDeg = -spanDeg;
   }
   bool full = spanDeg >= 360.0f - 1e-3f;
   float a0 = startDeg * eng::kDeg2Rad;
-  if (raster_) {
-    StartSoftFrame();
-    const float k = out_.a;
-    raster_->Annulus(out_.Apply(center), std::max(0.0f, std::min(innerR, outerR)) * k, std::max(innerR, outerR) * k,
-                     a0, full ? a0 + kTwoPi : a0 + spanDeg * eng::kDeg2Rad, full, fill, rim, rimWidth * k, true, true,
-                     blend);
-    return;
-  }
   Annulus(center, std::max(0.0f, std::min(innerR, outerR)), std::max(innerR, outerR), a0,
           full ? a0 + kTwoPi : a0 + spanDeg * eng::kDeg2Rad, full, fill, rim, rimWidth, true, true);
 }
@@ -739,36 +694,12 @@ void SdlRenderer::DrawText(const DrawCmd& c, const Affine2& m, const char* chars
     ++stats_.texts;
 }
 
-const SdlRenderer::Picture& SdlRenderer::PictureFor(int id) {
-  auto it = pictures_.find(id);
-  if (it != pictures_.end()) return it->second;
-  Picture pic;
-  if (painter_) {
-    paintScratch_.Clear();
-    painter_(id, paintScratch_);
-    paintScratch_.Sort();
-    pic.cmds = paintScratch_.cmds();
-    pic.points = paintScratch_.points();
-    for (auto& cmd : pic.cmds) {
-      if (cmd.kind != DrawCmd::Kind::Text) continue;
-      std::string_view t = paintScratch_.text(cmd);
-      cmd.first = static_cast<uint32_t>(pic.chars.size());
-      pic.chars.append(t);
-    }
-  }
-  return pictures_.emplace(id, std::move(pic)).first->second;
-}
-
 void SdlRenderer::DrawPicture(const DrawCmd& c, const Affine2& m, Color tint, int depth) {
-  if (depth >= kMaxPictureDepth || c.width == 0) return;
-  const Picture& pic = PictureFor(c.picture);
+  if (depth >= soft::PictureBook::kMaxDepth || c.width == 0) return;
+  const soft::PictureBook::Picture& pic = pictures_.For(c.picture);
   if (pic.cmds.empty()) return;
-  // Upright as seen, whatever way the space's y axis points: the unit box's x follows the
-  // picture's turned x axis on screen and its y points down the screen.
-  Vec2 xAxis = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
-  float size = c.width * m.UniformScale();
-  Affine2 place = Affine2::TRS(m.Apply(c.center), std::atan2(xAxis.y, xAxis.x) * eng::kRad2Deg, {size, size});
-  Color t = Mul(c.color, tint);
+  const Affine2 place = soft::PictureBook::Place(c, m);
+  const Color t = Mul(c.color, tint);
   for (const DrawCmd& sub : pic.cmds)
     DrawCommand(sub, place, pic.points.data(), pic.chars.data(), t, depth + 1);
 }

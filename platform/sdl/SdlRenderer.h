@@ -7,20 +7,11 @@
 // pixels, y down, when there is none). Lengths (radii, sizes, widths, text sizes) are in the units
 // of their space and scale with the camera; the 2 px rim of a sector is in virtual pixels.
 //
-// Meaning of the primitives as drawn here:
-//   Sector     annulus from `a` to `b`, `c` start degrees, `d` span (counter-clockwise in the space,
-//              360 or more is a full ring); a rim colour draws a 2 px band along the whole edge.
-//   Circle     disc of radius `a`; an outline of width `b` lies inside the radius.
-//   RoundRect  `a` x `b` box, corner radius `c`, outline of width `d` inside the box, rotation.
-//   Polyline   stroke of `width` with round joins and flat ends.
-//   Polygon    filled convex polygon, or a fan around its first point.
-//   Text       see TextCache; the anchor's y is the vertical centre of the text block.
-//   Picture    shapes painted once by the picture painter into the box [-0.5, 0.5]^2 (y down),
-//              centred on `center`, `width` across, turned by `rotation` the way the space
-//              turns, upright as seen on screen, and tinted by `color`.
+// The primitives mean what platform/soft/SoftRenderer.h says; text is drawn by the TextCache.
 //
 // On SDL's software renderer (asked for, or the only one there is) triangles are far too slow, so
-// the same commands are drawn on the CPU by SoftRaster into a 720 x 1280 buffer, uploaded once a
+// the same commands are drawn on the CPU by soft::SoftRenderer (the browser's renderer too) into a
+// 720 x 1280 buffer, uploaded once a
 // frame to a streaming texture when the frame is rendered (Render, or Flush) and copied to the
 // output letter-boxed. Text is then kept by the text cache as coverage, not textures.
 //
@@ -39,23 +30,22 @@
 
 #include "engine/Draw.h"
 #include "engine/Math.h"
-#include "platform/sdl/SoftLanes.h"
+#include "platform/soft/SoftLanes.h"
+#include "platform/soft/SoftRenderer.h"
 
 namespace ringsip::sdl {
 
 class TextCache;
-inline namespace RINGSIP_SOFT_LANES {
-class SoftRaster;
-}
-
-inline constexpr int kVirtualW = 720;
-inline constexpr int kVirtualH = 1280;
+using soft::CameraAffine;
+using soft::kVirtualH;
+using soft::kVirtualW;
+using soft::SoftRaster;
 
 class SdlRenderer {
  public:
   // Paints picture `id` into `out` as shapes in the unit box, y down (their space is ignored;
   // layers order them). Called once per picture id; the shapes are kept.
-  using PicturePainter = std::function<void(int id, eng::DrawList& out)>;
+  using PicturePainter = soft::PictureBook::Painter;
 
   struct Stats {
     int flushes = 0;   // SDL_RenderGeometry calls
@@ -94,8 +84,8 @@ class SdlRenderer {
   void ResetStats() { stats_ = {}; }
   SDL_Renderer* sdl() const { return r_; }
   // True when frames are drawn on the CPU (SDL's software renderer); raster() is then its buffer.
-  bool softwarePath() const { return raster_ != nullptr; }
-  const SoftRaster* raster() const { return raster_.get(); }
+  bool softwarePath() const { return soft_ != nullptr; }
+  const SoftRaster* raster() const;
   // Threads that help draw a frame on the CPU besides the calling one (by default up to three,
   // one core left free). No effect on the accelerated path.
   void SetSoftwareWorkers(int workers);
@@ -113,11 +103,6 @@ class SdlRenderer {
   void Flush();
 
  private:
-  struct Picture {
-    std::vector<eng::DrawCmd> cmds;
-    std::vector<eng::Vec2> points;
-    std::string chars;
-  };
 
   void SetBlend(eng::BlendMode b);
   void DrawCommand(const eng::DrawCmd& c, const eng::Affine2& m, const eng::Vec2* points, const char* chars,
@@ -129,7 +114,6 @@ class SdlRenderer {
   void DrawPolyline(const eng::DrawCmd& c, const eng::Affine2& m, const eng::Vec2* points, eng::Color tint);
   void DrawText(const eng::DrawCmd& c, const eng::Affine2& m, const char* chars, eng::Color tint);
   void DrawPicture(const eng::DrawCmd& c, const eng::Affine2& m, eng::Color tint, int depth);
-  const Picture& PictureFor(int id);
 
   // Annulus in screen space with the rim on chosen edges; angles in radians, ascending.
   void Annulus(eng::Vec2 cs, float rin, float rout, float a0, float a1, bool full, eng::Color fill, eng::Color rim,
@@ -138,9 +122,6 @@ class SdlRenderer {
   void Contour(const eng::Vec2* pts, int n, eng::Color fill, eng::Color outline, float outlineW);
 
   int ArcSegments(float radiusPx, float spanRad) const;
-  void SoftCommand(const eng::DrawCmd& c, const eng::Affine2& m, const eng::Vec2* points, const char* chars,
-                   eng::Color tint, int depth);
-  void SoftText(const eng::DrawCmd& c, const eng::Affine2& m, const char* chars, eng::Color tint);
   void StartSoftFrame();
   void Upload();
   static int SoftWorkers();
@@ -157,7 +138,7 @@ class SdlRenderer {
   std::vector<int> idx_;
   std::vector<eng::Vec2> pts_, pts2_, normals_;
   // Software path.
-  std::unique_ptr<SoftRaster> raster_;
+  std::unique_ptr<soft::SoftRenderer> soft_;
   bool checkSoft_ = false;  // CheckSoftwareFrames
   SDL_Texture* frame_ = nullptr;
   eng::Color bars_ = eng::Color::Black();
@@ -166,7 +147,6 @@ class SdlRenderer {
   SDL_Surface* direct_ = nullptr;  // the window's surface while a frame is drawn straight into it
   bool outputRes_ = false;         // the CPU buffer is the letter-boxed view in the window's surface
   SDL_Rect view_{0, 0, kVirtualW, kVirtualH};  // the letter-boxed virtual screen in the window's surface
-  eng::Affine2 out_;               // virtual pixels to CPU-buffer pixels
   // The bars last painted into the window's surface (painted again when any of these changes).
   struct PaintedBars {
     SDL_Surface* surface = nullptr;
@@ -176,12 +156,7 @@ class SdlRenderer {
   } paintedBars_;
   // Paints the window's surface outside the view in the bar colour, when it is not so already.
   void PaintBars(SDL_Surface* surface);
-  PicturePainter painter_;
-  std::unordered_map<int, Picture> pictures_;
-  eng::DrawList paintScratch_;
+  soft::PictureBook pictures_;  // the accelerated path's (the CPU path keeps its own)
 };
-
-// The map from a camera's space to virtual-screen pixels (identity for a null interface camera).
-eng::Affine2 CameraAffine(const eng::Camera* camera, eng::DrawSpace space);
 
 }  // namespace ringsip::sdl

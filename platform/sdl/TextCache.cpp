@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "platform/common/TextFaces.h"
 
 namespace ringsip::sdl {
 
@@ -27,28 +28,6 @@ uint64_t Hash(std::string_view s, int px, int face) {
   h ^= static_cast<uint64_t>(face + 1) << 56;
   return h;
 }
-
-int CodePoints(std::string_view s) {
-  int n = 0;
-  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
-  return n;
-}
-
-template <class Fn>
-void ForEachLine(std::string_view text, Fn&& fn) {
-  size_t start = 0;
-  int line = 0;
-  while (true) {
-    size_t nl = text.find('\n', start);
-    std::string_view part = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
-    fn(line++, part);
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-}
-
-int LineCount(std::string_view text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace
 
@@ -181,18 +160,7 @@ TTF_Font* TextCache::FontFor(int face, int px) {
 }
 
 int TextCache::FaceFor(std::string_view text) const {
-  if (!faces_[1].usable) return 0;
-  bool digit = false;
-  for (char ch : text) {
-    if (ch >= '0' && ch <= '9') {
-      digit = true;
-      continue;
-    }
-    if (ch != ' ' && ch != '+' && ch != '-' && ch != '.' && ch != ',' && ch != ':' && ch != '/' && ch != '%' &&
-        ch != '\n')
-      return 0;
-  }
-  return digit ? 1 : 0;
+  return faces_[1].usable && common::IsNumberText(text) ? common::kDigitFace : common::kTextFace;
 }
 
 void TextCache::Unlink(int i) {
@@ -320,34 +288,27 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
   return Ready(e) ? &e : nullptr;
 }
 
-template <class Fn>
-bool TextCache::Layout(std::string_view text, float sizePx, eng::Vec2 anchor, int align, bool straight, Fn&& fn) {
+bool TextCache::PickFace(std::string_view text, int px, soft::TextFace& out) {
   const int face = FaceFor(text);
-  const int px = std::max(1, static_cast<int>(std::lround(sizePx * scale_)));
-  TTF_Font* font = FontFor(face, px);
+  TTF_Font* font = hasFont() ? FontFor(face, px) : nullptr;
   if (!font) return false;
-  const float inv = 1.0f / scale_;
-  const float skip = static_cast<float>(TTF_FontLineSkip(font)) * inv;
-  const float height = static_cast<float>(TTF_FontHeight(font)) * inv;
-  const int lines = LineCount(text);
-  const float top = -((lines - 1) * skip + height) * 0.5f;
-  bool drew = false;
-  ForEachLine(text, [&](int i, std::string_view line) {
-    if (line.empty()) return;
-    Entry* e = Line(line, px, face);
-    if (!e) return;
-    const float w = e->w * inv, h = e->h * inv;
-    const float ox = align < 0 ? 0 : (align > 0 ? -w : -w * 0.5f);
-    const float oy = top + i * skip;
-    SDL_FRect dst{anchor.x + ox, anchor.y + oy, w, h};
-    if (straight) {
-      // Whole output pixels keep the glyphs as sharp as they were rendered.
-      dst.x = std::round(dst.x * scale_) * inv;
-      dst.y = std::round(dst.y * scale_) * inv;
-    }
-    if (fn(*e, dst, SDL_FPoint{-ox, -oy})) drew = true;
-  });
-  return drew;
+  out = {face, static_cast<float>(TTF_FontLineSkip(font)), static_cast<float>(TTF_FontHeight(font))};
+  return true;
+}
+
+float TextCache::Width(std::string_view line, int px, int face) {
+  TTF_Font* font = hasFont() ? FontFor(face, px) : nullptr;
+  if (!font || line.empty()) return 0;
+  scratch_.assign(line);
+  int w = 0, h = 0;
+  return TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) == 0 ? static_cast<float>(w) : 0;
+}
+
+soft::LineCoverage TextCache::Cover(std::string_view line, int px, int face) {
+  if (!keepCoverage_ || line.empty()) return {};
+  const Entry* e = Line(line, px, face);
+  if (!e || e->cover.empty()) return {};
+  return {e->cover.data(), e->w, e->h, e->w};
 }
 
 bool TextCache::Draw(std::string_view text, float sizePx, eng::Color color, eng::Vec2 anchor, int align,
@@ -358,52 +319,30 @@ bool TextCache::Draw(std::string_view text, float sizePx, eng::Color color, eng:
   const Uint8 g = static_cast<Uint8>(std::lround(eng::Clamp01(color.g) * 255));
   const Uint8 b = static_cast<Uint8>(std::lround(eng::Clamp01(color.b) * 255));
   const Uint8 a = static_cast<Uint8>(std::lround(eng::Clamp01(color.a) * 255));
-  return Layout(text, sizePx, anchor, align, straight, [&](Entry& e, const SDL_FRect& dst, SDL_FPoint pivot) {
-    if (!e.tex && !MakeTexture(e)) return false;
-    SDL_SetTextureColorMod(e.tex, r, g, b);
-    SDL_SetTextureAlphaMod(e.tex, a);
-    SDL_SetTextureBlendMode(e.tex, blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    if (straight)
-      SDL_RenderCopyF(r_, e.tex, nullptr, &dst);
-    else
-      SDL_RenderCopyExF(r_, e.tex, nullptr, &dst, angleDeg, &pivot, SDL_FLIP_NONE);
-    return true;
-  });
-}
-
-bool TextCache::Cover(std::string_view text, float sizePx, eng::Vec2 anchor, int align, float angleDeg,
-                      CoverageSink& sink) {
-  if (!keepCoverage_ || !hasFont() || text.empty() || sizePx <= 0) return false;
-  const bool straight = std::fabs(angleDeg) < 1e-3f;
-  return Layout(text, sizePx, anchor, align, straight, [&](Entry& e, const SDL_FRect& dst, SDL_FPoint pivot) {
-    if (e.cover.empty()) return false;
-    sink.Line(LineCoverage{e.cover.data(), e.w, e.h, e.w}, {dst.x, dst.y}, {dst.w, dst.h}, straight ? 0 : angleDeg,
-              {dst.x + pivot.x, dst.y + pivot.y});
-    return true;
-  });
+  const int px = soft::TextPixels(sizePx, scale_);
+  soft::TextFace face;
+  if (!PickFace(text, px, face)) return false;
+  return soft::LayOutLines(
+      text, face, scale_, anchor, align, straight, [&](std::string_view line) { return Line(line, px, face.face); },
+      [&](Entry& e, eng::Vec2 corner, eng::Vec2 size, eng::Vec2 pivot) {
+        if (!e.tex && !MakeTexture(e)) return false;
+        SDL_SetTextureColorMod(e.tex, r, g, b);
+        SDL_SetTextureAlphaMod(e.tex, a);
+        SDL_SetTextureBlendMode(e.tex, blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        const SDL_FRect dst{corner.x, corner.y, size.x, size.y};
+        if (straight)
+          SDL_RenderCopyF(r_, e.tex, nullptr, &dst);
+        else {
+          const SDL_FPoint centre{pivot.x, pivot.y};
+          SDL_RenderCopyExF(r_, e.tex, nullptr, &dst, angleDeg, &centre, SDL_FLIP_NONE);
+        }
+        return true;
+      });
 }
 
 eng::Vec2 TextCache::Measure(std::string_view text, float sizePx) {
-  const int lines = LineCount(text);
-  if (sizePx <= 0) return {0, 0};
-  const int face = FaceFor(text);
-  const int px = std::max(1, static_cast<int>(std::lround(sizePx)));
-  TTF_Font* font = hasFont() ? FontFor(face, px) : nullptr;
-  if (!font) {
-    int widest = 0;
-    ForEachLine(text, [&](int, std::string_view line) { widest = std::max(widest, CodePoints(line)); });
-    return {widest * sizePx * 0.55f, lines * sizePx * 1.2f};
-  }
-  int widest = 0;
-  ForEachLine(text, [&](int, std::string_view line) {
-    if (line.empty()) return;
-    scratch_.assign(line);
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) == 0) widest = std::max(widest, w);
-  });
-  const float skip = static_cast<float>(TTF_FontLineSkip(font));
-  const float height = static_cast<float>(TTF_FontHeight(font));
-  return {static_cast<float>(widest), (lines - 1) * skip + height};
+  eng::Vec2 size;
+  return soft::MeasureText(*this, text, sizePx, size) ? size : soft::EstimateText(text, sizePx);
 }
 
 }  // namespace ringsip::sdl

@@ -8,9 +8,10 @@
 // punctuation, which use "DejaVu Sans" when it is installed (its digits have equal widths, so
 // count-ups do not wobble). Fonts are found through fontconfig.
 //
-// For a CPU rasteriser the cache can keep each line as 8-bit coverage in memory instead of a
-// texture (SetKeepCoverage); Cover then lays text out exactly as Draw would and hands over the
-// lines. Draw still works in that mode: a line gets its texture the first time Draw needs it.
+// For the CPU drawing path the cache can keep each line as 8-bit coverage in memory instead of a
+// texture (SetKeepCoverage): it is then the path's text source (platform/soft/TextSource.h), which
+// lays lines out exactly as Draw does. Draw still works in that mode: a line gets its texture the
+// first time Draw needs it.
 //
 // Without any font, one line is logged, Draw draws nothing and Measure estimates.
 #include <SDL.h>
@@ -23,6 +24,7 @@
 
 #include "engine/Draw.h"
 #include "engine/Math.h"
+#include "platform/soft/TextSource.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -44,7 +46,7 @@ void PrefetchFonts();
 inline constexpr const char* kTextFamily = "WenQuanYi Micro Hei";
 inline constexpr const char* kDigitFamily = "DejaVu Sans";
 
-class TextCache {
+class TextCache final : public soft::TextSource {
  public:
   struct Options {
     std::string fontFile;       // empty: kTextFamily through fontconfig
@@ -73,29 +75,15 @@ class TextCache {
   bool Draw(std::string_view text, float sizePx, eng::Color color, eng::Vec2 anchor, int align, float angleDeg,
             eng::BlendMode blend = eng::BlendMode::Alpha);
 
-  // One cached line as 8-bit coverage (white text's alpha), `w` x `h` output pixels.
-  struct LineCoverage {
-    const uint8_t* alpha = nullptr;
-    int w = 0, h = 0, pitch = 0;
-  };
-  // Receives the lines Cover lays out: `box` is where Draw would put the line (virtual pixels:
-  // top-left corner and size, already on whole output pixels when unturned), turned `angleDeg`
-  // clockwise about `pivot`.
-  class CoverageSink {
-   public:
-    virtual void Line(const LineCoverage& line, eng::Vec2 topLeft, eng::Vec2 size, float angleDeg,
-                      eng::Vec2 pivot) = 0;
-
-   protected:
-    ~CoverageSink() = default;
-  };
   // Keeps lines as coverage from now on (on) or as textures (off, the default); a change empties
   // the cache.
   void SetKeepCoverage(bool on);
   bool keepsCoverage() const { return keepCoverage_; }
-  // Lays `text` out like Draw and gives each line's coverage to `sink`; needs SetKeepCoverage(true).
-  // Returns false when nothing could be laid out.
-  bool Cover(std::string_view text, float sizePx, eng::Vec2 anchor, int align, float angleDeg, CoverageSink& sink);
+
+  // The text source of the CPU drawing path, in output pixels; Cover needs SetKeepCoverage(true).
+  bool PickFace(std::string_view text, int px, soft::TextFace& out) override;
+  float Width(std::string_view line, int px, int face) override;
+  soft::LineCoverage Cover(std::string_view line, int px, int face) override;
 
   // Width of the widest line and height of the block, in virtual pixels, for layout. Measured at
   // the virtual size, so it does not depend on the window.
@@ -134,9 +122,6 @@ class TextCache {
   Entry* Line(std::string_view line, int px, int face);
   static bool Ready(const Entry& e) { return e.tex || !e.cover.empty(); }
   bool MakeTexture(Entry& e);
-  // Calls fn(entry, box top-left, box size, pivot) for each line Draw or Cover would show.
-  template <class Fn>
-  bool Layout(std::string_view text, float sizePx, eng::Vec2 anchor, int align, bool straight, Fn&& fn);
   void Unlink(int i);
   void PushFront(int i);
   void Release(Entry& e);

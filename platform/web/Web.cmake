@@ -43,6 +43,9 @@ endforeach()
 # platform/web/browser/ only the page's.
 file(GLOB web_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 file(GLOB web_node_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/node/*.cpp)
+# What every front end's device keeps the same (links, languages), for both programs.
+file(GLOB web_common_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+list(APPEND web_platform ${web_common_platform})
 
 # The game once, for the program and its tests.
 add_library(ringsip_web_game STATIC ${web_srcs} ${web_platform})
@@ -95,3 +98,29 @@ if(EXISTS ${RINGSIP_WEB_GTEST_DIR}/src/gtest-all.cc)
 else()
   message(STATUS "GoogleTest's sources not found in ${RINGSIP_WEB_GTEST_DIR}: no ringsip-node-tests.js")
 endif()
+
+# The game in a browser page: ringsip.js, ringsip.wasm and ringsip.data (the assets, packed) for
+# the page in platform/web/browser/page/. The frame is drawn on the CPU by the desktop's software
+# renderer (platform/soft/, on one thread and its one-pixel-at-a-time loops, which give the same
+# pixels as the desktop's SSE2 ones) and put on a canvas. The page's JavaScript libraries are every
+# file of platform/web/browser/js/.
+file(GLOB web_soft CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/soft/*.cpp)
+file(GLOB web_browser_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/*.cpp)
+file(GLOB web_browser_js CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/js/*.js)
+add_library(ringsip_web_browser_platform STATIC ${web_soft} ${web_browser_platform})
+target_compile_options(ringsip_web_browser_platform PRIVATE ${web_warnings})
+target_link_libraries(ringsip_web_browser_platform PUBLIC ringsip_web_game)
+
+add_executable(ringsip-web ${CMAKE_SOURCE_DIR}/web/page_main.cpp ${CMAKE_SOURCE_DIR}/web/PageOptions.cpp)
+set_target_properties(ringsip-web PROPERTIES OUTPUT_NAME ringsip SUFFIX ".js"
+                      LINK_DEPENDS "${web_browser_js}")
+target_compile_options(ringsip-web PRIVATE ${web_warnings})
+# The web client's transport without a network and the digests of the Node program for now (its
+# digests need Node's crypto module: the page's own come with the browser's saves).
+target_link_libraries(ringsip-web PRIVATE ringsip_web_browser_platform ringsip_web_game ringsip_web_node_platform)
+set(web_page_link -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 -fexceptions
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
+foreach(js ${web_browser_js})
+  list(APPEND web_page_link "SHELL:--js-library ${js}")
+endforeach()
+target_link_options(ringsip-web PRIVATE ${web_page_link})

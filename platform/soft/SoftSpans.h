@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/SoftLanes.h"
+#include "platform/soft/SoftLanes.h"
 
-namespace ringsip::sdl::inline RINGSIP_SOFT_LANES::soft {
+namespace ringsip::soft::inline RINGSIP_SOFT_LANES::detail {
 
 constexpr float kInf = 1e30f;
 
@@ -132,4 +132,4 @@ inline void WalkRow(const SpanSet& cand, const SpanSet& solid, int cx0, int cx1,
   }
 }
 
-}  // namespace ringsip::sdl::inline RINGSIP_SOFT_LANES::soft
+}  // namespace ringsip::soft::inline RINGSIP_SOFT_LANES::detail

@@ -9,13 +9,13 @@
 
 #include "engine/Draw.h"
 #include "engine/Math.h"
-#include "platform/sdl/SoftLanes.h"
+#include "platform/soft/SoftLanes.h"
 
 #if RINGSIP_SOFT_SSE2
 #include <emmintrin.h>
 #endif
 
-namespace ringsip::sdl::inline RINGSIP_SOFT_LANES::soft {
+namespace ringsip::soft::inline RINGSIP_SOFT_LANES::detail {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
@@ -164,4 +164,4 @@ inline void StreamFence() {
 #endif
 }
 
-}  // namespace ringsip::sdl::inline RINGSIP_SOFT_LANES::soft
+}  // namespace ringsip::soft::inline RINGSIP_SOFT_LANES::detail

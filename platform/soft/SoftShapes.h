@@ -15,10 +15,10 @@
 #include <cstdint>
 
 #include "engine/Math.h"
-#include "platform/sdl/SoftLanes.h"
-#include "platform/sdl/SoftPixels.h"
+#include "platform/soft/SoftLanes.h"
+#include "platform/soft/SoftPixels.h"
 
-namespace ringsip::sdl::inline RINGSIP_SOFT_LANES::soft {
+namespace ringsip::soft::inline RINGSIP_SOFT_LANES::detail {
 
 using eng::Vec2;
 
@@ -116,4 +116,4 @@ void DrawPolyline(const Target& t, const Vec2* pts, int n, float hw, const Paint
 template <bool kAdd>
 void DrawImage(const Target& t, const uint8_t* alpha, const ImageShape& s, const Paint& p, const Box& box);
 
-}  // namespace ringsip::sdl::inline RINGSIP_SOFT_LANES::soft
+}  // namespace ringsip::soft::inline RINGSIP_SOFT_LANES::detail

@@ -1,7 +1,8 @@
 #pragma once
-// The CPU drawing path of the desktop back end: draws the primitives of an eng::DrawList straight
-// into a 32-bit pixel buffer (0xAARRGGBB, alpha always 255), for SDL's software renderer, where
-// triangles through SDL_RenderGeometry cost tens of milliseconds a frame.
+// The CPU drawing path: draws the primitives of an eng::DrawList straight into a 32-bit pixel
+// buffer (0xAARRGGBB, alpha always 255), for SDL's software renderer on the desktop, where
+// triangles through SDL_RenderGeometry cost tens of milliseconds a frame, and for the browser's
+// canvas. SoftRenderer.h puts a whole frame through it (cameras, pictures, text).
 //
 // It is built in four layers, each in a file of its own:
 //   SoftPixels.h   pixels: blending one colour over a pixel or a run, filling and copying runs
@@ -17,13 +18,13 @@
 //   RoundRect           the signed distance of a rounded box, turned by its rotation
 //   Polygon             the area each pixel has inside the outline (accumulated per cell)
 //   Polyline            distance to each segment, united into a coverage mask, then blended once
-//   Text                the 8-bit coverage of a line from the text cache, tinted
+//   Text                the 8-bit coverage of a line from the text source, tinted
 // Shapes off the buffer are culled by their bounding box.
 //
 // Blending follows SDL's blend modes on 8-bit channels: Alpha is src * a + dst * (1 - a),
 // Additive is dst + src * a (saturating). The meaning of every command (angles, rims, outlines
-// inside the shape, flat polyline ends, round joins) is the one written in SdlRenderer.h, and the
-// results match the accelerated path to within a step or two of a channel.
+// inside the shape, flat polyline ends, round joins) is the one written in SoftRenderer.h, and the
+// results match the desktop's accelerated path to within a step or two of a channel.
 //
 // Frames: between BeginFrame and EndFrame the shapes are only recorded (resolved, with their
 // points and text coverage copied), and EndFrame draws them band by band: each band of rows is
@@ -63,9 +64,9 @@
 
 #include "engine/Draw.h"
 #include "engine/Math.h"
-#include "platform/sdl/SoftLanes.h"
+#include "platform/soft/SoftLanes.h"
 
-namespace ringsip::sdl::inline RINGSIP_SOFT_LANES {
+namespace ringsip::soft::inline RINGSIP_SOFT_LANES {
 
 class SoftRaster {
  public:
@@ -301,4 +302,4 @@ class SoftRaster {
   Stats stats_;
 };
 
-}  // namespace ringsip::sdl::inline RINGSIP_SOFT_LANES
+}  // namespace ringsip::soft::inline RINGSIP_SOFT_LANES

@@ -1,13 +1,13 @@
-#include "platform/sdl/SoftRaster.h"
+#include "platform/soft/SoftRaster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/sdl/SoftPixels.h"
-#include "platform/sdl/SoftShapes.h"
+#include "platform/soft/SoftPixels.h"
+#include "platform/soft/SoftShapes.h"
 
-namespace ringsip::sdl::inline RINGSIP_SOFT_LANES {
+namespace ringsip::soft::inline RINGSIP_SOFT_LANES {
 
 using eng::Affine2;
 using eng::BlendMode;
@@ -15,7 +15,7 @@ using eng::Color;
 using eng::DrawCmd;
 using eng::Mul;
 using eng::Vec2;
-using namespace soft;
+using namespace detail;
 
 // A recorded shape: its kind, bounds and what its drawing needs.
 struct SoftRaster::Op {
@@ -1186,4 +1186,4 @@ void SoftRaster::Coverage(const uint8_t* alpha, int srcW, int srcH, int pitch, V
   Submit(op);
 }
 
-}  // namespace ringsip::sdl::inline RINGSIP_SOFT_LANES
+}  // namespace ringsip::soft::inline RINGSIP_SOFT_LANES

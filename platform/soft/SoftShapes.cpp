@@ -1,12 +1,12 @@
-#include "platform/sdl/SoftShapes.h"
+#include "platform/soft/SoftShapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/sdl/SoftSpans.h"
+#include "platform/soft/SoftSpans.h"
 
-namespace ringsip::sdl::inline RINGSIP_SOFT_LANES::soft {
+namespace ringsip::soft::inline RINGSIP_SOFT_LANES::detail {
 
 // ---- rings, sectors and discs ----
 
@@ -139,22 +139,22 @@ struct RingEdge {
       const float dx = static_cast<float>(x) + 0.5f - s.c.x;
       const float rho = std::sqrt(dx * dx + dy2);
       const float dOut = s.rout - rho;
-      float cov = soft::Clamp01(dOut + kH);
+      float cov = detail::Clamp01(dOut + kH);
       float dIn = kInf;
       if (s.rin > 0) {
         dIn = rho - s.rin;
-        cov = std::max(0.0f, cov - soft::Clamp01(kH - dIn));
+        cov = std::max(0.0f, cov - detail::Clamp01(kH - dIn));
       }
       float dc = kInf;
       if (!s.full) {
         const float d0 = s.n0.x * dx + s.n0.y * dy, d1 = s.n1.x * dx + s.n1.y * dy;
         dc = s.wedge ? std::min(d0, d1) : std::max(d0, d1);
-        cov *= soft::Clamp01(dc + kH);
+        cov *= detail::Clamp01(dc + kH);
       }
       float alpha = s.fill.a, w = 0;
       if (s.hasRim) {
-        w = soft::Clamp01(s.rw + kH - std::min(dOut, s.innerRim ? dIn : kInf));
-        if (s.capRim) w = std::max(w, soft::Clamp01(s.wc + kH - dc));
+        w = detail::Clamp01(s.rw + kH - std::min(dOut, s.innerRim ? dIn : kInf));
+        if (s.capRim) w = std::max(w, detail::Clamp01(s.wc + kH - dc));
         alpha = s.fill.a + (s.rim.a - s.fill.a) * w;
       }
       const uint32_t a = Weight(alpha * cov);
@@ -624,4 +624,4 @@ template void DrawPolygon<true>(const Target&, const Vec2*, int, const Paint&, c
 template void DrawPolyline<true>(const Target&, const Vec2*, int, float, const Paint&, const Box&);
 template void DrawImage<true>(const Target&, const uint8_t*, const ImageShape&, const Paint&, const Box&);
 
-}  // namespace ringsip::sdl::inline RINGSIP_SOFT_LANES::soft
+}  // namespace ringsip::soft::inline RINGSIP_SOFT_LANES::detail

@@ -5,7 +5,7 @@
 // drawing path a second time with RINGSIP_SOFT_SCALAR and compare the two.
 //
 // Each build lives in an inline namespace of its own (`native` or `scalar`), so that both can be
-// linked into one program; code that names ringsip::sdl::SoftRaster gets the one it was built
+// linked into one program; code that names ringsip::soft::SoftRaster gets the one it was built
 // with.
 #if defined(__SSE2__) && !defined(RINGSIP_SOFT_SCALAR)
 #define RINGSIP_SOFT_SSE2 1

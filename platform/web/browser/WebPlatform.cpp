@@ -1,0 +1,348 @@
+#include "platform/web/browser/WebPlatform.h"
+
+#include <emscripten.h>
+#include <emscripten/heap.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "platform/soft/SoftRaster.h"
+
+// The page's side (platform/web/browser/js/canvas.js).
+extern "C" {
+void ringsip_page_size(double* cssW, double* cssH, double* ratio);
+void ringsip_canvas_size(int width, int height, double cssW, double cssH, int viewX, int viewY, int viewW, int viewH,
+                         int barsRgb);
+void ringsip_canvas_put(const uint8_t* rgba, int viewX, int viewY, int viewW, int viewH, int row0, int row1);
+void ringsip_page_shown();
+}
+
+namespace ringsip::web {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+int ToByte(float v) { return static_cast<int>(std::lround(eng::Clamp01(v) * 255.0f)); }
+
+bool KeyOf(std::string_view code, std::string_view key, eng::KeyCode& out) {
+  if (code == "Space") out = eng::KeyCode::Space;
+  else if (code == "Enter" || code == "NumpadEnter") out = eng::KeyCode::Enter;
+  else if (code == "Escape" || key == "GoBack" || key == "BrowserBack") out = eng::KeyCode::Back;
+  else if (code == "ArrowUp") out = eng::KeyCode::Up;
+  else if (code == "ArrowDown") out = eng::KeyCode::Down;
+  else if (code == "ArrowLeft") out = eng::KeyCode::Left;
+  else if (code == "ArrowRight") out = eng::KeyCode::Right;
+  else if (code == "Tab") out = eng::KeyCode::Tab;
+  else if (code == "ShiftLeft" || code == "ShiftRight") out = eng::KeyCode::Shift;
+  // P by the letter it types, as the desktop reads it, whatever the keyboard's layout.
+  else if (key == "p" || key == "P" || code == "Pause") out = eng::KeyCode::Pause;
+  else return false;
+  return true;
+}
+
+WebPlatform& Of(void* self) { return *static_cast<WebPlatform*>(self); }
+
+EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* self) {
+  Of(self).MouseButton(true, e->button, e->clientX, e->clientY);
+  return EM_TRUE;
+}
+EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void* self) {
+  Of(self).MouseButton(false, e->button, e->clientX, e->clientY);
+  return EM_FALSE;
+}
+EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void* self) {
+  Of(self).MouseMove(e->clientX, e->clientY);
+  return EM_FALSE;
+}
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+  int ids[32];
+  double xs[32], ys[32];
+  bool changed[32];
+  const int n = std::min(e->numTouches, 32);
+  for (int i = 0; i < n; ++i) {
+    ids[i] = static_cast<int>(e->touches[i].identifier);
+    xs[i] = static_cast<double>(e->touches[i].clientX);
+    ys[i] = static_cast<double>(e->touches[i].clientY);
+    changed[i] = e->touches[i].isChanged != 0;
+  }
+  Of(self).Touches(type, ids, xs, ys, changed, n);
+  // Taken: no mouse events made up from the touch, no scrolling or zooming of the page.
+  return EM_TRUE;
+}
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+  if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+  return Of(self).Key(type == EMSCRIPTEN_EVENT_KEYDOWN, e->code, e->key) ? EM_TRUE : EM_FALSE;
+}
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+  Of(self).Visibility(e->hidden != 0);
+  return EM_FALSE;
+}
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
+  Of(self).Blur();
+  return EM_FALSE;
+}
+
+}  // namespace
+
+bool NoGlyphs::PickFace(std::string_view text, int px, soft::TextFace& out) {
+  out = {0, px * 1.2f, px * 1.2f};
+  return true;
+}
+
+float NoGlyphs::Width(std::string_view line, int px, int) { return soft::EstimateText(line, static_cast<float>(px)).x; }
+
+WebPlatform::WebPlatform(WebOptions options)
+    : options_(options), renderer_(soft::kVirtualW, soft::kVirtualH, 0) {
+  renderer_.SetTextSource(&noGlyphs_);
+}
+
+WebPlatform::~WebPlatform() { renderer_.EndFrame(); }
+
+void WebPlatform::SetTextSource(soft::TextSource* text) { renderer_.SetTextSource(text ? text : &noGlyphs_); }
+
+double WebPlatform::Now() const { return emscripten_get_now() / 1000.0; }
+
+void WebPlatform::Listen() {
+  emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouseDown);
+  // A button let go outside the page still ends the press.
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouseUp);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouseMove);
+  emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, OnTouch);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+  emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnBlur);
+}
+
+void WebPlatform::Start(std::function<bool(float dt)> frame, std::function<void(eng::DrawList&)> draw,
+                        bool wholeFrames) {
+  wholeFrames_ = wholeFrames;
+  frame_ = std::move(frame);
+  draw_ = std::move(draw);
+  list_.Reserve(4096, 16384, 8192);
+  secondWork_.reserve(1024);
+  Listen();
+  hidden_ = emscripten_run_script_int("document.hidden ? 1 : 0") != 0;
+  running_ = true;
+  lastFrame_ = wholeFrames_ ? 0 : Now();
+  logic_.Start(lastFrame_);
+  emscripten_request_animation_frame_loop(OnAnimationFrame, this);
+}
+
+EM_BOOL WebPlatform::OnAnimationFrame(double ms, void* self) { return Of(self).AnimationFrame(ms / 1000.0) ? EM_TRUE : EM_FALSE; }
+
+bool WebPlatform::AnimationFrame(double shownAt) {
+  const double seconds = wholeFrames_ ? static_cast<double>(stats_.frames) * (1.0 / 60.0) : shownAt;
+  lastFrame_ = seconds;
+  if (stop_) {
+    running_ = false;
+    return false;
+  }
+  // Back from hidden: the clock goes on from now; the time away is not played.
+  if (restartClock_) {
+    restartClock_ = false;
+    logic_.Start(seconds);
+  }
+  const double workStart = Now();
+  if (before_) before_(input_, EventTime());
+  bool go = true;
+  const int steps = logic_.Begin(seconds);
+  for (int i = 0; i < steps && go && !stop_; ++i) {
+    eng::Input::BeginFrame();
+    input_.Deliver(logic_.StepEnd(i));
+    go = frame_ ? frame_(kFixedStep) : true;
+    ++stats_.steps;
+  }
+  Layout();
+  Draw();
+  Put();
+  ++stats_.frames;
+  if (stats_.frames == 1) {
+    eng::Log::Info(kFirstFrameLine);
+    ringsip_page_shown();
+  }
+  if (options_.statsLines) CountSecond(steps, Now() - workStart);
+  if (!go || stop_) {
+    running_ = false;
+    return false;
+  }
+  return true;
+}
+
+void WebPlatform::CountSecond(int steps, double work) {
+  const double now = Now();
+  if (secondStart_ < 0) secondStart_ = now;
+  ++secondFrames_;
+  secondSteps_ += steps;
+  secondMost_ = std::max(secondMost_, steps);
+  if (secondWork_.size() < 1024) secondWork_.push_back(work);
+  if (now - secondStart_ < 1.0) return;
+  std::nth_element(secondWork_.begin(), secondWork_.begin() + secondWork_.size() / 2, secondWork_.end());
+  char line[160];
+  std::snprintf(line, sizeof line, "ringsip: second frames=%d steps=%d most=%d work_ms=%.2f memory=%zu", secondFrames_,
+                secondSteps_, secondMost_, secondWork_[secondWork_.size() / 2] * 1000.0, emscripten_get_heap_size());
+  eng::Log::Info(line);
+  secondStart_ = now;
+  secondFrames_ = secondSteps_ = secondMost_ = 0;
+  secondWork_.clear();
+}
+
+void WebPlatform::Layout() {
+  double cssW = 0, cssH = 0, ratio = 1;
+  ringsip_page_size(&cssW, &cssH, &ratio);
+  cssW = std::max(1.0, cssW);
+  cssH = std::max(1.0, cssH);
+  ratio = ratio > 0 ? ratio : 1;
+  if (cssW == cssW_ && cssH == cssH_ && ratio == ratio_ && barsPainted_) return;
+  cssW_ = cssW;
+  cssH_ = cssH;
+  ratio_ = ratio;
+  int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  soft::View v = soft::Letterbox(w, h);
+  if (v.scale > kMaxScale) {
+    const double k = kMaxScale / v.scale;
+    w = std::max(1, static_cast<int>(std::lround(w * k)));
+    h = std::max(1, static_cast<int>(std::lround(h * k)));
+    v = soft::Letterbox(w, h);
+  }
+  canvasW_ = w;
+  canvasH_ = h;
+  pxPerCss_ = w / cssW;
+  view_ = v;
+  renderer_.Resize(v.w, v.h);
+  renderer_.SetScale(v.scale);
+  shown_.assign(static_cast<size_t>(v.w) * v.h, 0);
+  rgba_.assign(shown_.size(), 0);
+  const eng::Color b = options_.bars;
+  ringsip_canvas_size(w, h, cssW, cssH, v.x, v.y, v.w, v.h, (ToByte(b.r) << 16) | (ToByte(b.g) << 8) | ToByte(b.b));
+  barsPainted_ = true;
+  fullPut_ = true;
+}
+
+void WebPlatform::Draw() {
+  renderer_.BeginFrame();
+  renderer_.Clear(eng::Color::Black());
+  list_.Clear();
+  if (draw_) draw_(list_);
+  list_.Sort();
+  renderer_.Render(list_);
+  renderer_.EndFrame();
+}
+
+void WebPlatform::Put() {
+  const soft::SoftRaster& raster = renderer_.raster();
+  const int w = view_.w, h = view_.h;
+  const uint32_t* px = raster.pixels();
+  int first = -1, last = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = px + static_cast<size_t>(y) * w;
+    uint32_t* was = shown_.data() + static_cast<size_t>(y) * w;
+    if (!fullPut_ && std::memcmp(row, was, static_cast<size_t>(w) * 4) == 0) continue;
+    std::memcpy(was, row, static_cast<size_t>(w) * 4);
+    uint32_t* out = rgba_.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) out[x] = CanvasPixel(row[x]);
+    if (first < 0) first = y;
+    last = y;
+  }
+  fullPut_ = false;
+  if (first < 0) return;
+  stats_.rowsPut += last - first + 1;
+  ringsip_canvas_put(reinterpret_cast<const uint8_t*>(rgba_.data()), view_.x, view_.y, w, h, first, last + 1);
+}
+
+// ---------------- input ----------------
+
+void WebPlatform::ReleaseHeld() {
+  input_.ReleaseAll(EventTime());
+  mouseDown_ = touchDown_ = false;
+}
+
+void WebPlatform::PressPause() {
+  const double now = EventTime();
+  input_.KeyDown(eng::KeyCode::Pause, now);
+  input_.KeyUp(eng::KeyCode::Pause, now);
+}
+
+void WebPlatform::MouseButton(bool down, int button, double cssX, double cssY) {
+  if (button != 0) return;
+  const eng::Vec2 p = soft::MouseToVirtual(view_, DeviceX(cssX), DeviceY(cssY));
+  if (down) {
+    if (touchDown_ || mouseDown_) return;
+    mouseDown_ = true;
+    input_.PointerDown(p, EventTime());
+  } else {
+    if (!mouseDown_) return;
+    mouseDown_ = false;
+    input_.PointerUp(p, EventTime());
+  }
+}
+
+void WebPlatform::MouseMove(double cssX, double cssY) {
+  if (touchDown_) return;
+  input_.PointerMove(soft::MouseToVirtual(view_, DeviceX(cssX), DeviceY(cssY)), EventTime());
+}
+
+void WebPlatform::Touches(int type, const int* ids, const double* cssX, const double* cssY, const bool* changed,
+                          int n) {
+  const double now = EventTime();
+  for (int i = 0; i < n; ++i) {
+    if (!changed[i]) continue;
+    const eng::Vec2 p = soft::FingerToVirtual(view_, DeviceX(cssX[i]), DeviceY(cssY[i]));
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+      // The first finger holds; the others are left out while it is down.
+      if (touchDown_ || mouseDown_) continue;
+      touchDown_ = true;
+      touchId_ = ids[i];
+      input_.PointerDown(p, now);
+    } else if (touchDown_ && ids[i] == touchId_) {
+      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        input_.PointerMove(p, now);
+      } else {
+        touchDown_ = false;
+        input_.PointerUp(p, now);
+      }
+    }
+  }
+}
+
+bool WebPlatform::Key(bool down, const char* code, const char* key) {
+  eng::KeyCode k;
+  if (!KeyOf(code ? code : "", key ? key : "", k)) return false;
+  if (down)
+    input_.KeyDown(k, EventTime());
+  else
+    input_.KeyUp(k, EventTime());
+  return true;
+}
+
+void WebPlatform::Away() {
+  ReleaseHeld();
+  // Away from the page, play stops as the pause key stops it.
+  if (options_.pauseWhenAway) PressPause();
+}
+
+void WebPlatform::Visibility(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  if (hidden) {
+    Away();
+  } else {
+    ++stats_.awayReturns;
+    restartClock_ = !wholeFrames_;
+  }
+}
+
+void WebPlatform::Blur() { Away(); }
+
+}  // namespace ringsip::web

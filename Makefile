@@ -22,7 +22,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) -DRINGSIP_WEB_NODE_JS=$(abspath $(WEB_BUILD))/ringsip-node.js >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) -DRINGSIP_WEB_NODE_JS=$(abspath $(WEB_BUILD))/ringsip-node.js -DRINGSIP_WEB_SITE=$(abspath $(WEB_SITE)) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -289,8 +289,14 @@ int LabelFitCheck::ScreensAsTheyOpen(ScenarioRunner& runner) {
 
 int LabelFitCheck::EveryLanguage(const std::string& assets) {
   int checked = 0;
+  languages.clear();
   for (eNATIONCODE code : kLanguages) {
     Scope language(*this, std::string(NationCodeName(code)));
+    languages.push_back({std::string(NationCodeName(code)), 0, faults.size()});
+    const auto tally = [&](int texts) {
+      languages.back().texts += texts;
+      languages.back().faults = faults.size() - languages.back().faults;
+    };
     std::ostringstream out;
     ScenarioOptions options;
     options.launch.assets = assets;
@@ -298,7 +304,10 @@ int LabelFitCheck::EveryLanguage(const std::string& assets) {
     ScenarioRunner runner(out, options);
     std::string error;
     Expect(runner.Start(&error)) << "the game does not start: " << error;
-    if (!error.empty()) continue;
+    if (!error.empty()) {
+      tally(0);
+      continue;
+    }
     Expect(LangManager::GetGameNationCode() == code) << "the game is not in this language";
     // Hidden panels have not started yet: their fixed texts are filled as showing them would.
     std::vector<GlobalTextScript*> fixed;
@@ -329,12 +338,13 @@ int LabelFitCheck::EveryLanguage(const std::string& assets) {
     const int texts = All(runner.scene());
     // The panels' texts are there in every language.
     Expect(texts > 10) << "only " << texts << " texts";
-    checked += texts + ScreensAsTheyOpen(runner);
+    const int all = texts + ScreensAsTheyOpen(runner);
+    checked += all;
+    tally(all);
     runner.Finish();
   }
   return checked;
 }
-
 
 LabelFitCheck::Fault::~Fault() {
   if (check_) check_->Add(text_.str());

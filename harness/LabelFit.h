@@ -32,6 +32,13 @@ class LabelFitCheck {
   // One line for each fault: where ("KO: video Gems: ") and what ("Canvas/.../Label \"...\"
   // squeezed from 28 to 20 px").
   std::vector<std::string> faults;
+  // What EveryLanguage checked in each language (by its code, "KO"...) and found there.
+  struct Language {
+    std::string code;
+    int texts = 0;
+    size_t faults = 0;
+  };
+  std::vector<Language> languages;
 
   // Builds the main scene with the assets in `assets` in each language and checks every label;
   // the number of texts checked.

@@ -108,9 +108,13 @@ int CheckLabels() {
   const int texts = check.EveryLanguage(kPackedAssets);
   const bool passed = texts > 0 && text.usable() && check.faults.empty();
   std::string report;
-  for (const std::string& f : check.faults) report += "label check: " + f + "\n";
-  report += "label check: " + std::to_string(texts) + " texts in 11 languages, " + std::to_string(check.faults.size()) +
-            " faults" + (text.usable() ? "" : ", no canvas text") + (passed ? ": passed" : ": failed") + "\n";
+  for (const std::string& f : check.faults) report += "ringsip: label check fault: " + f + "\n";
+  for (const LabelFitCheck::Language& l : check.languages)
+    report += "ringsip: label check " + l.code + ": " + std::to_string(l.texts) + " texts, " + std::to_string(l.faults) +
+              " faults\n";
+  report += std::string("ringsip: label check ") + (passed ? "passed" : "failed") + ": " + std::to_string(texts) +
+            " texts in " + std::to_string(check.languages.size()) + " languages, " + std::to_string(check.faults.size()) +
+            " faults" + (text.usable() ? "" : ", no canvas text") + "\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
   ringsip_check_report(passed ? 1 : 0, report.c_str());

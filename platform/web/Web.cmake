@@ -89,6 +89,8 @@ if(EXISTS ${RINGSIP_WEB_GTEST_DIR}/src/gtest-all.cc)
   foreach(t smart_player_prefs_test json_reader_test stage_parser_test engine_math_test)
     list(APPEND web_tests ${CMAKE_SOURCE_DIR}/tests/${t}.cpp)
   endforeach()
+  # The page's options (web/tests/page_options_test.cpp).
+  list(APPEND web_tests ${CMAKE_SOURCE_DIR}/web/PageOptions.cpp)
   add_executable(ringsip-node-tests ${web_tests})
   set_target_properties(ringsip-node-tests PROPERTIES SUFFIX ".js")
   target_compile_options(ringsip-node-tests PRIVATE ${web_warnings})
@@ -102,7 +104,9 @@ endif()
 # The game in a browser page: ringsip.js, ringsip.wasm and ringsip.data (the assets, packed) for
 # the page in platform/web/browser/page/. The frame is drawn on the CPU by the desktop's software
 # renderer (platform/soft/, on one thread and its one-pixel-at-a-time loops, which give the same
-# pixels as the desktop's SSE2 ones) and put on a canvas. The page's JavaScript libraries are every
+# pixels as the desktop's SSE2 ones) and put on a canvas. Not with WebAssembly's SIMD: with
+# -msimd128 clang 14 vectorises loops so that frames lose most of their shapes, and the SSE2 loops
+# on emscripten's SIMD (-msse2 with the vectoriser off) give the right pixels but hardly sooner. The page's JavaScript libraries are every
 # file of platform/web/browser/js/.
 file(GLOB web_soft CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/soft/*.cpp)
 file(GLOB web_browser_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/*.cpp)
@@ -124,3 +128,14 @@ foreach(js ${web_browser_js})
   list(APPEND web_page_link "SHELL:--js-library ${js}")
 endforeach()
 target_link_options(ringsip-web PRIVATE ${web_page_link})
+
+# The page's fonts (fonts/ beside ringsip.js): the desktop's faces cut down to what the game
+# writes (scripts/web-fonts), so the page's glyphs and widths are the window's.
+file(GLOB web_lang_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/str*)
+set(web_fonts ${CMAKE_BINARY_DIR}/fonts/ringsip-text.ttf ${CMAKE_BINARY_DIR}/fonts/ringsip-digits.ttf)
+add_custom_command(OUTPUT ${web_fonts}
+                   COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-fonts ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/fonts
+                   DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web-fonts ${web_lang_tables}
+                   COMMENT "The page's fonts" VERBATIM)
+add_custom_target(ringsip-web-fonts DEPENDS ${web_fonts})
+add_dependencies(ringsip-web ringsip-web-fonts)

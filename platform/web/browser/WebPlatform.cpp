@@ -49,6 +49,19 @@ bool KeyOf(std::string_view code, std::string_view key, eng::KeyCode& out) {
 
 WebPlatform& Of(void* self) { return *static_cast<WebPlatform*>(self); }
 
+// Whether two rows of pixels differ, eight bytes at a time (the C library's memcmp here goes byte
+// by byte).
+bool RowsDiffer(const uint32_t* a, const uint32_t* b, int pixels) {
+  int x = 0;
+  for (; x + 2 <= pixels; x += 2) {
+    uint64_t u, v;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) return true;
+  }
+  return x < pixels && a[x] != b[x];
+}
+
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* self) {
   Of(self).MouseButton(true, e->button, e->clientX, e->clientY);
   return EM_TRUE;
@@ -130,7 +143,9 @@ void WebPlatform::Start(std::function<bool(float dt)> frame, std::function<void(
   frame_ = std::move(frame);
   draw_ = std::move(draw);
   list_.Reserve(4096, 16384, 8192);
-  secondWork_.reserve(1024);
+  secondWork_.reserve(kSecondFrames);
+  secondDraw_.reserve(kSecondFrames);
+  secondPut_.reserve(kSecondFrames);
   Listen();
   hidden_ = emscripten_run_script_int("document.hidden ? 1 : 0") != 0;
   running_ = true;
@@ -164,14 +179,17 @@ bool WebPlatform::AnimationFrame(double shownAt) {
     ++stats_.steps;
   }
   Layout();
+  const double drawStart = Now();
   Draw();
+  const double putStart = Now();
   Put();
+  const double putEnd = Now();
   ++stats_.frames;
   if (stats_.frames == 1) {
     eng::Log::Info(kFirstFrameLine);
     ringsip_page_shown();
   }
-  if (options_.statsLines) CountSecond(steps, Now() - workStart);
+  if (options_.statsLines) CountSecond(steps, putEnd - workStart, putStart - drawStart, putEnd - putStart);
   if (!go || stop_) {
     running_ = false;
     return false;
@@ -179,22 +197,33 @@ bool WebPlatform::AnimationFrame(double shownAt) {
   return true;
 }
 
-void WebPlatform::CountSecond(int steps, double work) {
+void WebPlatform::CountSecond(int steps, double work, double draw, double put) {
   const double now = Now();
   if (secondStart_ < 0) secondStart_ = now;
   ++secondFrames_;
   secondSteps_ += steps;
   secondMost_ = std::max(secondMost_, steps);
-  if (secondWork_.size() < 1024) secondWork_.push_back(work);
+  if (secondWork_.size() < kSecondFrames) {
+    secondWork_.push_back(work);
+    secondDraw_.push_back(draw);
+    secondPut_.push_back(put);
+  }
   if (now - secondStart_ < 1.0) return;
-  std::nth_element(secondWork_.begin(), secondWork_.begin() + secondWork_.size() / 2, secondWork_.end());
-  char line[160];
-  std::snprintf(line, sizeof line, "ringsip: second frames=%d steps=%d most=%d work_ms=%.2f memory=%zu", secondFrames_,
-                secondSteps_, secondMost_, secondWork_[secondWork_.size() / 2] * 1000.0, emscripten_get_heap_size());
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2] * 1000.0;
+  };
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "ringsip: second frames=%d steps=%d most=%d work_ms=%.2f draw_ms=%.2f put_ms=%.2f memory=%zu",
+                secondFrames_, secondSteps_, secondMost_, median(secondWork_), median(secondDraw_), median(secondPut_),
+                emscripten_get_heap_size());
   eng::Log::Info(line);
   secondStart_ = now;
   secondFrames_ = secondSteps_ = secondMost_ = 0;
   secondWork_.clear();
+  secondDraw_.clear();
+  secondPut_.clear();
 }
 
 void WebPlatform::Layout() {
@@ -243,13 +272,15 @@ void WebPlatform::Draw() {
 void WebPlatform::Put() {
   const soft::SoftRaster& raster = renderer_.raster();
   const int w = view_.w, h = view_.h;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
   const uint32_t* px = raster.pixels();
   int first = -1, last = -1;
+  // Only the rows that changed are made into the canvas's bytes and put on it.
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = px + static_cast<size_t>(y) * w;
     uint32_t* was = shown_.data() + static_cast<size_t>(y) * w;
-    if (!fullPut_ && std::memcmp(row, was, static_cast<size_t>(w) * 4) == 0) continue;
-    std::memcpy(was, row, static_cast<size_t>(w) * 4);
+    if (!fullPut_ && !RowsDiffer(row, was, w)) continue;
+    std::memcpy(was, row, rowBytes);
     uint32_t* out = rgba_.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) out[x] = CanvasPixel(row[x]);
     if (first < 0) first = y;

@@ -44,8 +44,9 @@ struct WebOptions {
   eng::Color bars = eng::Color::Black();  // beside (or above and below) the game
   bool pauseWhenAway = true;              // hidden or unfocused: the pause key
   // Once a second a line on the console: "ringsip: second frames=F steps=S most=M work_ms=W
-  // memory=B" (frames drawn, logic steps run and the most in one frame, the median frame's work in
-  // ms, the WebAssembly memory in bytes).
+  // draw_ms=D put_ms=P memory=B" (frames drawn, logic steps run and the most in one frame, the
+  // median frame's work in ms: all of it, the drawing on the CPU and the putting on the canvas,
+  // and the WebAssembly memory in bytes).
   bool statsLines = false;
 };
 
@@ -153,10 +154,11 @@ class WebPlatform {
   std::vector<uint32_t> shown_, rgba_;
 
   // The second's figures for the stats lines.
-  void CountSecond(int steps, double work);
+  void CountSecond(int steps, double work, double draw, double put);
+  static constexpr size_t kSecondFrames = 1024;
   double secondStart_ = -1;
   int secondFrames_ = 0, secondSteps_ = 0, secondMost_ = 0;
-  std::vector<double> secondWork_;
+  std::vector<double> secondWork_, secondDraw_, secondPut_;
 
   int touchId_ = -1;
   bool touchDown_ = false;

@@ -20,6 +20,8 @@ var RingsipDeviceLib = {
       if (D.trapArmed || !window.history || !history.pushState) return;
       D.trapArmed = true;
       history.pushState({ringsipBack: true}, '');
+      // A lock the browser refused before the player did anything is asked for again.
+      D.requestWakeLock();
       window.removeEventListener('pointerdown', D.armBackTrap, true);
       window.removeEventListener('keydown', D.armBackTrap, true);
     },

@@ -78,10 +78,15 @@
     onGameFailed: function (text) { show(text, true); },
   };
 
-  // A part of the program that does not arrive, or fails as it starts, says so.
-  window.addEventListener('error', function (e) {
-    if (!started) show('Ringsip could not be loaded (' + (e.message || 'a file is missing') + '). ' +
+  // A part of the program that does not arrive, or fails as it starts, says so (the .wasm's
+  // fetch fails as a rejected promise, the assets' as an error).
+  function notLoaded(why) {
+    if (!started) show('Ringsip could not be loaded (' + (why || 'a file is missing') + '). ' +
                        'Check the connection and try again.', true);
+  }
+  window.addEventListener('error', function (e) { notLoaded(e.message); });
+  window.addEventListener('unhandledrejection', function (e) {
+    notLoaded(e.reason && e.reason.message ? e.reason.message : String(e.reason));
   });
   var script = document.createElement('script');
   script.src = 'ringsip.js';

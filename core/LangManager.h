@@ -176,6 +176,8 @@ enum class eStringIndex : int {
   ReplayBadge,     // the mark over the field while a replay plays
   ReplayWatch,     // the result's and the title's button that plays the best run back
   ReplayEndHint,   // under the mark: how to end the replay
+  // Saves where the storage refuses them (a browser's private window, a full storage)
+  SaveUnavailable,  // said once when this run's progress cannot be saved
   Max,  // the number of strings
 };
 

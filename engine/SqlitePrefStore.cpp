@@ -79,6 +79,8 @@ std::string FileUri(const std::string& path, const char* query) {
   return uri + "?" + query;
 }
 
+constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
 bool HasLogContent(const std::string& path) {
   struct stat st {};
   return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
@@ -107,10 +109,11 @@ int OpenForReading(const std::string& path, sqlite3** db) {
   return rc;
 }
 
+Check CheckContent(sqlite3* db, const std::string& path, std::string* reason);
+
 // Looks at an existing file without writing to it (a read-write connection would replay or drop
 // a log that belongs to a damaged file): the header, the database's own check, and our table.
 Check Inspect(const std::string& path, off_t size, std::string* reason) {
-  static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
   char head[16] = {};
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
@@ -138,8 +141,13 @@ Check Inspect(const std::string& path, off_t size, std::string* reason) {
     *reason = "cannot open " + path + ": " + Errmsg(db, rc);
     return Check::Failed;
   }
+  return CheckContent(db, path, reason);
+}
+
+// The database's own check and our table, on a connection that reads it.
+Check CheckContent(sqlite3* db, const std::string& path, std::string* reason) {
   std::vector<std::string> rows;
-  rc = Run(db, "PRAGMA quick_check", 0, &rows);
+  int rc = Run(db, "PRAGMA quick_check", 0, &rows);
   if (rc == SQLITE_OK && (rows.size() != 1 || rows[0] != "ok")) {
     *reason = "check failed: " + (rows.empty() ? std::string("no answer") : rows[0]);
     return Check::Damaged;
@@ -237,8 +245,15 @@ struct SqlitePrefStore::Impl {
   bool txOpen = false;
   bool inSync = true;
   bool failureLogged = false;
+  // A store in memory saved as an image: where, whether the last save was refused, its size.
+  std::shared_ptr<PrefImagePlace> place;
+  bool saveRefused = false;
+  size_t imageBytes = 0;
+  int imageSaves = 0;
 
   Check OpenAndCheck(std::string* reason);
+  Check OpenImageDb(const std::string* image, std::string* reason);
+  Check Prepare(std::string* reason);
   Check OpenReadOnly(std::string* reason);
   Check Load(std::string* reason);
 
@@ -275,6 +290,29 @@ struct SqlitePrefStore::Impl {
     return Step(upsert);
   }
 
+  // After each commit, a store in memory saves its whole image where it is kept.
+  void SaveImage() {
+    if (!place || readOnly || txOpen) return;
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    unsigned char* copy = nullptr;
+    if (!data) data = copy = sqlite3_serialize(db, "main", &size, 0);
+    std::string why = "out of memory";
+    const bool ok = data && place->Save(data, static_cast<size_t>(size), &why);
+    sqlite3_free(copy);
+    if (ok) {
+      imageBytes = static_cast<size_t>(size);
+      ++imageSaves;
+      if (saveRefused) Log::Info("Preference storage " + path + " saved again after an earlier failure");
+      saveRefused = false;
+      return;
+    }
+    if (!saveRefused)
+      Log::Warning("Preference storage " + path + " refused the save (" + why +
+                   "): playing on, but progress cannot be saved");
+    saveRefused = true;
+  }
+
   void Put(std::string_view key, Value v) {
     auto it = cache.find(key);
     if (it != cache.end()) {
@@ -283,7 +321,9 @@ struct SqlitePrefStore::Impl {
     } else {
       it = cache.emplace(std::string(key), std::move(v)).first;
     }
-    if (!readOnly && !WriteRow(it->first, it->second)) Failed("write");
+    if (readOnly) return;
+    if (!WriteRow(it->first, it->second)) Failed("write");
+    else SaveImage();
   }
 
   void Begin() {
@@ -292,7 +332,10 @@ struct SqlitePrefStore::Impl {
   }
   void Commit() {
     txOpen = false;
-    if (Step(commit)) return;
+    if (Step(commit)) {
+      SaveImage();
+      return;
+    }
     Failed("batch commit");
     if (!sqlite3_get_autocommit(db)) Step(rollback);
   }
@@ -311,6 +354,7 @@ struct SqlitePrefStore::Impl {
     inSync = true;
     failureLogged = false;
     Log::Info("Preference file written again after an earlier failure (" + path + ")");
+    SaveImage();
   }
 };
 
@@ -349,7 +393,13 @@ Check SqlitePrefStore::Impl::OpenAndCheck(std::string* reason) {
     *reason = (IsDamage(rc) ? "" : "cannot write " + im.path + ": ") + Errmsg(im.db, rc);
     return IsDamage(rc) ? Check::Damaged : Check::Failed;
   }
+  return Prepare(reason);
+}
 
+// The statements every write uses, then the copy in memory.
+Check SqlitePrefStore::Impl::Prepare(std::string* reason) {
+  Impl& im = *this;
+  int rc = SQLITE_OK;
   struct {
     sqlite3_stmt** out;
     const char* sql;
@@ -373,6 +423,53 @@ Check SqlitePrefStore::Impl::OpenAndCheck(std::string* reason) {
   }
 
   return Load(reason);
+}
+
+// A database in memory, from `image` (a fresh one for null).
+Check SqlitePrefStore::Impl::OpenImageDb(const std::string* saved, std::string* reason) {
+  // A private database of SQLite's memory file system, which sqlite3_serialize reads in place.
+  int rc = sqlite3_open_v2("file:prefs?vfs=memdb", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    *reason = "cannot open a database in memory: " + Errmsg(db, rc);
+    return Check::Failed;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  if (saved) {
+    const std::string& image = *saved;
+    if (image.size() < 100 || std::memcmp(image.data(), kMagic, sizeof kMagic) != 0) {
+      *reason = "not a database";
+      return Check::Damaged;
+    }
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    if (!bytes) {
+      *reason = "out of memory";
+      return Check::Failed;
+    }
+    std::memcpy(bytes, image.data(), image.size());
+    const auto n = static_cast<sqlite3_int64>(image.size());
+    rc = sqlite3_deserialize(db, "main", bytes, n, n, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) {
+      *reason = Errmsg(db, rc);
+      return IsDamage(rc) ? Check::Damaged : Check::Failed;
+    }
+    const Check c = CheckContent(db, path, reason);
+    if (c != Check::Ok) return c;
+  } else {
+    // Small pages keep the image of a few hundred entries small.
+    Run(db, "PRAGMA page_size=1024", 0, nullptr);
+  }
+  rc = Run(db, "PRAGMA journal_mode=MEMORY", 0, nullptr);
+  if (rc == SQLITE_OK)
+    rc = Run(db,
+             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+             "WITHOUT ROWID",
+             0, nullptr);
+  if (rc != SQLITE_OK) {
+    *reason = Errmsg(db, rc);
+    return IsDamage(rc) ? Check::Damaged : Check::Failed;
+  }
+  return Prepare(reason);
 }
 
 // A file that cannot be written: read through a read-only connection; changes stay in memory.
@@ -499,6 +596,51 @@ std::shared_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path, 
   return nullptr;
 }
 
+std::shared_ptr<SqlitePrefStore> SqlitePrefStore::OpenImage(std::shared_ptr<PrefImagePlace> place, std::string* error) {
+  std::string scratch;
+  if (!error) error = &scratch;
+  error->clear();
+  if (!place) {
+    *error = "no place for the preferences";
+    return nullptr;
+  }
+  const std::string name = place->Name();
+  auto fresh = [&] {
+    auto im = std::make_unique<Impl>();
+    im->path = name;
+    im->place = place;
+    return im;
+  };
+  std::string image, why, reason;
+  const PrefImagePlace::Found found = place->Load(&image, &why);
+  auto im = fresh();
+  if (found == PrefImagePlace::Found::Unreadable) {
+    // Whatever is saved there stays as it is: this run never writes over it.
+    Log::Warning("Preference storage " + name + " cannot be read (" + why +
+                 "): playing on in memory, but progress cannot be saved");
+    im->readOnly = true;
+  }
+  Check c = im->OpenImageDb(found == PrefImagePlace::Found::Image ? &image : nullptr, &reason);
+  if (c == Check::Damaged) {
+    std::string aside = place->MoveAside(&why);
+    im = fresh();
+    if (aside.empty()) {
+      Log::Warning("Preference storage " + name + " is damaged (" + reason + ") and cannot be moved aside (" + why +
+                   "): playing on in memory, but progress cannot be saved");
+      im->readOnly = true;
+    } else {
+      Log::Warning("Preference storage " + name + " is damaged (" + reason + "); moved it to " + aside +
+                   " and started with empty preferences");
+    }
+    c = im->OpenImageDb(nullptr, &reason);
+  }
+  if (c != Check::Ok) {
+    *error = reason;
+    return nullptr;
+  }
+  return std::shared_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(im)));
+}
+
 SqlitePrefStore::SqlitePrefStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SqlitePrefStore::~SqlitePrefStore() {
@@ -543,12 +685,14 @@ void SqlitePrefStore::DeleteKey(std::string_view key) {
   if (impl_->readOnly) return;
   sqlite3_bind_text(impl_->remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (!impl_->Step(impl_->remove)) impl_->Failed("delete");
+  else impl_->SaveImage();
 }
 
 void SqlitePrefStore::DeleteAll() {
   impl_->cache.clear();
   if (impl_->readOnly) return;
   if (!impl_->Step(impl_->removeAll)) impl_->Failed("delete");
+  else impl_->SaveImage();
 }
 
 void SqlitePrefStore::Flush() {
@@ -559,11 +703,13 @@ void SqlitePrefStore::Flush() {
     im.Begin();
   }
   im.Resync();
+  // Storage that refused the last save is asked again.
+  if (im.saveRefused && im.inSync) im.SaveImage();
 }
 
 void SqlitePrefStore::SyncToDisk() {
   Impl& im = *impl_;
-  if (im.txOpen || im.readOnly) return;  // a checkpoint cannot run inside the open batch
+  if (im.txOpen || im.readOnly || im.place) return;  // a checkpoint cannot run inside the open batch
   int logFrames = 0, copied = 0;
   // The store is the only writer, so a passive checkpoint copies the whole log.
   if (sqlite3_wal_checkpoint_v2(im.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK)
@@ -588,5 +734,8 @@ bool SqlitePrefStore::inSync() const { return impl_->inSync; }
 bool SqlitePrefStore::readOnly() const { return impl_->readOnly; }
 int SqlitePrefStore::batchDepth() const { return impl_->depth; }
 SqlitePrefStore::Sync SqlitePrefStore::sync() const { return impl_->sync; }
+bool SqlitePrefStore::canSave() const { return !impl_->readOnly && !impl_->saveRefused; }
+size_t SqlitePrefStore::imageBytes() const { return impl_->imageBytes; }
+int SqlitePrefStore::imageSaves() const { return impl_->imageSaves; }
 
 }  // namespace eng

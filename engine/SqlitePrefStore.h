@@ -12,6 +12,10 @@
 // A file that is not a database, fails its check or belongs to another program (other tables and
 // no table of ours) is moved aside to "<path>.corrupt-<UTC time>" (never over an existing file),
 // with one log line naming both paths, and the store starts empty.
+//
+// A store may also live whole in memory and be kept elsewhere as one image of the database (a
+// PrefImagePlace, such as a browser's storage): see OpenImage.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +23,24 @@
 #include "engine/Prefs.h"
 
 namespace eng {
+
+// Where a store kept in memory is saved between runs, as one image of its database file.
+class PrefImagePlace {
+ public:
+  enum class Found { Image, Nothing, Unreadable };
+  virtual ~PrefImagePlace() = default;
+  // The image saved last (Image), none at all (Nothing), or storage that cannot be read now
+  // (Unreadable, with `why`).
+  virtual Found Load(std::string* image, std::string* why) = 0;
+  // Replaces the saved image by `size` bytes at `data`; false with `why` when storage refuses
+  // (full, blocked).
+  virtual bool Save(const unsigned char* data, size_t size, std::string* why) = 0;
+  // Keeps the saved image under a name of its own, beside it, and forgets it; that name, or empty
+  // with `why`.
+  virtual std::string MoveAside(std::string* why) = 0;
+  // The place's name for log lines.
+  virtual std::string Name() const = 0;
+};
 
 class SqlitePrefStore final : public PrefStore {
  public:
@@ -28,6 +50,14 @@ class SqlitePrefStore final : public PrefStore {
   // saying that progress cannot be saved; the run's changes then stay in memory (readOnly()).
   enum class Sync { Normal, Full };
   static std::shared_ptr<SqlitePrefStore> Open(const std::string& path, std::string* error, Sync sync = Sync::Normal);
+  // The store in memory, loaded from the image `place` holds; every commit (each write outside a
+  // batch, each outermost batch) saves the whole image there before the call returns. An image
+  // that is not a database, fails its check or is not ours is moved aside (one log line) and the
+  // store starts empty. Never null: storage that cannot be read is played on in memory and never
+  // written (so a save that is there but unreadable for now is not replaced); storage that refuses
+  // a save logs one line until a later save goes through again; canSave() tells either case. Null,
+  // with `error` set, only when SQLite cannot make a database in memory at all.
+  static std::shared_ptr<SqlitePrefStore> OpenImage(std::shared_ptr<PrefImagePlace> place, std::string* error);
   ~SqlitePrefStore() override;
   SqlitePrefStore(const SqlitePrefStore&) = delete;
   SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
@@ -46,7 +76,8 @@ class SqlitePrefStore final : public PrefStore {
   // wait for the disk (see SyncToDisk).
   void Flush() override;
   // Waits until everything committed is on the disk (a checkpoint of the log); for moments such as
-  // the app going to the background or quitting. Flush first when a batch is open.
+  // the app going to the background or quitting. Flush first when a batch is open. Nothing to do
+  // for a store in memory, whose commits are saved as they happen.
   void SyncToDisk();
   void BeginBatch() override;
   void EndBatch() override;
@@ -59,6 +90,12 @@ class SqlitePrefStore final : public PrefStore {
   bool readOnly() const;
   int batchDepth() const;
   Sync sync() const;
+  // False while this run's progress does not reach its storage: a file that cannot be written, or
+  // an image place that cannot be read or refused the last save.
+  bool canSave() const;
+  // Bytes of the last image saved to the place, and how many saves were made (0 for a file).
+  size_t imageBytes() const;
+  int imageSaves() const;
 
  private:
   struct Impl;

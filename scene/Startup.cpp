@@ -111,6 +111,11 @@ bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::strin
   ReplayShelf::UseFolder({});
   if (opts.memoryPrefs) {
     eng::Prefs::Use(std::make_shared<eng::MemoryPrefStore>());
+  } else if (opts.prefsImage) {
+    std::string perr;
+    std::shared_ptr<eng::PrefStore> store = eng::SqlitePrefStore::OpenImage(opts.prefsImage, &perr);
+    if (!store) eng::Log::Error("Preferences kept in memory only: " + perr);
+    eng::Prefs::Use(store ? store : std::make_shared<eng::MemoryPrefStore>());
   } else {
     std::string path = opts.prefsPath.empty() ? (data.empty() ? std::string() : data + "/prefs.db") : opts.prefsPath;
     std::shared_ptr<eng::PrefStore> store;

@@ -2,6 +2,7 @@
 // Everything the program sets up before the first scene: the assets folder, the settings, the
 // data directory with the log file, the preference store, the random seed and the clock.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,12 +10,19 @@
 #include "core/LangManager.h"
 #include "engine/Clock.h"
 
+namespace eng {
+class PrefImagePlace;
+}
+
 namespace ringsip {
 
 struct LaunchOptions {
   std::string assets;          // empty: found by ResolveAssets
   std::string prefsPath;       // empty: <data dir>/prefs.db
   bool memoryPrefs = false;    // keep preferences in memory only
+  // Set: the preferences live in memory and are saved as one image there (a front end without
+  // files of its own); prefsPath is then not used.
+  std::shared_ptr<eng::PrefImagePlace> prefsImage;
   std::optional<uint64_t> seed;
   std::optional<eng::DateTime> clock;  // local time at start; a manual clock moved by game time
   std::optional<eNATIONCODE> language;  // this run's language, not saved; unset: the usual choice

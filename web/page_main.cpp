@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LangManager.h"
 #include "core/ManagerStartups.h"
 #include "core/ProgramDefine.h"
 #include "core/csSingleton.h"
@@ -23,6 +24,7 @@
 #include "harness/LabelFit.h"
 #include "kit/Label.h"
 #include "kit/PictureBook.h"
+#include "platform/web/browser/BrowserSave.h"
 #include "platform/web/browser/CanvasText.h"
 #include "platform/web/browser/WebAudio.h"
 #include "platform/web/browser/WebDevice.h"
@@ -73,6 +75,7 @@ struct Page {
     }
     scene.Frame(dt);
     audio.Update();
+    ShowSaveNoticeWhenDue(LangManager::GetString(eStringIndex::SaveUnavailable));
     // A page that stays after the player quit (WebDevice::Quit) says that the game has ended.
     if (device->quitRequested()) {
       csSingletonBase::OnApplicationQuit();
@@ -132,6 +135,8 @@ int Run(int argc, char** argv) {
   }
   options.launch.assets = kPackedAssets;
   if (options.check == "labels") return CheckLabels();
+  // The save lives in the browser's localStorage (a profile in memory stays there).
+  if (!options.launch.memoryPrefs) options.launch.prefsImage = BrowserSavePlace();
   if (!PrepareEnvironment(options.launch, nullptr, &error)) {
     ringsip_page_failed(("The game could not start: " + error).c_str());
     return 1;

@@ -67,7 +67,8 @@ target_link_libraries(ringsip_web_game PUBLIC ringsip_web_sqlite)
 # and the WebAssembly inside the script (Node 18 and later would try to fetch a file beside it).
 set(web_link -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 -fexceptions)
 
-add_library(ringsip_web_node_platform STATIC ${web_node_platform})
+# Objects, not an archive: the crypto calls in JavaScript (EM_JS) would not pull their file out of one.
+add_library(ringsip_web_node_platform OBJECT ${web_node_platform})
 target_compile_options(ringsip_web_node_platform PRIVATE ${web_warnings})
 target_link_libraries(ringsip_web_node_platform PUBLIC ringsip_web_game)
 
@@ -119,9 +120,7 @@ add_executable(ringsip-web ${CMAKE_SOURCE_DIR}/web/page_main.cpp ${CMAKE_SOURCE_
 set_target_properties(ringsip-web PROPERTIES OUTPUT_NAME ringsip SUFFIX ".js"
                       LINK_DEPENDS "${web_browser_js}")
 target_compile_options(ringsip-web PRIVATE ${web_warnings})
-# The web client's transport without a network and the digests of the Node program for now (its
-# digests need Node's crypto module: the page's own come with the browser's saves).
-target_link_libraries(ringsip-web PRIVATE ringsip_web_browser_platform ringsip_web_game ringsip_web_node_platform)
+target_link_libraries(ringsip-web PRIVATE ringsip_web_browser_platform ringsip_web_game)
 set(web_page_link -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 -fexceptions
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 foreach(js ${web_browser_js})
@@ -139,3 +138,51 @@ add_custom_command(OUTPUT ${web_fonts}
                    COMMENT "The page's fonts" VERBATIM)
 add_custom_target(ringsip-web-fonts DEPENDS ${web_fonts})
 add_dependencies(ringsip-web ringsip-web-fonts)
+# SHA-1 and AES in the page come from the npm packages @noble/hashes and @noble/ciphers (pinned by
+# scripts/install-deps): only the ES modules they need, copied beside the page under noble/, with
+# their licences, and page/ringsip-crypto.js, which loads them before the game starts. The page
+# program's copy goes to the build folder (noble/), which scripts/web-site puts beside the page.
+set(RINGSIP_WEB_NPM_DIR "$ENV{HOME}/.cache/ringsip-web/npm/node_modules" CACHE PATH
+    "Folder holding the npm packages of the browser build (scripts/install-deps puts them there)")
+set(web_noble_files hashes/legacy.js hashes/_md.js hashes/_u64.js hashes/utils.js hashes/LICENSE
+    ciphers/aes.js ciphers/_polyval.js ciphers/utils.js ciphers/LICENSE)
+# Copies them into `dir` after `target` is built.
+function(ringsip_web_page_crypto target dir)
+  foreach(f ${web_noble_files})
+    if(NOT EXISTS ${RINGSIP_WEB_NPM_DIR}/@noble/${f})
+      message(FATAL_ERROR "${RINGSIP_WEB_NPM_DIR}/@noble/${f} not found (scripts/install-deps puts it there)")
+    endif()
+    get_filename_component(sub ${f} DIRECTORY)
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/noble/${sub}
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${RINGSIP_WEB_NPM_DIR}/@noble/${f} ${dir}/noble/${f})
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                     ${CMAKE_SOURCE_DIR}/platform/web/browser/page/ringsip-crypto.js ${dir}/ringsip-crypto.js)
+endfunction()
+
+# The page platform's tests, run in headless Chromium (web/tests/browser/run-tests): the crypto
+# against the desktop's answers, the save on localStorage, the web client on fetch. They wait for
+# the browser with emscripten_sleep, hence Asyncify (in this program only).
+if(TARGET ringsip_web_gtest)
+  set(web_browser_test_dir ${CMAKE_BINARY_DIR}/browser-tests)
+  file(GLOB web_browser_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/tests/browser/*.cpp)
+  add_executable(ringsip-browser-tests ${web_browser_tests} ${CMAKE_SOURCE_DIR}/web/tests/crypto_test.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/smart_player_prefs_test.cpp)
+  set_target_properties(ringsip-browser-tests PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${web_browser_test_dir})
+  target_compile_options(ringsip-browser-tests PRIVATE ${web_warnings})
+  target_include_directories(ringsip-browser-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(ringsip-browser-tests PRIVATE ringsip_web_browser_platform ringsip_web_game ringsip_web_gtest)
+  set_target_properties(ringsip-browser-tests PROPERTIES LINK_DEPENDS "${web_browser_js}")
+  set(web_browser_test_link -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+      -sEXIT_RUNTIME=1 -fexceptions
+      "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/settings.json@${CMAKE_SOURCE_DIR}/assets/settings.json")
+  foreach(js ${web_browser_js})
+    list(APPEND web_browser_test_link "SHELL:--js-library ${js}")
+  endforeach()
+  target_link_options(ringsip-browser-tests PRIVATE ${web_browser_test_link})
+  ringsip_web_page_crypto(ringsip-browser-tests ${web_browser_test_dir})
+  add_custom_command(TARGET ringsip-browser-tests POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                     ${CMAKE_SOURCE_DIR}/web/tests/browser/index.html ${web_browser_test_dir}/index.html)
+endif()
+ringsip_web_page_crypto(ringsip-web ${CMAKE_BINARY_DIR})

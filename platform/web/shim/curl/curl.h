@@ -1,7 +1,9 @@
 #pragma once
-// The libcurl calls the web client makes, for the WebAssembly build under Node, which has no
-// network library: every transfer that is started fails on the client's next update (from the
-// frame loop, as a failed connection would) with the error "no network".
+// The libcurl calls the web client makes, for the WebAssembly programs, which have no network
+// library: under Node every transfer that is started fails on the client's next update (from the
+// frame loop, as a failed connection would) with the error "no network"
+// (platform/web/node/OfflineCurl.cpp); in the page transfers run on the browser's fetch
+// (platform/web/browser/FetchCurl.cpp).
 #include <cstddef>
 #include <cstdint>
 
@@ -21,7 +23,16 @@ struct curl_slist {
 #define CURL_SEEKFUNC_OK 0
 #define CURL_SEEKFUNC_CANTSEEK 2
 
-typedef enum { CURLE_OK = 0, CURLE_FAILED_INIT = 2, CURLE_COULDNT_CONNECT = 7, CURLE_UNKNOWN_OPTION = 48 } CURLcode;
+typedef enum {
+  CURLE_OK = 0,
+  CURLE_UNSUPPORTED_PROTOCOL = 1,
+  CURLE_FAILED_INIT = 2,
+  CURLE_COULDNT_CONNECT = 7,
+  CURLE_WRITE_ERROR = 23,
+  CURLE_OUT_OF_MEMORY = 27,
+  CURLE_OPERATION_TIMEDOUT = 28,
+  CURLE_UNKNOWN_OPTION = 48
+} CURLcode;
 typedef enum { CURLM_OK = 0, CURLM_BAD_HANDLE = 1, CURLM_BAD_EASY_HANDLE = 2 } CURLMcode;
 typedef enum { CURLMSG_NONE = 0, CURLMSG_DONE = 1 } CURLMSG;
 
@@ -67,9 +78,9 @@ typedef struct CURLMsg CURLMsg;
 CURLcode curl_global_init(long flags);
 CURL* curl_easy_init(void);
 void curl_easy_cleanup(CURL* handle);
-// Takes every option the web client sets and keeps only the error buffer.
+// Takes every option the web client sets (under Node it keeps only the error buffer).
 CURLcode curl_easy_setopt(CURL* handle, int option, ...);
-// The response code is always 0: no answer ever came.
+// Only the response code (always 0 under Node: no answer ever came).
 CURLcode curl_easy_getinfo(CURL* handle, int info, ...);
 const char* curl_easy_strerror(CURLcode code);
 struct curl_slist* curl_slist_append(struct curl_slist* list, const char* text);
@@ -79,7 +90,8 @@ CURLM* curl_multi_init(void);
 CURLMcode curl_multi_cleanup(CURLM* multi);
 CURLMcode curl_multi_add_handle(CURLM* multi, CURL* easy);
 CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* easy);
-// Ends every transfer added since the last call with CURLE_COULDNT_CONNECT; never waits.
+// Moves the transfers on and never waits (under Node it ends every transfer added since the last
+// call with CURLE_COULDNT_CONNECT).
 CURLMcode curl_multi_perform(CURLM* multi, int* running);
 CURLMsg* curl_multi_info_read(CURLM* multi, int* queued);
 }

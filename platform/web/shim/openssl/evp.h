@@ -1,7 +1,8 @@
 #pragma once
 // The few OpenSSL calls the game makes (SHA-1 for the hashed store's check values, AES-256-CBC and
-// Base64 for the web client's login body), for the WebAssembly build under Node. They run on Node's
-// own crypto module, which is OpenSSL too, so every digest and cipher text is the native one.
+// Base64 for the web client's login body), for the WebAssembly programs (platform/web/WebCrypto.cpp):
+// under Node on its crypto module, which is OpenSSL too; in the page on the @noble libraries. Either
+// way every digest and cipher text is the native one.
 #include <cstddef>
 
 #include "openssl/crypto.h"

@@ -16,7 +16,7 @@ size_of() {
   case "$1" in
     difficulty-curve) echo "720 600" ;;
     polish-gems-999-99999) echo "720 240" ;;
-    desktop-landscape | desktop-focus-lost) echo "1280 720" ;;
+    desktop-landscape | desktop-focus-lost | web-landscape) echo "1280 720" ;;
     *) echo "720 1280" ;;
   esac
 }

@@ -17,13 +17,13 @@ ifdef CI
 CMAKE_FLAGS += -DRINGSIP_WERROR=ON
 endif
 
-.PHONY: deps configure build play test install bench fuzz validate clean web-node web web-serve soak
+.PHONY: deps configure build play test install bench fuzz validate clean web-node web web-serve web-bench soak
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) -DRINGSIP_WEB_NODE_JS=$(abspath $(WEB_BUILD))/ringsip-node.js >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) -DRINGSIP_WEB_NODE_JS=$(abspath $(WEB_BUILD))/ringsip-node.js -DRINGSIP_WEB_SITE=$(abspath $(WEB_SITE)) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -61,7 +61,7 @@ web: build
 web-serve: web
 	@if [ -f "$(WEB_SITE)/index.html" ]; then scripts/web-serve $(WEB_SITE) $(WEB_PORT); fi
 
-test: build web-node
+test: build web-node web
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The program, its assets, the desktop entry and the icons; DESTDIR=DIR stages them for a package.
@@ -73,6 +73,11 @@ validate: build
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+# The browser's budgets side by side in one run (the site from make web): the download, the start
+# against a floor page, the play frame against the desktop's, and ten minutes of the demo's heap.
+web-bench: build web
+	@node scripts/web-bench $(WEB_SITE) --native-bench $(BUILD)/bench_sdl_render
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRINGSIP_FUZZ=ON -DRINGSIP_BUILD_SDL=OFF -DRINGSIP_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs scripts/docs-pictures into a temporary folder and checks that every picture README.md names
 # (docs/NAME.png) was made: a whole PNG (signature, header, end chunk) of 720 × 1280, or of the size
-# listed below for the few that are not a screen of that size.
+# listed below for the few that are not a screen of that size. The browser's (docs/web-*.png) are
+# made by scripts/web-pictures, which needs the built page: named there, and whole in docs/.
 #   tests/docs_pictures_check.sh PROGRAM README SCRIPT
 set -u
 bin=${1:?program}
@@ -15,7 +16,7 @@ size_of() {
   case "$1" in
     difficulty-curve) echo "720 600" ;;
     polish-gems-999-99999) echo "720 240" ;;
-    desktop-landscape | desktop-focus-lost) echo "1280 720" ;;
+    desktop-landscape | desktop-focus-lost | web-landscape) echo "1280 720" ;;
     *) echo "720 1280" ;;
   esac
 }
@@ -34,8 +35,21 @@ rm -f "$out.log"
 names=$(grep -o 'docs/[A-Za-z0-9_.-]*\.png' "$readme" | sed 's|^docs/||; s|\.png$||' | sort -u)
 [ -n "$names" ] || { echo "no docs/*.png named in $readme"; exit 1; }
 bad=0
+docs=$(dirname "$readme")/docs
 for name in $names; do
   f=$out/$name.png
+  # The browser's pictures come from scripts/web-pictures (headless Chromium on the built page):
+  # named there, and the one in docs/ whole.
+  case "$name" in
+    web-*)
+      if ! grep -q "'$name'" "$(dirname "$script")/web-pictures"; then
+        echo "$name.png: not made by scripts/web-pictures"
+        bad=1
+        continue
+      fi
+      f=$docs/$name.png
+      ;;
+  esac
   if [ ! -s "$f" ]; then
     echo "$name.png: not made (or empty)"
     bad=1

@@ -135,9 +135,9 @@ int Run(int argc, char** argv) {
     return 2;
   }
   options.launch.assets = kPackedAssets;
+  if (options.check == "labels") return CheckLabels();
   // The save lives in the browser's localStorage (a profile in memory stays there).
   if (!options.launch.memoryPrefs) options.launch.prefsImage = BrowserSavePlace();
-  if (options.check == "labels") return CheckLabels();
   if (!PrepareEnvironment(options.launch, nullptr, &error)) {
     ringsip_page_failed(("The game could not start: " + error).c_str());
     return 1;

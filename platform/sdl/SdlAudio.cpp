@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,7 +16,8 @@ namespace ringsip::sdl {
 namespace {
 SdlAudio* g_active = nullptr;
 constexpr float kRelease = 0.05f;  // gain regained per frame after a loud moment
-constexpr int kChannelStep = 16;
+constexpr int kWantedRate = 44100;
+constexpr int kBufferFrames = 1024;
 
 // The sound libraries SDL tries (ALSA above all) print their own complaints on stderr when there
 // is no sound card; the one line the game logs says it instead.
@@ -49,60 +49,69 @@ SdlAudio::~SdlAudio() { Close(); }
 
 bool SdlAudio::Open() {
   if (open_) return true;
-  int init, mixer = -1;
+  int init;
+  SDL_AudioSpec want{}, have{};
+  want.freq = kWantedRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = &SdlAudio::Callback;
+  want.userdata = this;
   {
     QuietStderr quiet;
     init = SDL_InitSubSystem(SDL_INIT_AUDIO);
-    if (init == 0) mixer = Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024);
+    // Any rate and number of channels the device likes: the clips are converted to it once.
+    if (init == 0)
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                    SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   }
   if (init != 0) {
     eng::Log::Warning(std::string("ringsip: no audio device (") + SDL_GetError() + "); the game runs silent");
     return false;
   }
   subsystem_ = true;
-  if (mixer != 0) {
-    eng::Log::Warning(std::string("ringsip: no audio device (") + Mix_GetError() + "); the game runs silent");
+  if (device_ == 0 || have.freq <= 0 || have.channels < 1 || have.format != AUDIO_F32SYS) {
+    eng::Log::Warning(device_ == 0 ? std::string("ringsip: no audio device (") + SDL_GetError() + "); the game runs silent"
+                                   : std::string("ringsip: the audio device has an unexpected format; the game runs silent"));
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
     return false;
   }
-  Uint16 format = 0;
-  if (!Mix_QuerySpec(&rate_, &format, &channels_) || format != AUDIO_S16SYS || channels_ < 1) {
-    eng::Log::Warning("ringsip: the audio device has an unexpected format; the game runs silent");
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    subsystem_ = false;
-    return false;
-  }
-  Mix_AllocateChannels(kChannelStep);
+  rate_ = have.freq;
+  channels_ = have.channels;
   slots_.reserve(64);
-  freeChannels_.reserve(64);
+  voices_.reserve(64);
+  freeVoices_.reserve(64);
   plays_.reserve(64);
   starts_.reserve(64);
-  channelBySource_.reserve(128);
+  voiceBySource_.reserve(128);
   open_ = true;
   gain_ = 1;
+  finished_ = 0;
   g_active = this;
   eng::AudioSource::SetPlayListener(&SdlAudio::OnPlay, this);
+  SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudio::Close() {
   if (!open_) return;
-  Mix_HaltChannel(-1);
-  for (auto& [clip, c] : chunks_)
-    if (c->chunk) Mix_FreeChunk(c->chunk);
+  // Closing waits for a callback under way; none runs after it.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
   chunks_.clear();
-  Mix_CloseAudio();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_ = false;
   if (g_active == this) {
     g_active = nullptr;
     eng::AudioSource::SetPlayListener(nullptr, nullptr);
   }
-  channelBySource_.clear();
+  voiceBySource_.clear();
   slots_.clear();
-  freeChannels_.clear();
+  voices_.clear();
+  freeVoices_.clear();
   plays_.clear();
   open_ = false;
 }
@@ -120,6 +129,10 @@ void SdlAudio::SetMasterVolume(float v) { master_ = std::clamp(v, 0.0f, 1.0f); }
 
 float SdlAudio::TargetGain(float sumOfPeaks) { return sumOfPeaks > kCeiling ? kCeiling / sumOfPeaks : 1.0f; }
 
+void SdlAudio::PauseDevice(bool paused) {
+  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 const SdlAudio::Chunk* SdlAudio::ChunkFor(const eng::AudioClipRef& clip) {
   if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return nullptr;
   if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.get();
@@ -128,7 +141,7 @@ const SdlAudio::Chunk* SdlAudio::ChunkFor(const eng::AudioClipRef& clip) {
   const std::vector<float>& in = clip->samples;
   const double step = static_cast<double>(clip->sampleRate) / rate_;
   const auto frames = static_cast<size_t>(std::ceil(static_cast<double>(in.size()) / step));
-  c->pcm.resize(frames * static_cast<size_t>(channels_));
+  c->pcm.resize(frames);
   float peak = 0;
   for (size_t i = 0; i < frames; ++i) {
     double pos = static_cast<double>(i) * step;
@@ -138,69 +151,130 @@ const SdlAudio::Chunk* SdlAudio::ChunkFor(const eng::AudioClipRef& clip) {
     float s1 = in[std::min(k + 1, in.size() - 1)];
     float v = std::clamp(s0 + (s1 - s0) * frac, -1.0f, 1.0f);
     peak = std::max(peak, std::fabs(v));
-    auto s = static_cast<int16_t>(std::lround(v * 32767.0f));
-    for (int ch = 0; ch < channels_; ++ch) c->pcm[i * static_cast<size_t>(channels_) + static_cast<size_t>(ch)] = s;
+    c->pcm[i] = v;
   }
   c->peak = peak;
-  c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
-                               static_cast<Uint32>(c->pcm.size() * sizeof(int16_t)));
-  if (!c->chunk) {
-    eng::Log::Warning("ringsip: cannot make a sound of " + clip->name + ": " + Mix_GetError());
-    return nullptr;
-  }
   const Chunk* out = c.get();
   chunks_.emplace(clip.get(), std::move(c));
   return out;
 }
 
-int SdlAudio::AcquireChannel() {
-  if (!freeChannels_.empty()) {
-    int ch = freeChannels_.back();
-    freeChannels_.pop_back();
-    return ch;
+int SdlAudio::AcquireVoice() {
+  if (!freeVoices_.empty()) {
+    int v = freeVoices_.back();
+    freeVoices_.pop_back();
+    return v;
   }
-  int ch = static_cast<int>(slots_.size());
-  if (ch >= Mix_AllocateChannels(-1)) Mix_AllocateChannels(ch + kChannelStep);
+  const int v = static_cast<int>(slots_.size());
   slots_.emplace_back();
-  return ch;
+  // The callback walks the voices: the list may only move while it is kept out.
+  SDL_LockAudioDevice(device_);
+  voices_.emplace_back();
+  SDL_UnlockAudioDevice(device_);
+  return v;
 }
 
-int SdlAudio::channelOf(const eng::AudioSource* source) const {
-  auto it = channelBySource_.find(source);
-  return it == channelBySource_.end() ? -1 : it->second;
+void SdlAudio::Halt(int voice) {
+  Voice& v = voices_[static_cast<size_t>(voice)];
+  if (v.chunk) ++finished_;
+  v.chunk = nullptr;
+  v.pos = 0;
 }
 
-int SdlAudio::mixVolumeOf(const eng::AudioSource* source) const {
-  int ch = channelOf(source);
-  return ch < 0 || !open_ ? -1 : Mix_Volume(ch, -1);
+int SdlAudio::voiceOf(const eng::AudioSource* source) const {
+  auto it = voiceBySource_.find(source);
+  return it == voiceBySource_.end() ? -1 : it->second;
+}
+
+bool SdlAudio::sounding(int voice) const {
+  if (!open_ || voice < 0 || voice >= static_cast<int>(voices_.size())) return false;
+  SDL_LockAudioDevice(device_);
+  const bool on = voices_[static_cast<size_t>(voice)].chunk != nullptr;
+  SDL_UnlockAudioDevice(device_);
+  return on;
+}
+
+float SdlAudio::volumeOf(const eng::AudioSource* source) const {
+  const int v = voiceOf(source);
+  if (v < 0 || !open_) return -1;
+  SDL_LockAudioDevice(device_);
+  const float vol = voices_[static_cast<size_t>(v)].volume;
+  SDL_UnlockAudioDevice(device_);
+  return vol;
+}
+
+int SdlAudio::finished() const {
+  if (!open_) return 0;
+  SDL_LockAudioDevice(device_);
+  const int n = finished_;
+  SDL_UnlockAudioDevice(device_);
+  return n;
+}
+
+void SdlAudio::Callback(void* user, Uint8* stream, int len) {
+  auto* self = static_cast<SdlAudio*>(user);
+  const int frames = len / static_cast<int>(sizeof(float)) / std::max(1, self->channels_);
+  self->Mix(reinterpret_cast<float*>(stream), frames);
+}
+
+void SdlAudio::Mix(float* out, int frames) {
+  const int ch = channels_;
+  std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(ch), 0.0f);
+  if (frames <= 0) return;
+  const float perFrame = 1.0f / static_cast<float>(frames);
+  for (Voice& v : voices_) {
+    if (!v.chunk) {
+      v.mixed = v.volume;
+      continue;
+    }
+    const std::vector<float>& pcm = v.chunk->pcm;
+    const size_t n = pcm.size();
+    const float from = v.mixed, by = (v.volume - v.mixed) * perFrame;
+    for (int i = 0; i < frames; ++i) {
+      if (v.pos >= n) {
+        if (!v.loop || n == 0) {
+          v.chunk = nullptr;
+          v.pos = 0;
+          ++finished_;
+          break;
+        }
+        v.pos = 0;
+      }
+      const float s = pcm[v.pos++] * (from + by * static_cast<float>(i + 1));
+      float* frame = out + static_cast<size_t>(i) * static_cast<size_t>(ch);
+      for (int c = 0; c < ch; ++c) frame[c] += s;
+    }
+    v.mixed = v.volume;
+  }
+  for (size_t i = 0, total = static_cast<size_t>(frames) * static_cast<size_t>(ch); i < total; ++i)
+    out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void SdlAudio::Update() {
   if (!open_) return;
   for (Slot& s : slots_) s.seen = false;
 
-  // Which sources start, which stop; new channels for sources that start for the first time.
+  // Which sources start, which stop; new voices for sources that start for the first time.
   starts_.clear();
   for (const eng::AudioSource* src : eng::AudioSource::All()) {
-    auto it = channelBySource_.find(src);
+    auto it = voiceBySource_.find(src);
     const bool asked = std::find(plays_.begin(), plays_.end(), src) != plays_.end();
-    if (it == channelBySource_.end()) {
+    if (it == voiceBySource_.end()) {
       if (!src->isPlaying()) continue;
-      it = channelBySource_.emplace(src, AcquireChannel()).first;
-      slots_[it->second] = Slot{src, nullptr, false, 0, false};
+      it = voiceBySource_.emplace(src, AcquireVoice()).first;
+      slots_[static_cast<size_t>(it->second)] = Slot{src, nullptr, false, 0, false};
     }
-    const int ch = it->second;
-    Slot& slot = slots_[ch];
+    const int voice = it->second;
+    Slot& slot = slots_[static_cast<size_t>(voice)];
     slot.seen = true;
     const bool playing = src->isPlaying();
     const bool restarted = playing && slot.wasPlaying && !src->loop && src->time() + 1e-9 < slot.lastTime;
     if (playing && (asked || !slot.wasPlaying || restarted)) {
       const Chunk* chunk = ChunkFor(src->clip);
       slot.playing = chunk;
-      if (chunk) starts_.push_back({ch, chunk, src->loop});
-      if (!chunk) Mix_HaltChannel(ch);
+      starts_.push_back({voice, chunk, src->loop});
     } else if (!playing && slot.playing) {
-      Mix_HaltChannel(ch);
+      starts_.push_back({voice, nullptr, false});
       slot.playing = nullptr;
     }
     slot.wasPlaying = playing;
@@ -208,36 +282,45 @@ void SdlAudio::Update() {
   }
   plays_.clear();
 
-  // Sources that are gone give their channel back.
-  for (int ch = 0; ch < static_cast<int>(slots_.size()); ++ch) {
-    Slot& s = slots_[ch];
+  SDL_LockAudioDevice(device_);
+  // Starts and stops; a start on a sounding voice ends the old sound for the new one.
+  for (const Start& st : starts_) {
+    Halt(st.voice);
+    Voice& v = voices_[static_cast<size_t>(st.voice)];
+    v.chunk = st.chunk;
+    v.loop = st.loop;
+    v.pos = 0;
+  }
+
+  // Sources that are gone give their voice back.
+  for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+    Slot& s = slots_[static_cast<size_t>(i)];
     if (!s.source || s.seen) continue;
-    Mix_HaltChannel(ch);
-    channelBySource_.erase(s.source);
+    Halt(i);
+    voiceBySource_.erase(s.source);
     s = Slot{};
-    freeChannels_.push_back(ch);
+    freeVoices_.push_back(i);
   }
 
   // The limiter looks at everything that will sound after this frame's starts.
   float sum = 0;
-  for (int ch = 0; ch < static_cast<int>(slots_.size()); ++ch) {
-    const Slot& s = slots_[ch];
-    if (!s.source || !s.playing) continue;
-    bool starting = false;
-    for (const Start& st : starts_) starting |= st.channel == ch;
-    if (!starting && !Mix_Playing(ch)) continue;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    if (!s.source || !s.playing || !voices_[i].chunk) continue;
     sum += s.playing->peak * std::clamp(s.source->volume, 0.0f, 1.0f) * master_;
   }
   const float target = TargetGain(sum);
   gain_ = target < gain_ ? target : std::min(target, gain_ + kRelease);
 
-  for (int ch = 0; ch < static_cast<int>(slots_.size()); ++ch) {
-    const Slot& s = slots_[ch];
-    if (!s.source) continue;
-    const float v = std::clamp(s.source->volume, 0.0f, 1.0f) * master_ * gain_;
-    Mix_Volume(ch, std::clamp(static_cast<int>(std::floor(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME));
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    Voice& v = voices_[i];
+    v.volume = s.source ? std::clamp(s.source->volume, 0.0f, 1.0f) * master_ * gain_ : 0.0f;
+    // A sound that starts comes in at its volume, not faded up from the last one's.
+    for (const Start& st : starts_)
+      if (st.voice == static_cast<int>(i) && st.chunk) v.mixed = v.volume;
   }
-  for (const Start& st : starts_) Mix_PlayChannel(st.channel, st.chunk->chunk, st.loop ? -1 : 0);
+  SDL_UnlockAudioDevice(device_);
 }
 
 }  // namespace ringsip::sdl

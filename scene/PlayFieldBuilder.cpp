@@ -15,6 +15,7 @@
 #include "engine/Input.h"
 #include "engine/Line.h"
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 #include "engine/Particles.h"
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
@@ -74,6 +75,7 @@ const std::vector<eng::AudioClipRef>& SoundBankAt(int rate) {
   static std::mutex lock;
   static std::map<int, std::vector<eng::AudioClipRef>> banks;
   std::lock_guard<std::mutex> hold(lock);
+  eng::StartupPart part("sounds");
   auto it = banks.find(rate);
   if (it == banks.end()) it = banks.emplace(rate, MakeSoundBank(rate)).first;
   return it->second;

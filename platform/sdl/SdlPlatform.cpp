@@ -13,6 +13,7 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 #include "kit/Label.h"
 
 namespace ringsip::sdl {
@@ -77,6 +78,7 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Init() {
   if (window_) return true;
+  std::optional<eng::StartupPart> part(std::in_place, "window");
   if (options_.text.fontFile.empty() || options_.text.digitFontFile.empty()) PrefetchFonts();
   // The offscreen driver is asked for explicitly. Otherwise a display is needed: SDL would fall
   // back to its offscreen driver on its own and run the game in a window nobody sees.
@@ -181,6 +183,8 @@ bool SdlPlatform::Init() {
 
   // The renderer first: the font lookup is still running meanwhile.
   renderer_ = std::make_unique<SdlRenderer>(sdl_, nullptr);
+  part.reset();
+  part.emplace("fonts");
   text_ = std::make_unique<TextCache>(sdl_, options_.text);
   renderer_->SetTextCache(text_.get());
 
@@ -431,6 +435,9 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
     if (quitRequested()) break;
 
     bool go = true;
+    // Until the first frame is on screen, its steps build the scene and it is drawn the first time.
+    std::optional<eng::StartupPart> firstFrame;
+    if (!presented_) firstFrame.emplace("scene");
     const int steps = logic.Begin(frameTime);
     for (int i = 0; i < steps && go && !quitRequested(); ++i) {
       eng::Input::BeginFrame();
@@ -441,6 +448,10 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       ++stats_.steps;
     }
     const double drawStart = helpersWhenSlow ? Seconds() : 0;
+    if (firstFrame) {
+      firstFrame.reset();
+      firstFrame.emplace("first frame");
+    }
     RenderFrame(draw);
     if (helpersWhenSlow && renderer_->softwareWorkers() == 0) {
       drawing += (Seconds() - drawStart - drawing) * 0.05;
@@ -457,7 +468,10 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
     ++shown;
     if (!presented_) {
       presented_ = true;
+      firstFrame.reset();
       eng::Log::Info(kFirstFrameLine);
+      if (const std::string times = eng::StartupSummary(); !times.empty())
+        eng::Log::Info(std::string(kStartupLine) + times);
       // The sound device can take a while to open (a sound server, a busy card): the first frame
       // is on screen by then. Sources already playing are picked up by the next Update.
       if (options_.audio) audio_.Open();

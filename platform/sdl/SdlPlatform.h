@@ -85,6 +85,9 @@ inline constexpr const char* kNoDisplayMessage =
 // When the loop ends it logs "ringsip: N frames presented in S s, M logic steps, P paced".
 inline constexpr const char* kFirstFrameLine = "ringsip: first frame presented";
 
+// Logged right after it: where the start went, "ringsip: start-up: " and eng::StartupSummary().
+inline constexpr const char* kStartupLine = "ringsip: start-up: ";
+
 // What RunLoop has done so far.
 struct LoopStats {
   int64_t frames = 0;  // frames presented

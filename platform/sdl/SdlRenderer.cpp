@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/StartupTimes.h"
 #include "platform/sdl/SoftRaster.h"
 #include "platform/sdl/TextCache.h"
 
@@ -742,6 +743,7 @@ void SdlRenderer::DrawText(const DrawCmd& c, const Affine2& m, const char* chars
 const SdlRenderer::Picture& SdlRenderer::PictureFor(int id) {
   auto it = pictures_.find(id);
   if (it != pictures_.end()) return it->second;
+  eng::StartupPart part("pictures");
   Picture pic;
   if (painter_) {
     paintScratch_.Clear();

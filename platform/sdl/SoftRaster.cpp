@@ -50,7 +50,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
     snap->points.reserve(pointLimit_);
     snap->bytes.reserve(byteLimit_);
   }
-  kept_.assign(static_cast<size_t>(w_) * h_, 0);
+  kept_.Reset(static_cast<size_t>(w_) * h_);
   const size_t bandsMax = static_cast<size_t>(h_ / kBandRows + 1);
   parts_.reserve(bandsMax * kMaxParts);
   partCount_.reserve(bandsMax);
@@ -59,7 +59,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   changedWas_.reserve(opLimit_);
   swept_.reserve(2 * opLimit_);
   occluders_.reserve(opLimit_);
-  cover_.assign(static_cast<size_t>(w_) * h_, 0);
+  cover_.Reset(static_cast<size_t>(w_) * h_);
   underCover_.reserve(4 * opLimit_);  // changes of both frames and two swept caps a ring
   pairOfNow_.reserve(opLimit_);
   pairOfWas_.reserve(opLimit_);
@@ -732,7 +732,7 @@ void SoftRaster::DrawBand(int band, Scratch& sc) {
       }
       return kNoPair;
     };
-    const auto restore = [&](const std::vector<uint32_t>& picture) {
+    const auto restore = [&](const ZeroPixels& picture) {
       CopyRows(buf + r * w_ + part.x0, w_, picture.data() + (static_cast<ptrdiff_t>(part.y0) * w_ + part.x0), w_, pw,
                ph, false);
     };

@@ -58,6 +58,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,31 @@
 #include "platform/sdl/SoftLanes.h"
 
 namespace ringsip::sdl::inline RINGSIP_SOFT_LANES {
+
+// Pixels that start all zero, taken from the system as zero pages: a page costs memory (and the
+// time of its first touch) only once something is written into it, so a picture that is kept
+// only for some frames costs nothing until one keeps it.
+class ZeroPixels {
+ public:
+  ZeroPixels() = default;
+  ~ZeroPixels() { std::free(p_); }
+  ZeroPixels(const ZeroPixels&) = delete;
+  ZeroPixels& operator=(const ZeroPixels&) = delete;
+  // `n` zero pixels in place of what was there.
+  void Reset(size_t n) {
+    std::free(p_);
+    p_ = static_cast<uint32_t*>(std::calloc(n ? n : 1, sizeof(uint32_t)));
+    if (!p_) throw std::bad_alloc();
+    n_ = n;
+  }
+  uint32_t* data() { return p_; }
+  const uint32_t* data() const { return p_; }
+  size_t size() const { return n_; }
+
+ private:
+  uint32_t* p_ = nullptr;
+  size_t n_ = 0;
+};
 
 class SoftRaster {
  public:
@@ -230,7 +257,7 @@ class SoftRaster {
   bool firstFlush_ = true;  // the coming flush starts the frame
 
   // The kept picture of a frame's first shapes, and the frame before's shapes.
-  std::vector<uint32_t> kept_;
+  ZeroPixels kept_;
   Snapshot keptOps_, last_;
   bool keptValid_ = false;
   Prefix prefix_ = Prefix::None;
@@ -272,7 +299,7 @@ class SoftRaster {
   enum class Cover { None, Make, Use };
   void ChooseCover();
   bool UnderCoverChanged(const Part& part) const;
-  std::vector<uint32_t> cover_;
+  ZeroPixels cover_;
   std::vector<uint32_t> check_;  // the picture drawn from scratch, while frames are checked
   void CheckAgainstFullRedraw();
   Cover coverMode_ = Cover::None;

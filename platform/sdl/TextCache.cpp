@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 
 namespace ringsip::sdl {
 
@@ -169,6 +170,7 @@ TTF_Font* TextCache::FontFor(int face, int px) {
   if (!f.usable) return nullptr;
   for (auto& [size, font] : f.sizes)
     if (size == px) return font;
+  eng::StartupPart part("fonts");
   TTF_Font* font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
   if (!font) {
     eng::Log::Warning("ringsip: cannot open font " + f.file + ": " + TTF_GetError());

@@ -353,6 +353,9 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0, const Re
   eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion) +
                  " (assets: " + eng::Resources::Root() + ")");
   if (!platform.placeNote().empty()) eng::Log::Warning(platform.placeNote());
+  // For the window benchmark: when every frame was presented.
+  if (auto file = eng::Settings::GetString("debug.present_times"); file && !file->empty())
+    platform.RecordPresentTimes(*file);
   UseGamePictures(platform);
 
   // A run nobody watches never waits on an ad card and keeps the player's records as they are.

@@ -10,7 +10,8 @@
 //   bare_window --window   in a window on the display, 60 frames a second (sleeping to the next
 //                          frame, as the game does where presents do not wait), until SIGTERM or
 //                          the window closes; says "bare window: presented" after its first frame
-//                          and, at its end, "bare window: N intervals, K over 16.7 ms, longest L ms"
+//                          and, at its end, "bare window: N intervals, K over 17.7 ms, S over
+//                          16.7 ms, longest L ms"
 //   bare_window --frame N  offscreen: N frames of a real clear, the line and a present, then the
 //                          line "bare frame: M ms" with the median frame
 #include <SDL.h>
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnTerm);
   std::vector<double> times;
   times.reserve(window ? 1 << 16 : static_cast<size_t>(frames));
-  long intervals = 0, over = 0;
+  long intervals = 0, over = 0, overStrict = 0;
   double longest = 0;
   auto next = Clock::now(), last = Clock::now();
   for (int n = 0; !g_stop; ++n) {
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
     } else if (window) {
       const double ms = std::chrono::duration<double, std::milli>(presented - last).count();
       ++intervals;
-      over += ms > 1000.0 / 60;
+      over += ms > 1000.0 / 60 + 1;  // a missed frame, past the sleep's wake-up slack
+      overStrict += ms > 1000.0 / 60;
       longest = std::max(longest, ms);
     }
     last = presented;
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
       next = now;
   }
   if (window)
-    std::fprintf(stderr, "bare window: %ld intervals, %ld over 16.7 ms, longest %.1f ms\n", intervals, over, longest);
+    std::fprintf(stderr, "bare window: %ld intervals, %ld over 17.7 ms, %ld over 16.7 ms, longest %.1f ms\n", intervals,
+                 over, overStrict, longest);
   if (mode == "--frame") std::fprintf(stderr, "bare frame: %.4f ms\n", Median(times));
   std::fflush(stderr);
   SDL_DestroyTexture(text);

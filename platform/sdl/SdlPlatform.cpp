@@ -427,6 +427,15 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
   if (helpersWhenSlow) renderer_->SetSoftwareWorkers(0);
   double drawing = 0;  // seconds a frame's drawing takes, smoothed
   int code = 0;
+  // Each line is written into a buffer of its own, so that a frame costs no write of its own.
+  FILE* presentTimes = presentTimesFile_.empty() ? nullptr : std::fopen(presentTimesFile_.c_str(), "w");
+  std::unique_ptr<char[]> presentBuffer;
+  if (presentTimes) {
+    presentBuffer = std::make_unique<char[]>(1 << 20);
+    std::setvbuf(presentTimes, presentBuffer.get(), _IOFBF, 1 << 20);
+  } else if (!presentTimesFile_.empty()) {
+    eng::Log::Warning("ringsip: cannot write the present times to " + presentTimesFile_);
+  }
   for (;;) {
     // What arrived since the last frame is stamped with that frame's time: it came after it.
     const double frameTime = now();
@@ -464,6 +473,7 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       break;
     }
     Present();
+    if (presentTimes) std::fprintf(presentTimes, "%.3f\n", eng::SteadyMs());
     ++stats_.frames;
     ++shown;
     if (!presented_) {
@@ -486,6 +496,7 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       }
     }
   }
+  if (presentTimes) std::fclose(presentTimes);
   if (!options_.placeFile.empty()) SavePlace();
   char line[160];
   std::snprintf(line, sizeof line, "ringsip: %lld frames presented in %.2f s, %lld logic steps, %lld paced",

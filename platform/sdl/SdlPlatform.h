@@ -133,6 +133,10 @@ class SdlPlatform {
   // or with `screenshotWhole` the whole window as it shows it.
   bool Screenshot(const std::string& path);
 
+  // From the next RunLoop on, the moment of every present (milliseconds on the steady clock, one a
+  // line) goes to `path`, written in large blocks (the window benchmark reads it; "" stops it).
+  void RecordPresentTimes(std::string path) { presentTimesFile_ = std::move(path); }
+
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const;
 
@@ -191,6 +195,7 @@ class SdlPlatform {
   WindowPlace normal_;      // the window's place and size when last neither maximised nor minimised
   std::optional<SDL_Point> askedAt_;  // where the window's inside was asked to open, until its first move
   std::string placeNote_;
+  std::string presentTimesFile_;
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   bool mouseDown_ = false;

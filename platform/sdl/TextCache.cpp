@@ -2,7 +2,11 @@
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -122,15 +126,8 @@ TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), ca
       eng::Log::Warning("ringsip: font \"" + std::string(kTextFamily) + "\" not found, using \"" + m.family +
                         "\" (some characters may not show)");
   }
-  main.usable = ttfUp_ && !main.file.empty();
-  if (main.usable) {
-    // Probe once so that a broken file is reported at start-up, not in the middle of play.
-    TTF_Font* probe = TTF_OpenFontIndex(main.file.c_str(), 16, main.index);
-    if (probe)
-      TTF_CloseFont(probe);
-    else
-      main.usable = false;
-  }
+  // Checked once so that a broken file is reported at start-up, not in the middle of play.
+  main.usable = ttfUp_ && !main.file.empty() && MapFace(main);
   if (!main.usable) {
     eng::Log::Warning("ringsip: no usable font (" + (main.file.empty() ? std::string("none found") : main.file) +
                       "); text is not drawn (install fonts-wqy-microhei)");
@@ -149,17 +146,45 @@ TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), ca
       digits.index = m.index;
     }
   }
-  if (!digits.file.empty()) {
-    TTF_Font* probe = TTF_OpenFontIndex(digits.file.c_str(), 16, digits.index);
-    digits.usable = probe != nullptr;
-    if (probe) TTF_CloseFont(probe);
+  if (!digits.file.empty()) digits.usable = MapFace(digits);
+}
+
+bool TextCache::MapFace(Face& f) {
+  eng::StartupPart part("fonts");
+  const int fd = ::open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ++fileOpens_;
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return false;
+  f.map = map;
+  f.mapSize = static_cast<size_t>(st.st_size);
+  TTF_Font* probe = OpenSize(f, 16);
+  if (probe) {
+    TTF_CloseFont(probe);
+    return true;
   }
+  ::munmap(const_cast<void*>(f.map), f.mapSize);
+  f.map = nullptr;
+  f.mapSize = 0;
+  return false;
+}
+
+TTF_Font* TextCache::OpenSize(const Face& f, int px) {
+  if (!f.map) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(f.map, static_cast<int>(f.mapSize));
+  return rw ? TTF_OpenFontIndexRW(rw, 1, px, f.index) : nullptr;
 }
 
 TextCache::~TextCache() {
   Clear();
-  for (Face& f : faces_)
+  for (Face& f : faces_) {
     for (auto& [px, font] : f.sizes) TTF_CloseFont(font);
+    if (f.map) ::munmap(const_cast<void*>(f.map), f.mapSize);
+  }
   if (ttfUp_) TTF_Quit();
 }
 
@@ -171,7 +196,7 @@ TTF_Font* TextCache::FontFor(int face, int px) {
   for (auto& [size, font] : f.sizes)
     if (size == px) return font;
   eng::StartupPart part("fonts");
-  TTF_Font* font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
+  TTF_Font* font = OpenSize(f, px);
   if (!font) {
     eng::Log::Warning("ringsip: cannot open font " + f.file + ": " + TTF_GetError());
     f.usable = false;

@@ -61,6 +61,7 @@ class TextCache {
   TextCache& operator=(const TextCache&) = delete;
 
   bool hasFont() const { return faces_[0].usable; }
+  int fileOpens() const { return fileOpens_; }  // times a font file was opened
   const std::string& fontFile() const { return faces_[0].file; }
 
   // Output pixels per virtual pixel (the letter-box scale); text is rendered at that density.
@@ -112,8 +113,15 @@ class TextCache {
     std::string file;
     int index = 0;
     bool usable = false;
+    // The file mapped into memory once; every size opens the font from there (one open of the
+    // file, its pages shared by all sizes and read only where glyphs are).
+    const void* map = nullptr;
+    size_t mapSize = 0;
     std::vector<std::pair<int, TTF_Font*>> sizes;
   };
+  // Maps the face's file and checks that it opens; false when it does not.
+  bool MapFace(Face& f);
+  static TTF_Font* OpenSize(const Face& f, int px);
   struct Entry {
     std::string text;
     uint64_t hash = 0;
@@ -152,6 +160,7 @@ class TextCache {
   int renders_ = 0;
   int evictions_ = 0;
   bool ttfUp_ = false;
+  int fileOpens_ = 0;
   bool keepCoverage_ = false;
 };
 

@@ -73,25 +73,31 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer)
   normals_.reserve(1024);
   paintScratch_.Reserve(64, 256, 64);
 
-  // SDL's software renderer: draw on the CPU and upload one texture a frame.
+  // SDL's software renderer: draw on the CPU, into the window's own surface where it can, else into
+  // a texture uploaded once a frame (made the first time it is needed).
   SDL_RendererInfo info{};
   if (r_ && SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-    // The window's own 32-bit layout when it has one (alpha is always opaque, so ARGB and XRGB
-    // hold the same bytes): the copy to the window is then a plain copy.
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    if (SDL_Window* win = SDL_RenderGetWindow(r_)) {
-      const Uint32 wf = SDL_GetWindowPixelFormat(win);
-      if (wf == SDL_PIXELFORMAT_RGB888) format = wf;
-    }
-    frame_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, kVirtualW, kVirtualH);
-    if (frame_) {
-      SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-      SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
-      raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH, SoftWorkers());
-      raster_->CheckFrames(checkSoft_);
-    }
+    raster_ = std::make_unique<SoftRaster>(kVirtualW, kVirtualH, SoftWorkers());
+    raster_->CheckFrames(checkSoft_);
   }
   SetTextCache(text);
+}
+
+SDL_Texture* SdlRenderer::FrameTexture() {
+  if (frame_) return frame_;
+  // The window's own 32-bit layout when it has one (alpha is always opaque, so ARGB and XRGB
+  // hold the same bytes): the copy to the window is then a plain copy.
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_Window* win = SDL_RenderGetWindow(r_)) {
+    const Uint32 wf = SDL_GetWindowPixelFormat(win);
+    if (wf == SDL_PIXELFORMAT_RGB888) format = wf;
+  }
+  frame_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, kVirtualW, kVirtualH);
+  if (frame_) {
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+  }
+  return frame_;
 }
 
 void SdlRenderer::SetTextCache(TextCache* text) {
@@ -329,7 +335,7 @@ void SdlRenderer::StartSoftFrame() {
   int pitch = 0;
   // The texture holds the virtual screen: a buffer of another size is drawn on its own.
   const bool fits = raster_->width() == kVirtualW && raster_->height() == kVirtualH;
-  locked_ = fits && SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
+  locked_ = fits && FrameTexture() && SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
   // Without a lock the raster's own buffer is drawn and uploaded instead.
   raster_->BeginFrame(locked_ ? static_cast<uint32_t*>(pixels) : nullptr, pitch);
 }
@@ -350,7 +356,7 @@ void SdlRenderer::Upload() {
   if (locked_) {
     SDL_UnlockTexture(frame_);
     locked_ = false;
-  } else if (raster_->width() == kVirtualW && raster_->height() == kVirtualH) {
+  } else if (raster_->width() == kVirtualW && raster_->height() == kVirtualH && FrameTexture()) {
     SDL_UpdateTexture(frame_, nullptr, raster_->pixels(), raster_->pitchBytes());
   }
   if (barsShow_) {
@@ -358,7 +364,7 @@ void SdlRenderer::Upload() {
     SDL_SetRenderDrawColor(r_, ToByte(bars_.r), ToByte(bars_.g), ToByte(bars_.b), 255);
     SDL_RenderClear(r_);
   }
-  SDL_RenderCopy(r_, frame_, nullptr, nullptr);
+  if (frame_) SDL_RenderCopy(r_, frame_, nullptr, nullptr);
   ++stats_.uploads;
   stats_.shapes += raster_->stats().shapes;
   stats_.framesChecked += raster_->stats().framesChecked;

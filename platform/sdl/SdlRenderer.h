@@ -143,6 +143,7 @@ class SdlRenderer {
   void SoftText(const eng::DrawCmd& c, const eng::Affine2& m, const char* chars, eng::Color tint);
   void StartSoftFrame();
   void Upload();
+  SDL_Texture* FrameTexture();
   static int SoftWorkers();
   int PushVertex(eng::Vec2 p, eng::Color c);
 

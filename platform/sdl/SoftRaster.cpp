@@ -37,8 +37,7 @@ struct SoftRaster::Op {
 // ---------------- frames ----------------
 
 SoftRaster::SoftRaster(int width, int height, int workers)
-    : w_(std::max(1, width)), h_(std::max(1, height)), own_(static_cast<size_t>(w_) * h_, kOpaque),
-      target_(own_.data()), stride_(w_) {
+    : w_(std::max(1, width)), h_(std::max(1, height)), target_(nullptr), stride_(w_) {
   opLimit_ = 8192;
   pointLimit_ = 1 << 16;
   byteLimit_ = 4u << 20;
@@ -85,7 +84,13 @@ SoftRaster::~SoftRaster() {
   for (auto& t : threads_) t.join();
 }
 
+uint32_t* SoftRaster::Own() const {
+  if (own_.empty()) own_.assign(static_cast<size_t>(w_) * h_, kOpaque);
+  return own_.data();
+}
+
 uint32_t SoftRaster::At(int x, int y) const {
+  Own();
   x = std::clamp(x, 0, w_ - 1);
   y = std::clamp(y, 0, h_ - 1);
   return own_[static_cast<size_t>(y) * w_ + x];
@@ -93,7 +98,7 @@ uint32_t SoftRaster::At(int x, int y) const {
 
 void SoftRaster::BeginFrame(uint32_t* target, int pitchBytes) {
   if (recording_) Flush();
-  target_ = target ? target : own_.data();
+  target_ = target ? target : Own();
   stride_ = target ? std::max(w_, pitchBytes / 4) : w_;
   recording_ = true;
   firstFlush_ = true;
@@ -163,6 +168,7 @@ void SoftRaster::Save(Snapshot& snap, size_t count) const {
 }
 
 void SoftRaster::Flush() {
+  if (!target_) target_ = Own();  // drawn outside a frame before any: into the own buffer
   if (ops_.empty()) {
     points_.clear();
     bytes_.clear();

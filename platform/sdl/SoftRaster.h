@@ -123,8 +123,9 @@ class SoftRaster {
   int width() const { return w_; }
   int height() const { return h_; }
   int workers() const { return static_cast<int>(threads_.size()); }
-  // The raster's own buffer (the target when BeginFrame is given none).
-  const uint32_t* pixels() const { return own_.data(); }
+  // The raster's own buffer (the target when BeginFrame is given none), made on first use: a
+  // raster that always draws into a target of the caller's never has one.
+  const uint32_t* pixels() const { return Own(); }
   int pitchBytes() const { return w_ * 4; }
   // 0xAARRGGBB of one pixel of the own buffer (clamped to it).
   uint32_t At(int x, int y) const;
@@ -238,8 +239,10 @@ class SoftRaster {
   void AddRuns(int b, int y0, int y1);
   bool SameShape(const Op& now, const Op& before) const;
 
+  uint32_t* Own() const;
+
   int w_, h_;
-  std::vector<uint32_t> own_;
+  mutable std::vector<uint32_t> own_;
   uint32_t* target_;
   int stride_;  // pixels between rows of the target
   bool recording_ = false;

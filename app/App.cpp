@@ -19,6 +19,7 @@
 #include "harness/AutoPlay.h"
 #include "harness/DemoPilot.h"
 #include "scene/MainScene.h"
+#include "scene/PlayFieldBuilder.h"
 #include "kit/PictureBook.h"
 #include "harness/ScenarioRunner.h"
 #include "scene/Startup.h"
@@ -343,6 +344,8 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0, const Re
                 : cl.renderer == "software" ? sdl::RendererChoice::Software
                                             : sdl::RendererChoice::Automatic;
   sdl::SdlPlatform platform(so);
+  // The sounds are made while the window opens and the fonts are found.
+  PrepareSoundBank();
   // Without a display this is the one line the program prints.
   if (!platform.Init()) return 1;
   std::string error;

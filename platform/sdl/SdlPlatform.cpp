@@ -1,7 +1,5 @@
 #include "platform/sdl/SdlPlatform.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/StartupTimes.h"
 #include "kit/Label.h"
+#include "platform/sdl/PngFile.h"
 
 namespace ringsip::sdl {
 
@@ -395,11 +394,12 @@ bool SdlPlatform::Screenshot(const std::string& path) {
       else shot = full;
     }
   }
-  if (ok) ok = IMG_SavePNG(shot, path.c_str()) == 0;
+  std::string why = ok ? std::string() : std::string(SDL_GetError());
+  if (ok) ok = WritePng(path, shot->pixels, shot->w, shot->h, shot->pitch, PngPixels::Rgb, &why);
   if (ok)
     eng::Log::Info("ringsip: screenshot saved to " + path);
   else
-    eng::Log::Warning("ringsip: cannot save the screenshot " + path + ": " + SDL_GetError());
+    eng::Log::Warning("ringsip: cannot save the screenshot " + path + ": " + why);
   if (shot != full) SDL_FreeSurface(shot);
   SDL_FreeSurface(full);
   return ok;

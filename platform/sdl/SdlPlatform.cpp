@@ -422,9 +422,9 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
   const bool shotPending = !options_.screenshotPath.empty();
   // In a window a frame drawn on the CPU fits a display interval on one core many times over:
   // helper threads would only add the cost of waking them. They join in when drawing takes more
-  // than half an interval.
+  // than half an interval. The first frame, drawn whole, has them: it is on screen sooner.
   const bool helpersWhenSlow = !options_.headlessVideo && renderer_->softwarePath();
-  if (helpersWhenSlow) renderer_->SetSoftwareWorkers(0);
+  bool shownOne = false;  // this loop has presented a frame
   double drawing = 0;  // seconds a frame's drawing takes, smoothed
   int code = 0;
   // Each line is written into a buffer of its own, so that a frame costs no write of its own.
@@ -462,7 +462,7 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       firstFrame.emplace("first frame");
     }
     RenderFrame(draw);
-    if (helpersWhenSlow && renderer_->softwareWorkers() == 0) {
+    if (helpersWhenSlow && shownOne && renderer_->softwareWorkers() == 0) {
       drawing += (Seconds() - drawStart - drawing) * 0.05;
       if (drawing > interval / 2) renderer_->SetSoftwareWorkers(SdlRenderer::DefaultSoftwareWorkers());
     }
@@ -476,6 +476,10 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
     if (presentTimes) std::fprintf(presentTimes, "%.3f\n", eng::SteadyMs());
     ++stats_.frames;
     ++shown;
+    if (!shownOne) {
+      shownOne = true;
+      if (helpersWhenSlow) renderer_->SetSoftwareWorkers(0);
+    }
     if (!presented_) {
       presented_ = true;
       firstFrame.reset();

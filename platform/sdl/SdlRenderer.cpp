@@ -219,7 +219,12 @@ void SdlRenderer::SetBlend(BlendMode b) {
 }
 
 void SdlRenderer::SetSoftwareWorkers(int workers) {
-  if (!raster_ || workers == raster_->workers()) return;
+  if (!raster_) return;
+  // Fewer than the raster has threads for: the others only sleep.
+  if (workers >= 0 && workers <= raster_->workers()) {
+    raster_->SetHelpers(workers);
+    return;
+  }
   Upload();  // what is drawn so far goes out first
   raster_ = std::make_unique<SoftRaster>(raster_->width(), raster_->height(), std::max(0, workers));
   raster_->CheckFrames(checkSoft_);
@@ -230,7 +235,7 @@ void SdlRenderer::CheckSoftwareFrames(bool on) {
   if (raster_) raster_->CheckFrames(on);
 }
 
-int SdlRenderer::softwareWorkers() const { return raster_ ? raster_->workers() : 0; }
+int SdlRenderer::softwareWorkers() const { return raster_ ? raster_->helpers() : 0; }
 
 int SdlRenderer::SoftWorkers() {
   // A few helpers share the bands of a frame; one core is left to the rest of the program.

@@ -73,6 +73,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   }
   threads_.reserve(static_cast<size_t>(workers));
   for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { WorkerLoop(i + 1); });
+  helpers_ = workers;
 }
 
 SoftRaster::~SoftRaster() {
@@ -83,6 +84,8 @@ SoftRaster::~SoftRaster() {
   wake_.notify_all();
   for (auto& t : threads_) t.join();
 }
+
+void SoftRaster::SetHelpers(int n) { helpers_ = std::clamp(n, 0, workers()); }
 
 uint32_t* SoftRaster::Own() const {
   if (own_.empty()) own_.assign(static_cast<size_t>(w_) * h_, kOpaque);
@@ -217,13 +220,15 @@ void SoftRaster::Flush() {
   lastTarget_ = target_;
   lastStride_ = stride_;
 
-  if (threads_.empty()) {
+  const int helpers = std::min(helpers_, static_cast<int>(threads_.size()));
+  if (helpers == 0) {
     for (int b = 0; b < bands_; ++b) DrawBand(b, scratch_[0]);
   } else {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       nextBand_.store(0, std::memory_order_relaxed);
-      busy_ = static_cast<int>(threads_.size());
+      busy_ = helpers;
+      helpersNow_ = helpers;
       ++generation_;
     }
     wake_.notify_all();
@@ -288,6 +293,7 @@ void SoftRaster::WorkerLoop(int index) {
       wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
       if (quit_) return;
       seen = generation_;
+      if (index > helpersNow_) continue;  // not helping with this one
     }
     for (int b; (b = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) DrawBand(b, sc);
     std::lock_guard<std::mutex> lock(mutex_);

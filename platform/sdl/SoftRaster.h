@@ -123,6 +123,10 @@ class SoftRaster {
   int width() const { return w_; }
   int height() const { return h_; }
   int workers() const { return static_cast<int>(threads_.size()); }
+  // How many of the worker threads help with the coming frames (all of them to begin with); the
+  // others sleep. Changes nothing of the picture.
+  void SetHelpers(int n);
+  int helpers() const { return helpers_; }
   // The raster's own buffer (the target when BeginFrame is given none), made on first use: a
   // raster that always draws into a target of the caller's never has one.
   const uint32_t* pixels() const { return Own(); }
@@ -246,6 +250,8 @@ class SoftRaster {
   uint32_t* target_;
   int stride_;  // pixels between rows of the target
   bool recording_ = false;
+  int helpers_ = 0;      // SetHelpers
+  int helpersNow_ = 0;   // of the frame being drawn, read by the workers under the mutex
 
   // The recording: shapes, the points of polygons and polylines, the bytes of coverage images.
   std::vector<Op> ops_;

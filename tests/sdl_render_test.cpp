@@ -450,6 +450,19 @@ TEST_P(SdlRenderTest, EveryTextSizeSharesOneOpenOfEachFontFile) {
   EXPECT_EQ(text.fileOpens(), opened) << "a new size opens no file";
 }
 
+TEST_P(SdlRenderTest, ATextWhoseSizeIsAnimatedKeepsFewSizesOpen) {
+  ringsip::sdl::TextCache::Options o;
+  o.digitFontFile = "-";
+  ringsip::sdl::TextCache text(platform->sdlRenderer(), o);
+  if (!text.hasFont()) GTEST_SKIP() << "no font installed";
+  const float first = text.Measure("Stage prize", 20).x;
+  // A pop-in tween: a new size every frame.
+  for (int px = 20; px < 80; ++px) text.Draw("Stage prize", static_cast<float>(px), Color::White(), {360, 600}, 0, 0);
+  EXPECT_LE(text.openSizes(), 16u);
+  EXPECT_FLOAT_EQ(text.Measure("Stage prize", 20).x, first) << "a size closed and opened again measures the same";
+  EXPECT_TRUE(text.Draw("Stage prize", 20, Color::White(), {360, 600}, 0, 0));
+}
+
 TEST_P(SdlRenderTest, AFileThatIsNoFontIsRefusedAtTheStart) {
   const std::string notFont = ::testing::TempDir() + "/not-a-font.ttf";
   { std::ofstream(notFont) << "this is no font"; }

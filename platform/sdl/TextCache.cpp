@@ -112,6 +112,7 @@ TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), ca
   entries_.reserve(capacity_);
   index_.reserve(capacity_ * 2);
   scratch_.reserve(256);
+  for (Face& f : faces_) f.sizes.reserve(kOpenSizes);
   ttfUp_ = TTF_Init() == 0;  // counted: every successful call is matched by TTF_Quit
 
   Face& main = faces_[0];
@@ -182,7 +183,7 @@ TTF_Font* TextCache::OpenSize(const Face& f, int px) {
 TextCache::~TextCache() {
   Clear();
   for (Face& f : faces_) {
-    for (auto& [px, font] : f.sizes) TTF_CloseFont(font);
+    for (Face::Size& s : f.sizes) TTF_CloseFont(s.font);
     if (f.map) ::munmap(const_cast<void*>(f.map), f.mapSize);
   }
   if (ttfUp_) TTF_Quit();
@@ -193,8 +194,12 @@ void TextCache::SetOutputScale(float scale) { scale_ = std::clamp(scale, 0.05f, 
 TTF_Font* TextCache::FontFor(int face, int px) {
   Face& f = faces_[face];
   if (!f.usable) return nullptr;
-  for (auto& [size, font] : f.sizes)
-    if (size == px) return font;
+  ++fontUses_;
+  for (Face::Size& s : f.sizes)
+    if (s.px == px) {
+      s.used = fontUses_;
+      return s.font;
+    }
   eng::StartupPart part("fonts");
   TTF_Font* font = OpenSize(f, px);
   if (!font) {
@@ -203,7 +208,14 @@ TTF_Font* TextCache::FontFor(int face, int px) {
     return nullptr;
   }
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  f.sizes.emplace_back(px, font);
+  if (f.sizes.size() >= kOpenSizes) {
+    auto oldest = std::min_element(f.sizes.begin(), f.sizes.end(),
+                                   [](const Face::Size& a, const Face::Size& b) { return a.used < b.used; });
+    TTF_CloseFont(oldest->font);
+    *oldest = Face::Size{px, font, fontUses_};
+  } else {
+    f.sizes.push_back(Face::Size{px, font, fontUses_});
+  }
   return font;
 }
 

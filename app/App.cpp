@@ -19,6 +19,7 @@
 #include "harness/AutoPlay.h"
 #include "harness/DemoPilot.h"
 #include "scene/MainScene.h"
+#include "scene/PlayFieldBuilder.h"
 #include "kit/PictureBook.h"
 #include "harness/ScenarioRunner.h"
 #include "scene/Startup.h"
@@ -343,6 +344,8 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0, const Re
                 : cl.renderer == "software" ? sdl::RendererChoice::Software
                                             : sdl::RendererChoice::Automatic;
   sdl::SdlPlatform platform(so);
+  // The sounds are made while the window opens and the fonts are found.
+  PrepareSoundBank();
   // Without a display this is the one line the program prints.
   if (!platform.Init()) return 1;
   std::string error;
@@ -353,6 +356,9 @@ int RunWindow(const CommandLine& cl, bool offscreen, const char* argv0, const Re
   eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion) +
                  " (assets: " + eng::Resources::Root() + ")");
   if (!platform.placeNote().empty()) eng::Log::Warning(platform.placeNote());
+  // For the window benchmark: when every frame was presented.
+  if (auto file = eng::Settings::GetString("debug.present_times"); file && !file->empty())
+    platform.RecordPresentTimes(*file);
   UseGamePictures(platform);
 
   // A run nobody watches never waits on an ad card and keeps the player's records as they are.

@@ -9,8 +9,9 @@
 // BM_SteadyPlaySoftware is the whole frame of steady play on SDL's software renderer at 720 x 1280:
 // the game's logic on the dressed play field (the busiest three-ring stage, played by the
 // auto-player), collecting the draw list, drawing it on the CPU, the upload and the present. It
-// reports the median frame against the 4 ms budget and against a software frame that only clears
-// and presents; the CPU drawing shares its bands with helper threads (shipped set-up, /-1/0) or
+// reports the median frame against the 4 ms budget and against the floor of a software frame: the
+// bare program (bench/support/BareWindow.cpp, `bare_window --frame N`, run right after the game's
+// frames) doing a real clear of 720 x 1280, one text copy and a present on the same renderer; the CPU drawing shares its bands with helper threads (shipped set-up, /-1/0) or
 // draws on one core (/0/0, reported only); /-1/1088 is a 612 x 1088 window, which the CPU draws at
 // its own size (reported only).
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -44,6 +46,7 @@
 #include "stage/StageInfo.h"
 #include "stage/StageMgr.h"
 #include "bench/support/Frames.h"
+#include "bench/support/Process.h"
 
 namespace {
 // The frame loop's own thread and SDL's blocks are counted apart: the offscreen driver's GL
@@ -317,6 +320,20 @@ void BM_SteadyPlaySoftware(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - a).count());
   }
   const double median = benchsupport::Median(times);
+  // The floor: the bare program's frames, on the same machine right after these.
+  double floorMs = 0;
+  {
+    const std::string log = "/tmp/bench_sdl_render_floor_" + std::to_string(::getpid()) + ".log";
+    benchsupport::Child bare;
+    if (bare.Start({RINGSIP_BARE_WINDOW, "--frame", std::to_string(kTimedFrames)}, {}, log)) {
+      while (bare.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const std::string text = benchsupport::ReadFile(log);
+      const size_t at = text.find("bare frame: ");
+      if (at != std::string::npos) floorMs = std::atof(text.c_str() + at + 12);
+    }
+    std::remove(log.c_str());
+  }
+  state.counters["floor_ms"] = floorMs;
   state.counters["median_ms"] = median;
   state.counters["budget_ms"] = kBudgetMs;
   state.counters["clear_frame_ms"] = clearMs;
@@ -350,9 +367,11 @@ void BM_SteadyPlaySoftware(benchmark::State& state) {
                 shipped ? "as shipped" : "one core", median);
   else if (!windowH && printed.insert({shipped, 0}).second)
     std::printf("budget steady play frame, logic + draw list + software render at 720 x 1280 (%s): median %.2f ms "
-              "(at most %.0f) %s; %.1f x a frame that only clears and presents (%.2f ms)\n",
+              "(at most %.0f) %s; floor %.3f ms (a bare program's real clear of 720 x 1280, one text copy and a "
+              "present on the same renderer), ratio %.1f; the game's own frame with nothing to draw %.3f ms\n",
               shipped ? (std::to_string(workers) + " helper threads, as shipped").c_str() : "one core, reported only",
-              median, kBudgetMs, median < kBudgetMs ? "ok" : "OVER", clearMs > 0 ? median / clearMs : 0.0, clearMs);
+              median, kBudgetMs, median < kBudgetMs ? "ok" : "OVER", floorMs, floorMs > 0 ? median / floorMs : 0.0,
+              clearMs);
   std::fflush(stdout);
   if (!error.empty()) state.SkipWithError(error.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <future>
 #include <mutex>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "engine/Input.h"
 #include "engine/Line.h"
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 #include "engine/Particles.h"
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
@@ -69,14 +71,21 @@ eng::Vec3 Polar(float radius, float degrees) {
   return {eng::Cos(degrees * eng::kDeg2Rad) * radius, eng::Sin(degrees * eng::kDeg2Rad) * radius, 0};
 }
 
-// The clips of one sample rate, made once per program.
-const std::vector<eng::AudioClipRef>& SoundBankAt(int rate) {
+// The clips of one sample rate, made once per program: on the first call, or on a helper thread
+// started by PrepareSoundBank.
+std::shared_future<std::vector<eng::AudioClipRef>> SoundBankFuture(int rate, std::launch how) {
   static std::mutex lock;
-  static std::map<int, std::vector<eng::AudioClipRef>> banks;
+  static std::map<int, std::shared_future<std::vector<eng::AudioClipRef>>> banks;
   std::lock_guard<std::mutex> hold(lock);
   auto it = banks.find(rate);
-  if (it == banks.end()) it = banks.emplace(rate, MakeSoundBank(rate)).first;
+  if (it == banks.end()) it = banks.emplace(rate, std::async(how, [rate] { return MakeSoundBank(rate); }).share()).first;
   return it->second;
+}
+
+const std::vector<eng::AudioClipRef>& SoundBankAt(int rate) {
+  eng::StartupPart part("sounds");
+  // The shared state stays in the map, so the reference outlives the future returned here.
+  return SoundBankFuture(rate, std::launch::deferred).get();
 }
 
 // A one-shot particle burst that switches itself off when its particles have died.
@@ -394,6 +403,8 @@ void BuildScenery(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
 }
 
 }  // namespace
+
+void PrepareSoundBank(int rate) { SoundBankFuture(rate, std::launch::async); }
 
 PlayField BuildPlayField(eng::Scene& scene, const PlayFieldConfig& config) {
   PlayField f;

@@ -32,6 +32,9 @@ struct PlayFieldConfig {
 // session on StageRefsOf(field) does that (StageSession::Init and Prepare), in the main scene as
 // in the headless game.
 PlayField BuildPlayField(eng::Scene& scene, const PlayFieldConfig& config = {});
+// Starts making the sound clips of `rate` on a helper thread, so that they are ready when the
+// play field is built (which otherwise makes them then); the clips are the same either way.
+void PrepareSoundBank(int rate = PlayFieldConfig{}.soundSampleRate);
 
 // The gameplay objects of the field that the stage session conducts.
 StageRefs StageRefsOf(const PlayField& field);

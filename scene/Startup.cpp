@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/StartupTimes.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -89,6 +90,7 @@ std::string NoAssetsMessage(const std::string& looked) {
 }
 
 bool PrepareEnvironment(const LaunchOptions& opts, const char* argv0, std::string* error) {
+  eng::StartupPart part("settings and save");
   eng::Log::SetStderr(opts.logToStderr);
   std::string looked;
   std::string assets = ResolveAssets(opts.assets, argv0, &looked);

@@ -8,6 +8,7 @@
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 #include "kit/RollObjectPie.h"
 #include "stage/Enemy.h"
 #include "stage/EnemyMgr.h"
@@ -21,6 +22,7 @@ StageMgr::~StageMgr() = default;
 void StageMgr::Awake() { LinkFollowers(); }
 
 void StageMgr::Init() {
+  eng::StartupPart part("stages");
   ProgramDefine::MaxStage = 0;
   NowStage = nullptr;  // the list is filled anew
   m_NowLevel = -1;

@@ -1,8 +1,8 @@
-// The SDL mixer mirrors the scene's audio sources: plays, restarts, volumes, stops, sources that
-// go away, a limiter that keeps several effects from clipping, and silence without a device.
+// The SDL audio mirrors the scene's audio sources: plays, restarts, volumes, stops, sources that
+// go away, a limiter that keeps several effects from clipping, the mix itself, and silence without
+// a device.
 #ifdef RINGSIP_HAVE_SDL
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,9 +34,6 @@ eng::AudioClipRef Tone(float seconds, float peak = 0.32f, int rate = 44100) {
   return c;
 }
 
-int g_finished = 0;
-void CountFinished(int) { ++g_finished; }
-
 }  // namespace
 
 class SdlAudioTest : public ::testing::Test {
@@ -44,11 +41,8 @@ class SdlAudioTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!audio.Open()) GTEST_SKIP() << "SDL's dummy audio driver is not available";
-    g_finished = 0;
-    Mix_ChannelFinished(&CountFinished);
   }
   void TearDown() override {
-    Mix_ChannelFinished(nullptr);
     audio.Close();
     unsetenv("SDL_AUDIODRIVER");
   }
@@ -64,24 +58,24 @@ class SdlAudioTest : public ::testing::Test {
 TEST_F(SdlAudioTest, APlayStartsItsChannelAndAStopHaltsIt) {
   AudioSource* s = Source(Tone(3));
   audio.Update();
-  EXPECT_EQ(audio.channelOf(s), -1) << "a silent source needs no channel";
+  EXPECT_EQ(audio.voiceOf(s), -1) << "a silent source needs no channel";
   s->Play();
   audio.Update();
-  const int ch = audio.channelOf(s);
+  const int ch = audio.voiceOf(s);
   ASSERT_GE(ch, 0);
-  EXPECT_EQ(Mix_Playing(ch), 1);
-  EXPECT_EQ(audio.mixVolumeOf(s), MIX_MAX_VOLUME);
+  EXPECT_EQ(audio.sounding(ch), true);
+  EXPECT_FLOAT_EQ(audio.volumeOf(s), 1.0f);
 
   // Fades are volume changes, followed every frame.
   for (float v : {0.5f, 0.25f, 0.0f, 1.0f}) {
     s->volume = v;
     audio.Update();
-    EXPECT_EQ(audio.mixVolumeOf(s), static_cast<int>(std::floor(v * MIX_MAX_VOLUME))) << v;
+    EXPECT_FLOAT_EQ(audio.volumeOf(s), v) << v;
   }
   s->Stop();
   audio.Update();
-  EXPECT_EQ(Mix_Playing(ch), 0);
-  EXPECT_EQ(g_finished, 1);
+  EXPECT_EQ(audio.sounding(ch), false);
+  EXPECT_EQ(audio.finished(), 1);
 }
 
 TEST_F(SdlAudioTest, APlayWhileSoundingRestartsTheClip) {
@@ -91,11 +85,11 @@ TEST_F(SdlAudioTest, APlayWhileSoundingRestartsTheClip) {
   audio.Update();
   scene.Frame(0.5f);  // the source moves on by game time
   audio.Update();
-  EXPECT_EQ(g_finished, 0) << "carrying on is no restart";
+  EXPECT_EQ(audio.finished(), 0) << "carrying on is no restart";
   s->Play();
   audio.Update();
-  EXPECT_EQ(g_finished, 1) << "the old sound ended for the new one";
-  EXPECT_EQ(Mix_Playing(audio.channelOf(s)), 1);
+  EXPECT_EQ(audio.finished(), 1) << "the old sound ended for the new one";
+  EXPECT_TRUE(audio.sounding(audio.voiceOf(s)));
 }
 
 TEST_F(SdlAudioTest, SourcesHaveTheirOwnChannelsAndShareConvertedClips) {
@@ -105,10 +99,10 @@ TEST_F(SdlAudioTest, SourcesHaveTheirOwnChannelsAndShareConvertedClips) {
   AudioSource* c = Source(Tone(1), "c");
   for (AudioSource* s : {a, b, c}) s->Play();
   audio.Update();
-  EXPECT_NE(audio.channelOf(a), audio.channelOf(b));
-  EXPECT_NE(audio.channelOf(b), audio.channelOf(c));
+  EXPECT_NE(audio.voiceOf(a), audio.voiceOf(b));
+  EXPECT_NE(audio.voiceOf(b), audio.voiceOf(c));
   EXPECT_EQ(audio.chunksMade(), 2);
-  for (AudioSource* s : {a, b, c}) EXPECT_EQ(Mix_Playing(audio.channelOf(s)), 1);
+  for (AudioSource* s : {a, b, c}) EXPECT_TRUE(audio.sounding(audio.voiceOf(s)));
 }
 
 TEST_F(SdlAudioTest, SourcesThatGoAwayGiveTheirChannelsBack) {
@@ -125,17 +119,17 @@ TEST_F(SdlAudioTest, SourcesThatGoAwayGiveTheirChannelsBack) {
     AudioSource* s = Source(Tone(3));
     s->Play();
     audio.Update();
-    const int ch = audio.channelOf(s);
+    const int ch = audio.voiceOf(s);
     ASSERT_GE(ch, 0);
     c.away(scene, s);
     audio.Update();
-    EXPECT_EQ(Mix_Playing(ch), 0);
+    EXPECT_EQ(audio.sounding(ch), false);
     // A new source takes a freed channel instead of a new one.
     AudioSource* next = Source(Tone(3), "next");
     next->Play();
     audio.Update();
-    EXPECT_EQ(audio.channelOf(next) == ch, c.freesChannel);
-    EXPECT_EQ(Mix_Playing(audio.channelOf(next)), 1);
+    EXPECT_EQ(audio.voiceOf(next) == ch, c.freesChannel);
+    EXPECT_TRUE(audio.sounding(audio.voiceOf(next)));
     next->Stop();
     scene.DestroyImmediate(&next->gameObject());
     audio.Update();
@@ -150,7 +144,7 @@ TEST_F(SdlAudioTest, TheLimiterKeepsTheSumOfPeaksUnderTheCeiling) {
   const float loud = audio.limiterGain();
   EXPECT_NEAR(loud, SdlAudio::kCeiling / (5 * 0.32f), 0.01f);
   float sum = 0;
-  for (AudioSource* s : all) sum += 0.32f * audio.mixVolumeOf(s) / MIX_MAX_VOLUME;
+  for (AudioSource* s : all) sum += 0.32f * audio.volumeOf(s);
   EXPECT_LE(sum, SdlAudio::kCeiling + 1e-5f);
   EXPECT_GT(sum, SdlAudio::kCeiling - 0.05f);
 
@@ -161,7 +155,7 @@ TEST_F(SdlAudioTest, TheLimiterKeepsTheSumOfPeaksUnderTheCeiling) {
   EXPECT_LT(audio.limiterGain(), 1.0f);
   for (int i = 0; i < 30; ++i) audio.Update();
   EXPECT_FLOAT_EQ(audio.limiterGain(), 1.0f);
-  EXPECT_EQ(audio.mixVolumeOf(all[0]), MIX_MAX_VOLUME);
+  EXPECT_FLOAT_EQ(audio.volumeOf(all[0]), 1.0f);
 
   EXPECT_FLOAT_EQ(SdlAudio::TargetGain(0.5f), 1.0f);
   EXPECT_FLOAT_EQ(SdlAudio::TargetGain(1.8f), 0.5f);
@@ -172,10 +166,75 @@ TEST_F(SdlAudioTest, MasterVolumeScalesEveryChannel) {
   s->Play();
   audio.SetMasterVolume(0.5f);
   audio.Update();
-  EXPECT_EQ(audio.mixVolumeOf(s), MIX_MAX_VOLUME / 2);
+  EXPECT_FLOAT_EQ(audio.volumeOf(s), 0.5f);
   audio.SetMasterVolume(0);
   audio.Update();
-  EXPECT_EQ(audio.mixVolumeOf(s), 0);
+  EXPECT_FLOAT_EQ(audio.volumeOf(s), 0.0f);
+}
+
+// A clip of `n` samples all at `level`, at the device's rate, so one sample is one mixed frame.
+eng::AudioClipRef Flat(int n, float level, int rate) {
+  auto c = std::make_shared<eng::AudioClip>();
+  c->name = "flat";
+  c->sampleRate = rate;
+  c->samples.assign(static_cast<size_t>(n), level);
+  return c;
+}
+
+TEST_F(SdlAudioTest, TheMixAddsTheVoicesIntoEveryChannelAndMovesThemOn) {
+  audio.PauseDevice(true);  // the test takes the device's place
+  const int rate = audio.rate(), ch = audio.channels();
+  std::vector<float> out(static_cast<size_t>(64 * ch));
+  auto frame = [&](int i) { return out[static_cast<size_t>(i * ch)]; };
+
+  struct Case {
+    const char* what;
+    int samples;
+    bool loop;
+    float expectAt[4];  // frames 0, samples - 1, samples, 63
+    int finishedAfter;
+  } cases[] = {
+      {"a one-shot ends with its last sample", 10, false, {0.2f, 0.2f, 0.0f, 0.0f}, 1},
+      {"a loop starts again after its last sample", 10, true, {0.2f, 0.2f, 0.2f, 0.2f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioSource* s = Source(Flat(c.samples, 0.2f, rate));
+    s->loop = c.loop;
+    s->Play();
+    audio.Update();
+    const int before = audio.finished();
+    audio.Mix(out.data(), 64);
+    const int at[4] = {0, c.samples - 1, c.samples, 63};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(frame(at[k]), c.expectAt[k], 1e-6f) << "frame " << at[k];
+    for (int i = 0; i < 64; ++i)
+      for (int j = 1; j < ch; ++j) ASSERT_EQ(out[static_cast<size_t>(i * ch + j)], frame(i)) << "every channel alike";
+    EXPECT_EQ(audio.finished() - before, c.finishedAfter);
+    EXPECT_EQ(audio.sounding(audio.voiceOf(s)), c.loop);
+    s->Stop();
+    scene.DestroyImmediate(&s->gameObject());
+    audio.Update();
+  }
+
+  // Two voices add up; the sum is clamped to full scale; a volume change glides over one buffer.
+  AudioSource* a = Source(Flat(1000, 0.6f, rate), "a");
+  AudioSource* b = Source(Flat(1000, 0.6f, rate), "b");
+  a->Play();
+  b->Play();
+  audio.Update();
+  audio.Mix(out.data(), 64);
+  const float gain = audio.limiterGain();
+  EXPECT_NEAR(frame(0), std::min(1.0f, 1.2f * gain), 1e-5f);
+  b->Stop();
+  a->volume = 0;
+  for (int i = 0; i < 40; ++i) audio.Update();  // the limiter lets go
+  audio.Mix(out.data(), 64);
+  EXPECT_GT(frame(0), 0.0f) << "the fade starts where the last buffer ended";
+  EXPECT_LT(frame(31), frame(0));
+  EXPECT_NEAR(frame(63), 0.0f, 1e-6f);
+  audio.Mix(out.data(), 64);
+  EXPECT_EQ(frame(0), 0.0f);
+  EXPECT_TRUE(audio.sounding(audio.voiceOf(a))) << "silent, not stopped: the source still plays";
 }
 
 TEST(SdlAudioNoDevice, RunsSilentWithOneLogLine) {
@@ -191,7 +250,7 @@ TEST(SdlAudioNoDevice, RunsSilentWithOneLogLine) {
   s->clip = Tone(0.5f);
   s->Play();
   audio.Update();  // nothing to do, nothing breaks
-  EXPECT_EQ(audio.channelOf(s), -1);
+  EXPECT_EQ(audio.voiceOf(s), -1);
   EXPECT_TRUE(s->isPlaying()) << "the source keeps its own time";
   unsetenv("SDL_AUDIODRIVER");
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -432,6 +433,48 @@ TEST_P(SdlRenderTest, MeasureGrowsWithTextLinesAndSize) {
   // Digits have one width each, so a count-up keeps its size.
   EXPECT_FLOAT_EQ(text.Measure("1111", 32).x, text.Measure("8888", 32).x);
   EXPECT_EQ(text.Measure("", 32).x, 0);
+}
+
+TEST_P(SdlRenderTest, EveryTextSizeSharesOneOpenOfEachFontFile) {
+  ringsip::sdl::TextCache::Options o;
+  ringsip::sdl::TextCache text(platform->sdlRenderer(), o);
+  if (!text.hasFont()) GTEST_SKIP() << "no font installed";
+  const int opened = text.fileOpens();
+  EXPECT_GE(opened, 1);
+  EXPECT_LE(opened, 2) << "the text face and the digit face";
+  for (float size : {14.0f, 18.0f, 20.0f, 24.0f, 28.0f, 32.0f, 40.0f, 44.0f, 64.0f}) {
+    EXPECT_GT(text.Measure("Stage 12", size).x, 0) << size;
+    EXPECT_GT(text.Measure("12,345", size).x, 0) << size;
+    text.Draw("Stage 12", size, Color::White(), {100, 100}, 0, 0);
+  }
+  EXPECT_EQ(text.fileOpens(), opened) << "a new size opens no file";
+}
+
+TEST_P(SdlRenderTest, ATextWhoseSizeIsAnimatedKeepsFewSizesOpen) {
+  ringsip::sdl::TextCache::Options o;
+  o.digitFontFile = "-";
+  ringsip::sdl::TextCache text(platform->sdlRenderer(), o);
+  if (!text.hasFont()) GTEST_SKIP() << "no font installed";
+  const float first = text.Measure("Stage prize", 20).x;
+  // A pop-in tween: a new size every frame.
+  for (int px = 20; px < 80; ++px) text.Draw("Stage prize", static_cast<float>(px), Color::White(), {360, 600}, 0, 0);
+  EXPECT_LE(text.openSizes(), 16u);
+  EXPECT_FLOAT_EQ(text.Measure("Stage prize", 20).x, first) << "a size closed and opened again measures the same";
+  EXPECT_TRUE(text.Draw("Stage prize", 20, Color::White(), {360, 600}, 0, 0));
+}
+
+TEST_P(SdlRenderTest, AFileThatIsNoFontIsRefusedAtTheStart) {
+  const std::string notFont = ::testing::TempDir() + "/not-a-font.ttf";
+  { std::ofstream(notFont) << "this is no font"; }
+  eng::LogCapture log;
+  ringsip::sdl::TextCache::Options o;
+  o.fontFile = notFont;
+  o.digitFontFile = "-";
+  ringsip::sdl::TextCache bad(platform->sdlRenderer(), o);
+  EXPECT_FALSE(bad.hasFont());
+  EXPECT_EQ(log.Count("no usable font"), 1u);
+  EXPECT_FALSE(bad.Draw("hello", 32, Color::White(), {10, 10}, 0, 0));
+  std::remove(notFont.c_str());
 }
 
 TEST_P(SdlRenderTest, AMissingFontLogsOnceAndSkipsText) {

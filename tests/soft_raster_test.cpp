@@ -371,6 +371,27 @@ TEST(SoftRasterFrames, BandsThreadsAndTheKeptBackdropGiveTheSamePicture) {
   EXPECT_EQ(helped.stats().reused, 3);
 }
 
+TEST(SoftRasterFrames, HelpersJoiningAndLeavingBetweenFramesChangeNoPixel) {
+  // The window loop draws its first frame with every helper, then on one core, and calls the
+  // helpers back when frames get slow: the frames go on from each other all the same.
+  SoftRaster r(180, 200, 3);
+  const int helpers[] = {3, 0, 0, 2, 3, 0};
+  for (int frame = 0; frame < 6; ++frame) {
+    r.SetHelpers(helpers[frame]);
+    EXPECT_EQ(r.helpers(), helpers[frame]);
+    const float t = 0.3f * static_cast<float>(frame);
+    r.BeginFrame();
+    r.Clear(Color::Black());
+    BusyScene(r, t);
+    r.EndFrame();
+    ASSERT_TRUE(Pixels(r) == DrawnAtOnce(t)) << "frame " << frame << " with " << helpers[frame] << " helpers";
+  }
+  r.SetHelpers(9);
+  EXPECT_EQ(r.helpers(), 3) << "no more helpers than threads";
+  r.SetHelpers(-1);
+  EXPECT_EQ(r.helpers(), 0);
+}
+
 TEST(SoftRasterFrames, AChangedBackdropIsDrawnAgain) {
   SoftRaster r(180, 200);
   auto frame = [&](Color top) {

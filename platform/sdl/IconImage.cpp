@@ -1,11 +1,10 @@
 #include "platform/sdl/IconImage.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sdl/PngFile.h"
 #include "platform/soft/SoftRaster.h"
 
 namespace ringsip::sdl {
@@ -51,16 +50,7 @@ bool SavePng(const std::string& path, const std::vector<uint32_t>& argb, int w, 
     if (error) *error = "the picture has no pixels";
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb.data()), w, h, 32, w * 4,
-                                                      SDL_PIXELFORMAT_ARGB8888);
-  if (!s) {
-    if (error) *error = SDL_GetError();
-    return false;
-  }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok && error) *error = SDL_GetError();
-  SDL_FreeSurface(s);
-  return ok;
+  return WritePng(path, argb.data(), w, h, w * 4, PngPixels::Bgra, error);
 }
 
 }  // namespace ringsip::sdl

@@ -1,7 +1,5 @@
 #include "platform/sdl/SdlPlatform.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +11,9 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 #include "kit/Label.h"
+#include "platform/sdl/PngFile.h"
 
 namespace ringsip::sdl {
 
@@ -77,6 +77,7 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Init() {
   if (window_) return true;
+  std::optional<eng::StartupPart> part(std::in_place, "window");
   if (options_.text.fontFile.empty() || options_.text.digitFontFile.empty()) PrefetchFonts();
   // The offscreen driver is asked for explicitly. Otherwise a display is needed: SDL would fall
   // back to its offscreen driver on its own and run the game in a window nobody sees.
@@ -181,6 +182,8 @@ bool SdlPlatform::Init() {
 
   // The renderer first: the font lookup is still running meanwhile.
   renderer_ = std::make_unique<SdlRenderer>(sdl_, nullptr);
+  part.reset();
+  part.emplace("fonts");
   text_ = std::make_unique<TextCache>(sdl_, options_.text);
   renderer_->SetTextCache(text_.get());
 
@@ -391,11 +394,12 @@ bool SdlPlatform::Screenshot(const std::string& path) {
       else shot = full;
     }
   }
-  if (ok) ok = IMG_SavePNG(shot, path.c_str()) == 0;
+  std::string why = ok ? std::string() : std::string(SDL_GetError());
+  if (ok) ok = WritePng(path, shot->pixels, shot->w, shot->h, shot->pitch, PngPixels::Rgb, &why);
   if (ok)
     eng::Log::Info("ringsip: screenshot saved to " + path);
   else
-    eng::Log::Warning("ringsip: cannot save the screenshot " + path + ": " + SDL_GetError());
+    eng::Log::Warning("ringsip: cannot save the screenshot " + path + ": " + why);
   if (shot != full) SDL_FreeSurface(shot);
   SDL_FreeSurface(full);
   return ok;
@@ -418,11 +422,20 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
   const bool shotPending = !options_.screenshotPath.empty();
   // In a window a frame drawn on the CPU fits a display interval on one core many times over:
   // helper threads would only add the cost of waking them. They join in when drawing takes more
-  // than half an interval.
+  // than half an interval. The first frame, drawn whole, has them: it is on screen sooner.
   const bool helpersWhenSlow = !options_.headlessVideo && renderer_->softwarePath();
-  if (helpersWhenSlow) renderer_->SetSoftwareWorkers(0);
+  bool shownOne = false;  // this loop has presented a frame
   double drawing = 0;  // seconds a frame's drawing takes, smoothed
   int code = 0;
+  // Each line is written into a buffer of its own, so that a frame costs no write of its own.
+  FILE* presentTimes = presentTimesFile_.empty() ? nullptr : std::fopen(presentTimesFile_.c_str(), "w");
+  std::unique_ptr<char[]> presentBuffer;
+  if (presentTimes) {
+    presentBuffer = std::make_unique<char[]>(1 << 20);
+    std::setvbuf(presentTimes, presentBuffer.get(), _IOFBF, 1 << 20);
+  } else if (!presentTimesFile_.empty()) {
+    eng::Log::Warning("ringsip: cannot write the present times to " + presentTimesFile_);
+  }
   for (;;) {
     // What arrived since the last frame is stamped with that frame's time: it came after it.
     const double frameTime = now();
@@ -431,6 +444,9 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
     if (quitRequested()) break;
 
     bool go = true;
+    // Until the first frame is on screen, its steps build the scene and it is drawn the first time.
+    std::optional<eng::StartupPart> firstFrame;
+    if (!presented_) firstFrame.emplace("scene");
     const int steps = logic.Begin(frameTime);
     for (int i = 0; i < steps && go && !quitRequested(); ++i) {
       eng::Input::BeginFrame();
@@ -441,8 +457,12 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       ++stats_.steps;
     }
     const double drawStart = helpersWhenSlow ? Seconds() : 0;
+    if (firstFrame) {
+      firstFrame.reset();
+      firstFrame.emplace("first frame");
+    }
     RenderFrame(draw);
-    if (helpersWhenSlow && renderer_->softwareWorkers() == 0) {
+    if (helpersWhenSlow && shownOne && renderer_->softwareWorkers() == 0) {
       drawing += (Seconds() - drawStart - drawing) * 0.05;
       if (drawing > interval / 2) renderer_->SetSoftwareWorkers(SdlRenderer::DefaultSoftwareWorkers());
     }
@@ -453,11 +473,19 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       break;
     }
     Present();
+    if (presentTimes) std::fprintf(presentTimes, "%.3f\n", eng::SteadyMs());
     ++stats_.frames;
     ++shown;
+    if (!shownOne) {
+      shownOne = true;
+      if (helpersWhenSlow) renderer_->SetSoftwareWorkers(0);
+    }
     if (!presented_) {
       presented_ = true;
+      firstFrame.reset();
       eng::Log::Info(kFirstFrameLine);
+      if (const std::string times = eng::StartupSummary(); !times.empty())
+        eng::Log::Info(std::string(kStartupLine) + times);
       // The sound device can take a while to open (a sound server, a busy card): the first frame
       // is on screen by then. Sources already playing are picked up by the next Update.
       if (options_.audio) audio_.Open();
@@ -472,6 +500,7 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       }
     }
   }
+  if (presentTimes) std::fclose(presentTimes);
   if (!options_.placeFile.empty()) SavePlace();
   char line[160];
   std::snprintf(line, sizeof line, "ringsip: %lld frames presented in %.2f s, %lld logic steps, %lld paced",

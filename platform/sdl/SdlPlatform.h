@@ -85,6 +85,9 @@ inline constexpr const char* kNoDisplayMessage =
 // When the loop ends it logs "ringsip: N frames presented in S s, M logic steps, P paced".
 inline constexpr const char* kFirstFrameLine = "ringsip: first frame presented";
 
+// Logged right after it: where the start went, "ringsip: start-up: " and eng::StartupSummary().
+inline constexpr const char* kStartupLine = "ringsip: start-up: ";
+
 // What RunLoop has done so far.
 struct LoopStats {
   int64_t frames = 0;  // frames presented
@@ -129,6 +132,10 @@ class SdlPlatform {
   // Saves what has been rendered and not yet presented as a PNG: the virtual screen without bars,
   // or with `screenshotWhole` the whole window as it shows it.
   bool Screenshot(const std::string& path);
+
+  // From the next RunLoop on, the moment of every present (milliseconds on the steady clock, one a
+  // line) goes to `path`, written in large blocks (the window benchmark reads it; "" stops it).
+  void RecordPresentTimes(std::string path) { presentTimesFile_ = std::move(path); }
 
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const;
@@ -188,6 +195,7 @@ class SdlPlatform {
   WindowPlace normal_;      // the window's place and size when last neither maximised nor minimised
   std::optional<SDL_Point> askedAt_;  // where the window's inside was asked to open, until its first move
   std::string placeNote_;
+  std::string presentTimesFile_;
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   bool mouseDown_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/StartupTimes.h"
 #include "platform/soft/SoftRaster.h"
 #include "platform/soft/SoftRenderer.h"
 #include "platform/sdl/TextCache.h"
@@ -59,25 +60,31 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextCache* text) : r_(renderer)
   pts2_.reserve(1024);
   normals_.reserve(1024);
 
-  // SDL's software renderer: draw on the CPU and upload one texture a frame.
+  // SDL's software renderer: draw on the CPU, into the window's own surface where it can, else into
+  // a texture uploaded once a frame (made the first time it is needed).
   SDL_RendererInfo info{};
   if (r_ && SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-    // The window's own 32-bit layout when it has one (alpha is always opaque, so ARGB and XRGB
-    // hold the same bytes): the copy to the window is then a plain copy.
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    if (SDL_Window* win = SDL_RenderGetWindow(r_)) {
-      const Uint32 wf = SDL_GetWindowPixelFormat(win);
-      if (wf == SDL_PIXELFORMAT_RGB888) format = wf;
-    }
-    frame_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, kVirtualW, kVirtualH);
-    if (frame_) {
-      SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-      SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
-      soft_ = std::make_unique<soft::SoftRenderer>(kVirtualW, kVirtualH, SoftWorkers());
-      soft_->CheckFrames(checkSoft_);
-    }
+    soft_ = std::make_unique<soft::SoftRenderer>(kVirtualW, kVirtualH, SoftWorkers());
+    soft_->CheckFrames(checkSoft_);
   }
   SetTextCache(text);
+}
+
+SDL_Texture* SdlRenderer::FrameTexture() {
+  if (frame_) return frame_;
+  // The window's own 32-bit layout when it has one (alpha is always opaque, so ARGB and XRGB
+  // hold the same bytes): the copy to the window is then a plain copy.
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_Window* win = SDL_RenderGetWindow(r_)) {
+    const Uint32 wf = SDL_GetWindowPixelFormat(win);
+    if (wf == SDL_PIXELFORMAT_RGB888) format = wf;
+  }
+  frame_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, kVirtualW, kVirtualH);
+  if (frame_) {
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+  }
+  return frame_;
 }
 
 void SdlRenderer::SetTextCache(TextCache* text) {
@@ -199,7 +206,12 @@ void SdlRenderer::SetBlend(BlendMode b) {
 }
 
 void SdlRenderer::SetSoftwareWorkers(int workers) {
-  if (!soft_ || workers == soft_->workers()) return;
+  if (!soft_) return;
+  // Fewer than the raster has threads for: the others only sleep.
+  if (workers >= 0 && workers <= soft_->raster().workers()) {
+    soft_->raster().SetHelpers(workers);
+    return;
+  }
   Upload();  // what is drawn so far goes out first
   soft_->SetWorkers(workers);
 }
@@ -209,7 +221,7 @@ void SdlRenderer::CheckSoftwareFrames(bool on) {
   if (soft_) soft_->CheckFrames(on);
 }
 
-int SdlRenderer::softwareWorkers() const { return soft_ ? soft_->workers() : 0; }
+int SdlRenderer::softwareWorkers() const { return soft_ ? soft_->raster().helpers() : 0; }
 
 const SoftRaster* SdlRenderer::raster() const { return soft_ ? &soft_->raster() : nullptr; }
 
@@ -285,7 +297,7 @@ void SdlRenderer::StartSoftFrame() {
   int pitch = 0;
   // The texture holds the virtual screen: a buffer of another size is drawn on its own.
   const bool fits = soft_->width() == kVirtualW && soft_->height() == kVirtualH;
-  locked_ = fits && SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
+  locked_ = fits && FrameTexture() && SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0 && pixels;
   // Without a lock the raster's own buffer is drawn and uploaded instead.
   soft_->BeginFrame(locked_ ? static_cast<uint32_t*>(pixels) : nullptr, pitch);
 }
@@ -307,7 +319,7 @@ void SdlRenderer::Upload() {
   if (locked_) {
     SDL_UnlockTexture(frame_);
     locked_ = false;
-  } else if (raster->width() == kVirtualW && raster->height() == kVirtualH) {
+  } else if (raster->width() == kVirtualW && raster->height() == kVirtualH && FrameTexture()) {
     SDL_UpdateTexture(frame_, nullptr, raster->pixels(), raster->pitchBytes());
   }
   if (barsShow_) {
@@ -315,7 +327,7 @@ void SdlRenderer::Upload() {
     SDL_SetRenderDrawColor(r_, ToByte(bars_.r), ToByte(bars_.g), ToByte(bars_.b), 255);
     SDL_RenderClear(r_);
   }
-  SDL_RenderCopy(r_, frame_, nullptr, nullptr);
+  if (frame_) SDL_RenderCopy(r_, frame_, nullptr, nullptr);
   ++stats_.uploads;
   stats_.shapes += raster->stats().shapes;
   stats_.framesChecked += raster->stats().framesChecked;

@@ -124,6 +124,7 @@ class SdlRenderer {
   int ArcSegments(float radiusPx, float spanRad) const;
   void StartSoftFrame();
   void Upload();
+  SDL_Texture* FrameTexture();
   static int SoftWorkers();
   int PushVertex(eng::Vec2 p, eng::Color c);
 

@@ -2,7 +2,11 @@
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +16,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 #include "platform/common/TextFaces.h"
 
 namespace ringsip::sdl {
@@ -86,6 +91,7 @@ TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), ca
   entries_.reserve(capacity_);
   index_.reserve(capacity_ * 2);
   scratch_.reserve(256);
+  for (Face& f : faces_) f.sizes.reserve(kOpenSizes);
   ttfUp_ = TTF_Init() == 0;  // counted: every successful call is matched by TTF_Quit
 
   Face& main = faces_[0];
@@ -100,15 +106,8 @@ TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), ca
       eng::Log::Warning("ringsip: font \"" + std::string(kTextFamily) + "\" not found, using \"" + m.family +
                         "\" (some characters may not show)");
   }
-  main.usable = ttfUp_ && !main.file.empty();
-  if (main.usable) {
-    // Probe once so that a broken file is reported at start-up, not in the middle of play.
-    TTF_Font* probe = TTF_OpenFontIndex(main.file.c_str(), 16, main.index);
-    if (probe)
-      TTF_CloseFont(probe);
-    else
-      main.usable = false;
-  }
+  // Checked once so that a broken file is reported at start-up, not in the middle of play.
+  main.usable = ttfUp_ && !main.file.empty() && MapFace(main);
   if (!main.usable) {
     eng::Log::Warning("ringsip: no usable font (" + (main.file.empty() ? std::string("none found") : main.file) +
                       "); text is not drawn (install fonts-wqy-microhei)");
@@ -127,17 +126,45 @@ TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), ca
       digits.index = m.index;
     }
   }
-  if (!digits.file.empty()) {
-    TTF_Font* probe = TTF_OpenFontIndex(digits.file.c_str(), 16, digits.index);
-    digits.usable = probe != nullptr;
-    if (probe) TTF_CloseFont(probe);
+  if (!digits.file.empty()) digits.usable = MapFace(digits);
+}
+
+bool TextCache::MapFace(Face& f) {
+  eng::StartupPart part("fonts");
+  const int fd = ::open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ++fileOpens_;
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return false;
+  f.map = map;
+  f.mapSize = static_cast<size_t>(st.st_size);
+  TTF_Font* probe = OpenSize(f, 16);
+  if (probe) {
+    TTF_CloseFont(probe);
+    return true;
   }
+  ::munmap(const_cast<void*>(f.map), f.mapSize);
+  f.map = nullptr;
+  f.mapSize = 0;
+  return false;
+}
+
+TTF_Font* TextCache::OpenSize(const Face& f, int px) {
+  if (!f.map) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(f.map, static_cast<int>(f.mapSize));
+  return rw ? TTF_OpenFontIndexRW(rw, 1, px, f.index) : nullptr;
 }
 
 TextCache::~TextCache() {
   Clear();
-  for (Face& f : faces_)
-    for (auto& [px, font] : f.sizes) TTF_CloseFont(font);
+  for (Face& f : faces_) {
+    for (Face::Size& s : f.sizes) TTF_CloseFont(s.font);
+    if (f.map) ::munmap(const_cast<void*>(f.map), f.mapSize);
+  }
   if (ttfUp_) TTF_Quit();
 }
 
@@ -146,16 +173,28 @@ void TextCache::SetOutputScale(float scale) { scale_ = std::clamp(scale, 0.05f, 
 TTF_Font* TextCache::FontFor(int face, int px) {
   Face& f = faces_[face];
   if (!f.usable) return nullptr;
-  for (auto& [size, font] : f.sizes)
-    if (size == px) return font;
-  TTF_Font* font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
+  ++fontUses_;
+  for (Face::Size& s : f.sizes)
+    if (s.px == px) {
+      s.used = fontUses_;
+      return s.font;
+    }
+  eng::StartupPart part("fonts");
+  TTF_Font* font = OpenSize(f, px);
   if (!font) {
     eng::Log::Warning("ringsip: cannot open font " + f.file + ": " + TTF_GetError());
     f.usable = false;
     return nullptr;
   }
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  f.sizes.emplace_back(px, font);
+  if (f.sizes.size() >= kOpenSizes) {
+    auto oldest = std::min_element(f.sizes.begin(), f.sizes.end(),
+                                   [](const Face::Size& a, const Face::Size& b) { return a.used < b.used; });
+    TTF_CloseFont(oldest->font);
+    *oldest = Face::Size{px, font, fontUses_};
+  } else {
+    f.sizes.push_back(Face::Size{px, font, fontUses_});
+  }
   return font;
 }
 

@@ -63,6 +63,8 @@ class TextCache final : public soft::TextSource {
   TextCache& operator=(const TextCache&) = delete;
 
   bool hasFont() const { return faces_[0].usable; }
+  int fileOpens() const { return fileOpens_; }  // times a font file was opened
+  size_t openSizes() const { return faces_[0].sizes.size() + faces_[1].sizes.size(); }
   const std::string& fontFile() const { return faces_[0].file; }
 
   // Output pixels per virtual pixel (the letter-box scale); text is rendered at that density.
@@ -100,8 +102,25 @@ class TextCache final : public soft::TextSource {
     std::string file;
     int index = 0;
     bool usable = false;
-    std::vector<std::pair<int, TTF_Font*>> sizes;
+    // The file mapped into memory once; every size opens the font from there (one open of the
+    // file, its pages shared by all sizes and read only where glyphs are).
+    const void* map = nullptr;
+    size_t mapSize = 0;
+    // The sizes open, at most kOpenSizes (a text whose size is animated asks for a new one every
+    // frame; each open size keeps a FreeType size and glyph cache): the least recently asked for
+    // is closed to make room.
+    struct Size {
+      int px;
+      TTF_Font* font;
+      uint64_t used;
+    };
+    std::vector<Size> sizes;
   };
+  static constexpr size_t kOpenSizes = 16;
+  uint64_t fontUses_ = 0;
+  // Maps the face's file and checks that it opens; false when it does not.
+  bool MapFace(Face& f);
+  static TTF_Font* OpenSize(const Face& f, int px);
   struct Entry {
     std::string text;
     uint64_t hash = 0;
@@ -137,6 +156,7 @@ class TextCache final : public soft::TextSource {
   int renders_ = 0;
   int evictions_ = 0;
   bool ttfUp_ = false;
+  int fileOpens_ = 0;
   bool keepCoverage_ = false;
 };
 

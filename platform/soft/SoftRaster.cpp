@@ -37,8 +37,7 @@ struct SoftRaster::Op {
 // ---------------- frames ----------------
 
 SoftRaster::SoftRaster(int width, int height, int workers)
-    : w_(std::max(1, width)), h_(std::max(1, height)), own_(static_cast<size_t>(w_) * h_, kOpaque),
-      target_(own_.data()), stride_(w_) {
+    : w_(std::max(1, width)), h_(std::max(1, height)), target_(nullptr), stride_(w_) {
   opLimit_ = 8192;
   pointLimit_ = 1 << 16;
   byteLimit_ = 4u << 20;
@@ -50,7 +49,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
     snap->points.reserve(pointLimit_);
     snap->bytes.reserve(byteLimit_);
   }
-  kept_.assign(static_cast<size_t>(w_) * h_, 0);
+  kept_.Reset(static_cast<size_t>(w_) * h_);
   const size_t bandsMax = static_cast<size_t>(h_ / kBandRows + 1);
   parts_.reserve(bandsMax * kMaxParts);
   partCount_.reserve(bandsMax);
@@ -59,7 +58,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   changedWas_.reserve(opLimit_);
   swept_.reserve(2 * opLimit_);
   occluders_.reserve(opLimit_);
-  cover_.assign(static_cast<size_t>(w_) * h_, 0);
+  cover_.Reset(static_cast<size_t>(w_) * h_);
   underCover_.reserve(4 * opLimit_);  // changes of both frames and two swept caps a ring
   pairOfNow_.reserve(opLimit_);
   pairOfWas_.reserve(opLimit_);
@@ -74,6 +73,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   }
   threads_.reserve(static_cast<size_t>(workers));
   for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { WorkerLoop(i + 1); });
+  helpers_ = workers;
 }
 
 SoftRaster::~SoftRaster() {
@@ -85,7 +85,15 @@ SoftRaster::~SoftRaster() {
   for (auto& t : threads_) t.join();
 }
 
+void SoftRaster::SetHelpers(int n) { helpers_ = std::clamp(n, 0, workers()); }
+
+uint32_t* SoftRaster::Own() const {
+  if (own_.empty()) own_.assign(static_cast<size_t>(w_) * h_, kOpaque);
+  return own_.data();
+}
+
 uint32_t SoftRaster::At(int x, int y) const {
+  Own();
   x = std::clamp(x, 0, w_ - 1);
   y = std::clamp(y, 0, h_ - 1);
   return own_[static_cast<size_t>(y) * w_ + x];
@@ -93,7 +101,7 @@ uint32_t SoftRaster::At(int x, int y) const {
 
 void SoftRaster::BeginFrame(uint32_t* target, int pitchBytes) {
   if (recording_) Flush();
-  target_ = target ? target : own_.data();
+  target_ = target ? target : Own();
   stride_ = target ? std::max(w_, pitchBytes / 4) : w_;
   recording_ = true;
   firstFlush_ = true;
@@ -163,6 +171,7 @@ void SoftRaster::Save(Snapshot& snap, size_t count) const {
 }
 
 void SoftRaster::Flush() {
+  if (!target_) target_ = Own();  // drawn outside a frame before any: into the own buffer
   if (ops_.empty()) {
     points_.clear();
     bytes_.clear();
@@ -211,13 +220,15 @@ void SoftRaster::Flush() {
   lastTarget_ = target_;
   lastStride_ = stride_;
 
-  if (threads_.empty()) {
+  const int helpers = std::min(helpers_, static_cast<int>(threads_.size()));
+  if (helpers == 0) {
     for (int b = 0; b < bands_; ++b) DrawBand(b, scratch_[0]);
   } else {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       nextBand_.store(0, std::memory_order_relaxed);
-      busy_ = static_cast<int>(threads_.size());
+      busy_ = helpers;
+      helpersNow_ = helpers;
       ++generation_;
     }
     wake_.notify_all();
@@ -282,6 +293,7 @@ void SoftRaster::WorkerLoop(int index) {
       wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
       if (quit_) return;
       seen = generation_;
+      if (index > helpersNow_) continue;  // not helping with this one
     }
     for (int b; (b = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) DrawBand(b, sc);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -732,7 +744,7 @@ void SoftRaster::DrawBand(int band, Scratch& sc) {
       }
       return kNoPair;
     };
-    const auto restore = [&](const std::vector<uint32_t>& picture) {
+    const auto restore = [&](const ZeroPixels& picture) {
       CopyRows(buf + r * w_ + part.x0, w_, picture.data() + (static_cast<ptrdiff_t>(part.y0) * w_ + part.x0), w_, pw,
                ph, false);
     };

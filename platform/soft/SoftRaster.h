@@ -59,6 +59,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -67,6 +69,31 @@
 #include "platform/soft/SoftLanes.h"
 
 namespace ringsip::soft::inline RINGSIP_SOFT_LANES {
+
+// Pixels that start all zero, taken from the system as zero pages: a page costs memory (and the
+// time of its first touch) only once something is written into it, so a picture that is kept
+// only for some frames costs nothing until one keeps it.
+class ZeroPixels {
+ public:
+  ZeroPixels() = default;
+  ~ZeroPixels() { std::free(p_); }
+  ZeroPixels(const ZeroPixels&) = delete;
+  ZeroPixels& operator=(const ZeroPixels&) = delete;
+  // `n` zero pixels in place of what was there.
+  void Reset(size_t n) {
+    std::free(p_);
+    p_ = static_cast<uint32_t*>(std::calloc(n ? n : 1, sizeof(uint32_t)));
+    if (!p_) throw std::bad_alloc();
+    n_ = n;
+  }
+  uint32_t* data() { return p_; }
+  const uint32_t* data() const { return p_; }
+  size_t size() const { return n_; }
+
+ private:
+  uint32_t* p_ = nullptr;
+  size_t n_ = 0;
+};
 
 class SoftRaster {
  public:
@@ -97,8 +124,13 @@ class SoftRaster {
   int width() const { return w_; }
   int height() const { return h_; }
   int workers() const { return static_cast<int>(threads_.size()); }
-  // The raster's own buffer (the target when BeginFrame is given none).
-  const uint32_t* pixels() const { return own_.data(); }
+  // How many of the worker threads help with the coming frames (all of them to begin with); the
+  // others sleep. Changes nothing of the picture.
+  void SetHelpers(int n);
+  int helpers() const { return helpers_; }
+  // The raster's own buffer (the target when BeginFrame is given none), made on first use: a
+  // raster that always draws into a target of the caller's never has one.
+  const uint32_t* pixels() const { return Own(); }
   int pitchBytes() const { return w_ * 4; }
   // 0xAARRGGBB of one pixel of the own buffer (clamped to it).
   uint32_t At(int x, int y) const;
@@ -212,11 +244,15 @@ class SoftRaster {
   void AddRuns(int b, int y0, int y1);
   bool SameShape(const Op& now, const Op& before) const;
 
+  uint32_t* Own() const;
+
   int w_, h_;
-  std::vector<uint32_t> own_;
+  mutable std::vector<uint32_t> own_;
   uint32_t* target_;
   int stride_;  // pixels between rows of the target
   bool recording_ = false;
+  int helpers_ = 0;      // SetHelpers
+  int helpersNow_ = 0;   // of the frame being drawn, read by the workers under the mutex
 
   // The recording: shapes, the points of polygons and polylines, the bytes of coverage images.
   std::vector<Op> ops_;
@@ -231,7 +267,7 @@ class SoftRaster {
   bool firstFlush_ = true;  // the coming flush starts the frame
 
   // The kept picture of a frame's first shapes, and the frame before's shapes.
-  std::vector<uint32_t> kept_;
+  ZeroPixels kept_;
   Snapshot keptOps_, last_;
   bool keptValid_ = false;
   Prefix prefix_ = Prefix::None;
@@ -273,7 +309,7 @@ class SoftRaster {
   enum class Cover { None, Make, Use };
   void ChooseCover();
   bool UnderCoverChanged(const Part& part) const;
-  std::vector<uint32_t> cover_;
+  ZeroPixels cover_;
   std::vector<uint32_t> check_;  // the picture drawn from scratch, while frames are checked
   void CheckAgainstFullRedraw();
   Cover coverMode_ = Cover::None;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/StartupTimes.h"
 #include "platform/soft/SoftRaster.h"
 
 namespace ringsip::soft {
@@ -44,6 +45,7 @@ void PictureBook::SetPainter(Painter painter) {
 const PictureBook::Picture& PictureBook::For(int id) {
   auto it = pictures_.find(id);
   if (it != pictures_.end()) return it->second;
+  eng::StartupPart part("pictures");
   Picture pic;
   if (painter_) {
     scratch_.Clear();

@@ -130,7 +130,7 @@ function watch(page) {
   const lines = [];
   const errors = [];
   const waiters = [];
-  page.on('console', (m) => {
+  const onConsole = (m) => {
     const entry = { type: m.type(), text: m.text(), at: Date.now() };
     lines.push(entry);
     if (entry.type === 'error') errors.push(`console error: ${entry.text}`);
@@ -140,8 +140,10 @@ function watch(page) {
         w.resolve(entry);
       }
     }
-  });
-  page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
+  };
+  const onError = (e) => errors.push(`uncaught: ${e.message}`);
+  page.on('console', onConsole);
+  page.on('pageerror', onError);
   page.on('requestfailed', (r) => {
     if (!r.failure() || !/ERR_ABORTED/.test(r.failure().errorText) || !r.url().endsWith('.wasm')) {
       errors.push(`request failed: ${r.url()} ${r.failure() ? r.failure().errorText : ''}`);
@@ -151,6 +153,9 @@ function watch(page) {
   return {
     lines,
     errors,
+    // Stops listening to the console: Playwright keeps a handle on every console call's arguments
+    // while someone listens, which a long run's JavaScript heap would count.
+    stopConsole() { page.off('console', onConsole); },
     // The first line (from `since`, an index into lines) that matches, waiting up to ms for it.
     waitFor(want, ms = 15000, since = 0) {
       const test = matcher(want);

@@ -41,9 +41,12 @@ std::string Errmsg(sqlite3* db, int rc) {
   return m + " (code " + std::to_string(rc) + ")";
 }
 
+// What the file's own bytes cause. Our statements are fixed and valid, so a plain SQL error on
+// them comes from the file too (a header naming a schema format no SQLite knows, say).
 bool IsDamage(int rc) {
   const int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+         primary == SQLITE_FORMAT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH;
 }
 
 bool Exists(const std::string& p) {

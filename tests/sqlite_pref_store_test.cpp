@@ -388,6 +388,21 @@ void WriteOtherProgramsDatabase(const std::string& path) {
   sqlite3_close(db);
 }
 
+// A save whose header names a schema format no SQLite writes (the header's bytes 44-47): SQLite
+// refuses it with a plain error, not as a damaged file, and yet it can never be read.
+void WriteUnknownSchemaFormat(const std::string& path) {
+  {
+    std::string err;
+    auto s = eng::SqlitePrefStore::Open(path, &err);
+    s->SetInt("key.1", 1);
+    s->SyncToDisk();
+  }
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(44);
+  const char format[4] = {0, 0, 0, 6};
+  f.write(format, sizeof format);
+}
+
 class SqlitePrefsDamaged : public SqlitePrefs, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(SqlitePrefsDamaged, IsMovedAsideWithOneLogLineAndTheStoreStartsFresh) {
@@ -426,7 +441,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsDamaged,
                                            DamageCase{"HeaderThenGarbage", WriteHeaderThenGarbage},
                                            DamageCase{"SmashedPages", WriteValidThenSmashPages},
                                            DamageCase{"ForeignLayout", WriteForeignDatabase},
-                                           DamageCase{"OtherProgramsTables", WriteOtherProgramsDatabase}),
+                                           DamageCase{"OtherProgramsTables", WriteOtherProgramsDatabase},
+                                           DamageCase{"UnknownSchemaFormat", WriteUnknownSchemaFormat}),
                          [](const ::testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SqlitePrefs, AnEmptyDatabaseIsTakenAsItIs) {

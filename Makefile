@@ -2,9 +2,13 @@
 # make test   installs what is missing, builds and runs every test through CTest
 # make install  builds and installs under PREFIX (default /usr/local; DESTDIR is honoured)
 # make web-node  the game's logic as WebAssembly for Node: $(WEB_BUILD)/ringsip-node.js
+# make sanitize  the suite, the demo and short fuzz runs in a clang build with ASan and UBSan
+# make fuzz   every fuzz target for FUZZ_TIME seconds (default 60) on its corpus
 BUILD ?= build
 PREFIX ?= /usr/local
 WEB_BUILD ?= build-web
+SAN_BUILD ?= build-san
+FUZZ_TIME ?= 60
 WEB_SQLITE ?= $(or $(RINGSIP_WEB_DEPS),$(HOME)/.cache/ringsip-web)/sqlite3
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -12,7 +16,7 @@ ifdef CI
 CMAKE_FLAGS += -DRINGSIP_WERROR=ON
 endif
 
-.PHONY: deps configure build play test install bench fuzz validate clean web-node
+.PHONY: deps configure build play test install bench fuzz validate clean web-node sanitize sanitize-build
 
 deps:
 	@scripts/install-deps
@@ -39,8 +43,24 @@ web-node: deps
 	  NODE_PATH=$${NODE_PATH:-/usr/share/nodejs:/usr/lib/nodejs} cmake --build $(WEB_BUILD) -j $(JOBS); \
 	fi
 
-test: build web-node
+test: build web-node sanitize
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# One clang build for the sanitizers and the fuzz targets (no benchmarks, -O1, line tables only);
+# every report fails the run, leaks included, with third-party leaks named in tests/sanitizer.supp.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(abspath tests/sanitizer.supp):print_suppressions=0
+
+sanitize-build: deps
+	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
+	  -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -gline-tables-only" -DRINGSIP_SANITIZE=ON -DRINGSIP_FUZZ=ON \
+	  -DRINGSIP_BUILD_BENCH=OFF -DRINGSIP_WEB_NODE_JS=$(abspath $(WEB_BUILD))/ringsip-node.js $(CMAKE_FLAGS) >/dev/null
+	@$(SAN_ENV) cmake --build $(SAN_BUILD) -j $(JOBS)
+
+# The Node build's tests are the plain build's; the installed-program check is too.
+sanitize: sanitize-build
+	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 -E '^(web_node_|install_)'
 
 # The program, its assets, the desktop entry and the icons; DESTDIR=DIR stages them for a package.
 install: build
@@ -52,12 +72,18 @@ validate: build
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
 
-fuzz: deps
-	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRINGSIP_FUZZ=ON -DRINGSIP_BUILD_SDL=OFF -DRINGSIP_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS=-Wno-unknown-warning-option >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_stage_parser
-	@mkdir -p build-fuzz/corpus && cp assets/level/* assets/table/stage_info build-fuzz/corpus/ 2>/dev/null; \
-	  build-fuzz/fuzz_stage_parser -max_total_time=60 -max_len=4096 build-fuzz/corpus
+# What a long run finds goes to $(SAN_BUILD)/fuzz-found/NAME; a crash is written there as
+# crash-*: keep it in fuzz/corpus/NAME as a case the short runs repeat.
+fuzz: sanitize-build
+	@for t in $(SAN_BUILD)/fuzz_*; do \
+	  n=$$(basename $$t); c=$${n#fuzz_}; mkdir -p $(SAN_BUILD)/fuzz-found/$$c; \
+	  echo "fuzz: $$c for $(FUZZ_TIME) s"; \
+	  $(SAN_ENV) $$t -max_total_time=$(FUZZ_TIME) -timeout=25 -print_final_stats=1 \
+	    -artifact_prefix=$(SAN_BUILD)/fuzz-found/$$c/ $(SAN_BUILD)/fuzz-found/$$c fuzz/corpus/$$c \
+	    > $(SAN_BUILD)/fuzz-found/$$c.log 2>&1; rc=$$?; \
+	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $(SAN_BUILD)/fuzz-found/$$c.log; \
+	  [ $$rc -eq 0 ] || { tail -n 40 $(SAN_BUILD)/fuzz-found/$$c.log; exit 1; }; \
+	done
 
 clean:
-	rm -rf $(BUILD) build-fuzz $(WEB_BUILD)
+	rm -rf $(BUILD) build-fuzz $(SAN_BUILD) $(WEB_BUILD)

@@ -58,9 +58,11 @@ sanitize-build: deps
 	  -DRINGSIP_BUILD_BENCH=OFF -DRINGSIP_WEB_NODE_JS=$(abspath $(WEB_BUILD))/ringsip-node.js $(CMAKE_FLAGS) >/dev/null
 	@$(SAN_ENV) cmake --build $(SAN_BUILD) -j $(JOBS)
 
-# The Node build's tests are the plain build's; the installed-program check is too.
+# The Node build's tests, the installed-program check and the stage generator's check of the
+# shipped stages (a tool's search, over two minutes with the sanitizers) run in the plain build.
 sanitize: sanitize-build
-	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 -E '^(web_node_|install_)'
+	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 \
+	  -E '^(web_node_|install_|stagegen_assets_match_curve$$)'
 
 # The program, its assets, the desktop entry and the icons; DESTDIR=DIR stages them for a package.
 install: build

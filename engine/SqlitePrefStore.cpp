@@ -142,7 +142,9 @@ Check Inspect(const std::string& path, off_t size, std::string* reason) {
     return Check::Failed;
   }
   std::vector<std::string> rows;
-  rc = Run(db, "PRAGMA quick_check", 0, &rows);
+  // The full check: the quick one passes rows that are out of key order, and a key written into
+  // such a file may never be found again (the store is small, so the full check costs little).
+  rc = Run(db, "PRAGMA integrity_check", 0, &rows);
   if (rc == SQLITE_OK && (rows.size() != 1 || rows[0] != "ok")) {
     *reason = "check failed: " + (rows.empty() ? std::string("no answer") : rows[0]);
     return Check::Damaged;

@@ -403,6 +403,24 @@ void WriteUnknownSchemaFormat(const std::string& path) {
   f.write(format, sizeof format);
 }
 
+// A save whose rows are no longer in key order (two keys' letters swapped on the disk): SQLite's
+// quick check passes it, yet a key written to it later cannot be found again.
+void WriteKeysOutOfOrder(const std::string& path) {
+  {
+    std::string err;
+    auto s = eng::SqlitePrefStore::Open(path, &err);
+    s->SetInt("key.a", 1);
+    s->SetInt("key.b", 2);
+    s->SyncToDisk();
+  }
+  std::string bytes = ReadFile(path);
+  const size_t a = bytes.find("key.a"), b = bytes.find("key.b");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  std::swap(bytes[a + 4], bytes[b + 4]);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 class SqlitePrefsDamaged : public SqlitePrefs, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(SqlitePrefsDamaged, IsMovedAsideWithOneLogLineAndTheStoreStartsFresh) {
@@ -442,7 +460,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsDamaged,
                                            DamageCase{"SmashedPages", WriteValidThenSmashPages},
                                            DamageCase{"ForeignLayout", WriteForeignDatabase},
                                            DamageCase{"OtherProgramsTables", WriteOtherProgramsDatabase},
-                                           DamageCase{"UnknownSchemaFormat", WriteUnknownSchemaFormat}),
+                                           DamageCase{"UnknownSchemaFormat", WriteUnknownSchemaFormat},
+                                           DamageCase{"KeysOutOfOrder", WriteKeysOutOfOrder}),
                          [](const ::testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SqlitePrefs, AnEmptyDatabaseIsTakenAsItIs) {

@@ -19,7 +19,8 @@ void ReadMembers(const nlohmann::json& value, int depth) {
   (void)JsonReader::ToInt(value);
   (void)JsonReader::ToLong(value);
   (void)JsonReader::ToFloat(value);
-  for (int decimals = -1; decimals <= 16; decimals += 17) (void)JsonReader::ToFloat(value, decimals);
+  (void)JsonReader::ToFloat(value, -1);  // places outside 0..15 are held to them
+  (void)JsonReader::ToFloat(value, 16);
   if (value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) {
       const std::string& key = it.key();

@@ -37,9 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   error.clear();
   const std::string plain = AESUtil::Decrypt(text, &error);
   if (plain.empty()) {
-    // Only an empty cipher text (or one whose padding leaves nothing) decrypts to nothing without
-    // a reason.
-    if (!error.empty()) FUZZ_CHECK(error.find('\n') == std::string::npos);
+    // Only an empty cipher text, or one block that is all padding, decrypts to nothing without a
+    // reason.
+    if (error.empty()) FUZZ_CHECK(isBase64 && (bytes.empty() || bytes.size() == AESUtil::BlockSize));
+    else FUZZ_CHECK(error.find('\n') == std::string::npos);
   } else {
     FUZZ_CHECK(error.empty() && isBase64);
     FUZZ_CHECK(bytes.size() % AESUtil::BlockSize == 0);

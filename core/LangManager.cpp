@@ -1,5 +1,7 @@
 #include "core/LangManager.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <optional>
 #include <utility>
@@ -204,15 +206,19 @@ void LangManager::loadString() {
 }
 
 void LangManager::ParseTable(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   stringList.reserve(static_cast<size_t>(eStringIndex::Max));
+  ReadTable(text, stringList);
+}
+
+void LangManager::ReadTable(std::string_view text, std::vector<std::string>& lines) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     if (line.empty()) break;  // an empty line ends the table
-    stringList.emplace_back(line);
+    lines.emplace_back(line);
     // A line ends at LF, CR or CR LF.
     pos = end;
     if (pos < text.size() && text[pos] == '\r') {
@@ -222,6 +228,15 @@ void LangManager::ParseTable(std::string_view text) {
       ++pos;
     }
   }
+}
+
+bool ReplaceNumber(std::string& text, int64_t number) {
+  const size_t at = text.find("{0}");
+  if (at == std::string::npos) return false;
+  char digits[24];
+  const auto r = fmt::format_to_n(digits, sizeof digits, "{}", number);
+  text.replace(at, 3, digits, r.size);
+  return true;
 }
 
 void RegisterLangManagerStartup() { GlobalData::SetManagerStartup(GlobalData::Step::LangManager, &LangManager::Init); }

@@ -4,6 +4,7 @@
 // language (the saved "lang" choice, else the device's language), loads its table and answers
 // lookups; labels that show a fixed text (GlobalTextScript) register to be refilled when the
 // language changes.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -188,6 +189,9 @@ std::string_view NationCodeName(eNATIONCODE code);
 std::optional<eNATIONCODE> NationCodeFromName(std::string_view name);
 // The table suffix of a code ("_ko"); empty for the codes that use the base table.
 std::string_view NationCodeSuffix(eNATIONCODE code);
+// Puts `number` in place of the first "{0}" of `text` ("Stage {0}" -> "Stage 12"); false, with the
+// text as it was, when there is none.
+bool ReplaceNumber(std::string& text, int64_t number);
 
 class LangManager : public eng::Component {
  public:
@@ -249,6 +253,10 @@ class LangManager : public eng::Component {
 
   // Forgets the manager (its object stays where it is).
   static void ResetForTests() { Manager = nullptr; }
+
+  // A string table's text as its lines, appended to `lines`: one string per line (LF, CR or CR LF),
+  // a byte-order mark at the start dropped, the first empty line ending the table.
+  static void ReadTable(std::string_view text, std::vector<std::string>& lines);
 
   // The resource name of `defaultname` in the current language.
   std::string GetNation(std::string_view defaultname) const;

@@ -27,9 +27,55 @@ inline double CosNear0(double r) {
          r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0 + r2 * (1.0 / 20922789888000.0))))))));
 }
 
+// The first 320 bits of the fraction of 2/pi, most significant first.
+inline constexpr unsigned long long kTwoOverPiBits[] = {0xA2F9836E4E441529ull, 0xFC2757D1F534DDC0ull,
+                                                        0xDB6295993C439041ull, 0xFE5163ABDEBBC561ull,
+                                                        0xB7246E3A424DD2E0ull, 0, 0};
+
+// The quarter turns of a float x of 2^20 and more, where q * pi/2 no longer fits a double: x is
+// m * 2^e with m an integer of 24 bits, and of 2/pi only the 128 bits after the first e - 2 give
+// the quarter turn modulo 4 and its fraction (the bits before make whole turns of m * 2^e), so
+// m times them, worked out exactly in 128 bits, holds both.
+__extension__ typedef unsigned __int128 Uint128;  // gcc's and clang's own, on every target the game builds for
+
+inline int QuarterTurnsLarge(double x, double& r) {
+  int e = 0;
+  const double m = std::frexp(x < 0 ? -x : x, &e);
+  const unsigned long long mant = static_cast<unsigned long long>(std::ldexp(m, 24));
+  e -= 24;  // x is mant * 2^e, e >= -4
+  // The 128 bits of 2/pi from the (e - 1)-th on (bits before the first are the integer part: 0).
+  const int from = e - 2;  // zero-based place of the first of them
+  Uint128 bits = 0;
+  if (from >= 0) {
+    const int w = from / 64, b = from % 64;
+    const unsigned long long a = kTwoOverPiBits[w], c = kTwoOverPiBits[w + 1], d = kTwoOverPiBits[w + 2];
+    const unsigned long long hi = b ? (a << b) | (c >> (64 - b)) : a;
+    const unsigned long long lo = b ? (c << b) | (d >> (64 - b)) : c;
+    bits = (static_cast<Uint128>(hi) << 64) | lo;
+  } else {
+    bits = ((static_cast<Uint128>(kTwoOverPiBits[0]) << 64) | kTwoOverPiBits[1]) >> -from;
+  }
+  // x * 2/pi modulo 4 is this product over 2^126: the quarter turn in its top two bits.
+  const Uint128 turns = bits * mant;
+  int q = static_cast<int>(turns >> 126);
+  const Uint128 frac = turns << 2;
+  // The fraction taken from -1/2 to 1/2 of a quarter turn (from 1/2 on it belongs to the next).
+  const long long fracHi = static_cast<long long>(static_cast<unsigned long long>(frac >> 64));
+  const unsigned long long fracLo = static_cast<unsigned long long>(frac);
+  if (fracHi < 0) ++q;
+  constexpr double kHalfPi = 1.57079632679489661923;
+  r = (std::ldexp(static_cast<double>(fracHi), -64) + std::ldexp(static_cast<double>(fracLo), -128)) * kHalfPi;
+  if (x < 0) {
+    r = -r;
+    q = -q;
+  }
+  return q & 3;
+}
+
 // x = q * pi/2 + r with |r| <= pi/4; the quarter turn q modulo 4. pi/2 in a 33-bit head, so that
-// q * head is exact for the angles of a game, and its tail.
+// q * head is exact for the angles below 2^20, and its tail.
 inline int QuarterTurns(double x, double& r) {
+  if (x >= 0x1p20 || x <= -0x1p20) return QuarterTurnsLarge(x, r);
   constexpr double kTwoOverPi = 0.63661977236758134308;
   constexpr double kHalfPiHead = 1.57079632673412561417e+00;
   constexpr double kHalfPiTail = 6.07710050650619224932e-11;

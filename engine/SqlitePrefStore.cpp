@@ -41,9 +41,12 @@ std::string Errmsg(sqlite3* db, int rc) {
   return m + " (code " + std::to_string(rc) + ")";
 }
 
+// What the file's own bytes cause. Our statements are fixed and valid, so a plain SQL error on
+// them comes from the file too (a header naming a schema format no SQLite knows, say).
 bool IsDamage(int rc) {
   const int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+         primary == SQLITE_FORMAT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH;
 }
 
 bool Exists(const std::string& p) {
@@ -147,7 +150,9 @@ Check Inspect(const std::string& path, off_t size, std::string* reason) {
 // The database's own check and our table, on a connection that reads it.
 Check CheckContent(sqlite3* db, const std::string& path, std::string* reason) {
   std::vector<std::string> rows;
-  int rc = Run(db, "PRAGMA quick_check", 0, &rows);
+  // The full check: the quick one passes rows that are out of key order, and a key written into
+  // such a file may never be found again (the store is small, so the full check costs little).
+  int rc = Run(db, "PRAGMA integrity_check", 0, &rows);
   if (rc == SQLITE_OK && (rows.size() != 1 || rows[0] != "ok")) {
     *reason = "check failed: " + (rows.empty() ? std::string("no answer") : rows[0]);
     return Check::Damaged;

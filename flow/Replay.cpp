@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <charconv>
 #include <cstdio>
@@ -43,7 +44,9 @@ bool ParseFloat(std::string_view s, float& out) {
   const std::string text(s);
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+  // A value no float holds (it would become infinite) does not read either.
+  if (text.empty() || end != text.c_str() + text.size() || !(std::fabs(v) <= std::numeric_limits<float>::max()))
+    return false;
   out = static_cast<float>(v);
   return true;
 }

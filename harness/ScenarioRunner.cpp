@@ -1,5 +1,6 @@
 #include "harness/ScenarioRunner.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -629,7 +630,9 @@ bool ScenarioRunner::PlayReplayFile(const ReplayRecord& record, double capSecond
     Write({{"type", "replay"}, {"stage", record.stage + 1}, {"result", "refused"}, {"matched", false}, {"reason", why}});
     return false;
   }
-  const long cap = std::lround((record.input.Duration() + capSeconds) / m_step);
+  // Each recorded step takes a frame even where time stood still in it: the cap counts both.
+  const long steps = static_cast<long>(record.frames()) + std::lround(capSeconds / m_step);
+  const long cap = std::max(steps, std::lround((record.input.Duration() + capSeconds) / m_step));
   for (long i = 0; i < cap && main.ReplayPlaying(); ++i) Frame();
   return main.LastReplay().done && main.LastReplay().matched;
 }

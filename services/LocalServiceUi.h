@@ -39,7 +39,7 @@ inline std::string Text(eStringIndex id) {
 // A text of the string table with its "{0}" replaced by `n`.
 inline std::string Format(eStringIndex id, int n) {
   std::string s = Text(id);
-  if (const size_t at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, std::to_string(n));
+  ReplaceNumber(s, n);
   return s;
 }
 

@@ -91,4 +91,27 @@ TEST(EngineMath, QuarterTurnsLandOnTheRightQuadrant) {
   }
 }
 
+TEST(EngineMath, AnglesFarBeyondPlayStillGiveTheNearestFloat) {
+  // A value read from outside (a replay's turn, a hand-made save) can be any float: where a
+  // quarter turn no longer fits a double, at the largest floats and either side of 2^20.
+  const float big = std::numeric_limits<float>::max();
+  for (float x : {0x1p20f, std::nextafter(0x1p20f, 0.0f), 1e6f, 3e9f, 1e12f, 1e17f, 1e19f, 4.6e32f, big}) {
+    for (float signed_x : {x, -x}) {
+      SCOPED_TRACE(signed_x);
+      EXPECT_EQ(eng::Sin(signed_x), Nearest(sinl(signed_x)));
+      EXPECT_EQ(eng::Cos(signed_x), Nearest(cosl(signed_x)));
+    }
+  }
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+  std::uniform_int_distribution<int> exponent(20, 127);
+  int off = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const float x = std::ldexp(mantissa(gen), exponent(gen)) * (i % 2 ? -1.0f : 1.0f);
+    off += eng::Sin(x) != Nearest(sinl(x));
+    off += eng::Cos(x) != Nearest(cosl(x));
+  }
+  EXPECT_EQ(off, 0);
+}
+
 }  // namespace

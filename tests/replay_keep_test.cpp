@@ -94,6 +94,7 @@ TEST(ReplayFileTest, AFileThatDoesNotReadIsRefusedWithItsReason) {
       {"a bad number", replaced("stars 3", "stars 4"), ReplayProblem::Damaged, "bad stars"},
       {"a bad stream", replaced("play 0000000000000005", "play zz"), ReplayProblem::Damaged, "bad play"},
       {"bad pickups", replaced("-11,-,101", "-11,x,101"), ReplayProblem::Damaged, "bad pickups"},
+      {"a turn no float holds", replaced("0x1.4c82p+8", "0x1p+200"), ReplayProblem::Damaged, "bad pickups"},
       {"frames that do not add up", replaced("frames 5", "frames 6"), ReplayProblem::Damaged,
        "5 frames of input where 6 were recorded"},
       {"a damaged input", replaced("0.0166666675 up", "0.0166666675 jump"), ReplayProblem::Damaged, "unknown event"},

@@ -388,6 +388,39 @@ void WriteOtherProgramsDatabase(const std::string& path) {
   sqlite3_close(db);
 }
 
+// A save whose header names a schema format no SQLite writes (the header's bytes 44-47): SQLite
+// refuses it with a plain error, not as a damaged file, and yet it can never be read.
+void WriteUnknownSchemaFormat(const std::string& path) {
+  {
+    std::string err;
+    auto s = eng::SqlitePrefStore::Open(path, &err);
+    s->SetInt("key.1", 1);
+    s->SyncToDisk();
+  }
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(44);
+  const char format[4] = {0, 0, 0, 6};
+  f.write(format, sizeof format);
+}
+
+// A save whose rows are no longer in key order (two keys' letters swapped on the disk): SQLite's
+// quick check passes it, yet a key written to it later cannot be found again.
+void WriteKeysOutOfOrder(const std::string& path) {
+  {
+    std::string err;
+    auto s = eng::SqlitePrefStore::Open(path, &err);
+    s->SetInt("key.a", 1);
+    s->SetInt("key.b", 2);
+    s->SyncToDisk();
+  }
+  std::string bytes = ReadFile(path);
+  const size_t a = bytes.find("key.a"), b = bytes.find("key.b");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  std::swap(bytes[a + 4], bytes[b + 4]);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 class SqlitePrefsDamaged : public SqlitePrefs, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(SqlitePrefsDamaged, IsMovedAsideWithOneLogLineAndTheStoreStartsFresh) {
@@ -426,7 +459,9 @@ INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsDamaged,
                                            DamageCase{"HeaderThenGarbage", WriteHeaderThenGarbage},
                                            DamageCase{"SmashedPages", WriteValidThenSmashPages},
                                            DamageCase{"ForeignLayout", WriteForeignDatabase},
-                                           DamageCase{"OtherProgramsTables", WriteOtherProgramsDatabase}),
+                                           DamageCase{"OtherProgramsTables", WriteOtherProgramsDatabase},
+                                           DamageCase{"UnknownSchemaFormat", WriteUnknownSchemaFormat},
+                                           DamageCase{"KeysOutOfOrder", WriteKeysOutOfOrder}),
                          [](const ::testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SqlitePrefs, AnEmptyDatabaseIsTakenAsItIs) {

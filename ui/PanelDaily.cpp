@@ -100,8 +100,7 @@ void PanelDaily::CaptionDays() {
   const std::string_view pattern = LangManager::GetString(eStringIndex::ST_Day);
   for (size_t i = 0; i < NameLabels.size(); ++i) {
     m_caption.assign(pattern);
-    const std::string number = std::to_string(i + 1);
-    if (const size_t at = m_caption.find("{0}"); at != std::string::npos) m_caption.replace(at, 3, number);
+    ReplaceNumber(m_caption, static_cast<int64_t>(i) + 1);
     NameLabels[i]->SetText(m_caption);
   }
 }

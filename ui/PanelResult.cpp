@@ -34,11 +34,9 @@ void SetNumber(kit::Label* label, int value) {
 // The heading: "Stage {0}" with the stage's number from 1.
 void SetStageTitle(kit::Label* label, int stageIndex) {
   std::string text(LangManager::GetString(eStringIndex::ResultStage));
-  const std::string number = std::to_string(static_cast<int64_t>(stageIndex) + 1);
-  if (const size_t at = text.find("{0}"); at != std::string::npos)
-    text.replace(at, 3, number);
-  else
-    text = number;  // a table without the string still shows which stage it was
+  const int64_t number = static_cast<int64_t>(stageIndex) + 1;
+  // A table without the string still shows which stage it was.
+  if (!ReplaceNumber(text, number)) text = std::to_string(number);
   label->SetText(text);
 }
 

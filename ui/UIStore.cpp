@@ -22,8 +22,7 @@ namespace {
 
 std::string FormatPieces(eStringIndex id, int n) {
   std::string s(LangManager::GetString(id));
-  const size_t at = s.find("{0}");
-  if (at != std::string::npos) s.replace(at, 3, std::to_string(n));
+  ReplaceNumber(s, n);
   return s;
 }
 

@@ -46,6 +46,12 @@ sed 's/^ringsip-replay 1$/ringsip-replay 9/' "$file" > "$dir/format.rsr"
 expect "another format" "$dir/format.rsr" 1 '"result":"refused"' \
   'this replay was recorded with another version of stage 1'
 
+# Steps in which time stood still take a frame each but no time: the playback still runs to the
+# end of its steps and says how it ended.
+sed 's/^frames .*/frames 901/; $d' "$file" > "$dir/still.rsr"
+echo "900x0" >> "$dir/still.rsr"
+expect "steps that stood still" "$dir/still.rsr" 1 '"type":"replay"' '"result":"unfinished"'
+
 printf 'ringsip-replay 1\nstage 1\n' > "$dir/cut.rsr"
 expect "cut short" "$dir/cut.rsr" 1 '"result":"refused"' 'cut short'
 echo "ok"

@@ -11,8 +11,10 @@
 //
 // FILE should hold a best score past 2^25 (tools/savegen --score); the run's score starts there,
 // as after a long run of clears. From the hundredth start on, every tenth start fumbles (the line
-// held into the arcs), so that failures and the fail panel come as well. Exit code 0 when every
-// check held.
+// held into the arcs), so that failures and the fail panel come as well; every gift box that comes
+// is opened (the pilot then closes its window); every thousand stages the game starts again in
+// this process on the next day, so the daily reward comes again and the scene is built anew. Exit
+// code 0 when every check held.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -52,6 +54,7 @@ class Watch final : public std::streambuf {
   long stages = 0, clears = 0, fails = 0, starts = 0;
   double lastEnd = 0, now = 0;
   std::map<std::string, long> panels, taps;
+  bool giftWaiting = false;  // the gift box is up and nobody has opened it yet
   long bestStart = -1, best = -1, bestRises = 0;
   std::string scoreFault;
 
@@ -86,7 +89,10 @@ class Watch final : public std::streambuf {
         lastEnd = now;
       }
     } else if (panel) {
-      ++panels[j.value("name", "")];
+      const std::string name = j.value("name", "");
+      ++panels[name];
+      if (name == "gift") giftWaiting = true;
+      if (name == "giftwindow") giftWaiting = false;
     } else if (tap) {
       ++taps[j.value("name", "")];
     } else {
@@ -135,9 +141,8 @@ int main(int argc, char** argv) {
   Watch watch;
   std::ostream out(&watch);
   auto owned = std::make_unique<ringsip::ScenarioRunner>(out, options);
-  ringsip::ScenarioRunner& runner = *owned;
   std::string error;
-  if (!runner.Start(&error)) {
+  if (!owned->Start(&error)) {
     std::fprintf(stderr, "soak: %s\n", error.c_str());
     return 1;
   }
@@ -158,6 +163,13 @@ int main(int argc, char** argv) {
   ringsip::ScenarioParseError perr;
   ringsip::ParseScenario("wait 1\npress\nwait 8\nrelease\n", fumble, perr);
   long fumbledAt = 0, fumbles = 0;
+  double gameTimeBefore = 0;  // game time of the scenes before the one running
+  // The pilot leaves the gift box alone (the demo shows play); the soak opens every box that
+  // comes, and the pilot then closes its window.
+  std::vector<ringsip::ScenarioCommand> openGift;
+  ringsip::ParseScenario("tap gift.open\n", openGift, perr);
+  long giftsOpened = 0;
+  bool giftDue = false;
   const auto wallStart = std::chrono::steady_clock::now();
   auto goOn = [&] {
     if (watch.now - watch.lastEnd > kWatchdog) {
@@ -171,8 +183,13 @@ int main(int argc, char** argv) {
     if (rssSettled > 0) rssPeak = std::max(rssPeak, ResidentKb());
     if (watch.stages >= reported + 1000) {
       reported = watch.stages;
-      std::printf("soak: %ld stages, %.1f h of game time, resident %ld kB\n", watch.stages, watch.now / 3600, ResidentKb());
+      std::printf("soak: %ld stages, %.1f h of game time, resident %ld kB\n", watch.stages, (gameTimeBefore + watch.now) / 3600, ResidentKb());
       std::fflush(stdout);
+    }
+    if (watch.giftWaiting) {
+      watch.giftWaiting = false;
+      giftDue = true;
+      return false;
     }
     if (watch.starts >= kFumbleFrom && watch.starts % kFumbleEvery == kFumbleEvery - 1 && watch.starts != fumbledAt) {
       fumbledAt = watch.starts;
@@ -180,14 +197,40 @@ int main(int argc, char** argv) {
     }
     return watch.stages < target;
   };
+  // Every thousand stages the game starts again, in this process, on the next day at noon: the
+  // daily reward comes again, and a scene built anew over and over must not leak.
+  constexpr long kNewDayEvery = 1000;
+  const eng::DateTime firstDay = options.launch.clock ? *options.launch.clock : eng::DateTime::ParseIso("2024-06-01T12:00:00").value();
+  long newDays = 0;
   while (!hung && watch.stages < target) {
+    if (watch.stages >= (newDays + 1) * kNewDayEvery) {
+      ++newDays;
+      gameTimeBefore += watch.now;
+      owned->Finish();
+      owned.reset();
+      options.launch.clock = eng::DateTime::FromSecondsSinceEpoch(firstDay.SecondsSinceEpoch() + newDays * 86400);
+      owned = std::make_unique<ringsip::ScenarioRunner>(out, options);
+      if (!owned->Start(&error)) {
+        std::fprintf(stderr, "soak: a new start failed: %s\n", error.c_str());
+        return 1;
+      }
+      // The new scene's game time starts again from 0.
+      watch.now = watch.lastEnd = 0;
+    }
+    ringsip::ScenarioRunner& runner = *owned;
     runner.RunDemo(1e9, goOn);
+    if (giftDue && !hung) {
+      giftDue = false;
+      ++giftsOpened;
+      runner.Run(openGift);
+      continue;
+    }
     if (fumbledAt == watch.starts && watch.stages < target && !hung) {
       ++fumbles;
       runner.Run(fumble);
     }
   }
-  runner.Finish();
+  owned->Finish();
   const long heapEnd = static_cast<long>(mallinfo2().uordblks / 1024);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const long rssEnd = ResidentKb();
@@ -196,8 +239,9 @@ int main(int argc, char** argv) {
   for (const auto& [name, n] : watch.panels) panels += " " + name + " " + std::to_string(n);
   for (const auto& [name, n] : watch.taps) taps += " " + name + " " + std::to_string(n);
   std::printf("soak: %ld stages (%ld cleared, %ld failed) in %.1f h of game time, %.0f s of wall time\n", watch.stages,
-              watch.clears, watch.fails, watch.now / 3600, wall);
-  std::printf("soak: %ld starts, %ld of them fumbled on purpose\n", watch.starts, fumbles);
+              watch.clears, watch.fails, (gameTimeBefore + watch.now) / 3600, wall);
+  std::printf("soak: %ld starts, %ld of them fumbled on purpose; %ld gift boxes opened; %ld new days started anew\n",
+              watch.starts, fumbles, giftsOpened, newDays);
   std::printf("soak: panels shown:%s\n", panels.c_str());
   std::printf("soak: the pilot tapped:%s\n", taps.c_str());
   std::printf("soak: resident memory after %ld stages %ld kB, highest after it %ld kB, at the end %ld kB: grew %ld kB\n",

@@ -285,6 +285,17 @@ struct SqlitePrefStore::Impl {
     }
     if (!readOnly && !WriteRow(it->first, it->second)) Failed("write");
   }
+  // A text for a key that holds one already reuses its storage: a known key is written without
+  // allocating.
+  void PutText(std::string_view key, std::string_view text) {
+    auto it = cache.find(key);
+    if (it == cache.end()) return Put(key, std::string(text));
+    auto* held = std::get_if<std::string>(&it->second);
+    if (!held) return Put(key, std::string(text));
+    if (inSync && *held == text) return;  // the file holds it already
+    held->assign(text);
+    if (!readOnly && !WriteRow(it->first, it->second)) Failed("write");
+  }
 
   void Begin() {
     txOpen = Step(begin);
@@ -534,7 +545,7 @@ std::string SqlitePrefStore::GetString(std::string_view key, std::string_view de
 
 void SqlitePrefStore::SetInt(std::string_view key, int value) { impl_->Put(key, value); }
 void SqlitePrefStore::SetFloat(std::string_view key, float value) { impl_->Put(key, value); }
-void SqlitePrefStore::SetString(std::string_view key, std::string_view value) { impl_->Put(key, std::string(value)); }
+void SqlitePrefStore::SetString(std::string_view key, std::string_view value) { impl_->PutText(key, value); }
 
 void SqlitePrefStore::DeleteKey(std::string_view key) {
   auto it = impl_->cache.find(key);

@@ -105,7 +105,7 @@ FontMatch FindFont(const char* family) {
 
 TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), capacity_(std::max<size_t>(8, options.capacity)) {
   entries_.reserve(capacity_);
-  index_.reserve(capacity_ * 2);
+  index_.Reset(capacity_);
   scratch_.reserve(256);
   ttfUp_ = TTF_Init() == 0;  // counted: every successful call is matched by TTF_Quit
 
@@ -243,24 +243,70 @@ bool TextCache::MakeTexture(Entry& e) {
 void TextCache::Clear() {
   for (Entry& e : entries_) Release(e);
   entries_.clear();
-  index_.clear();
+  index_.Clear();
   lru_ = {};
+}
+
+void TextCache::LineIndex::Reset(size_t entries) {
+  size_t n = 16;
+  while (n < entries * 2) n *= 2;
+  cells_.assign(n, Cell{});
+  mask_ = n - 1;
+}
+
+void TextCache::LineIndex::Clear() { std::fill(cells_.begin(), cells_.end(), Cell{}); }
+
+int TextCache::LineIndex::Find(uint64_t hash) const {
+  for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+    const Cell& c = cells_[i];
+    if (c.slot < 0) return -1;
+    if (c.hash == hash) return c.slot;
+  }
+}
+
+void TextCache::LineIndex::Put(uint64_t hash, int slot) {
+  for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+    Cell& c = cells_[i];
+    if (c.slot < 0 || c.hash == hash) {
+      c = Cell{hash, slot};
+      return;
+    }
+  }
+}
+
+// Removes the hash and moves later cells of the same run back, so that no search stops short.
+void TextCache::LineIndex::Erase(uint64_t hash) {
+  size_t i = Home(hash);
+  for (;; i = (i + 1) & mask_) {
+    if (cells_[i].slot < 0) return;
+    if (cells_[i].hash == hash) break;
+  }
+  for (size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
+    if (cells_[j].slot < 0) break;
+    const size_t home = Home(cells_[j].hash);
+    // Cell j may fill the hole at i when its home does not lie in (i, j] (cyclically).
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    cells_[i] = cells_[j];
+    i = j;
+  }
+  cells_[i] = Cell{};
 }
 
 TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
   const uint64_t h = Hash(line, px, face);
   int slot = -1;
-  if (auto it = index_.find(h); it != index_.end()) {
-    Entry& e = entries_[it->second];
+  if (const int found = index_.Find(h); found >= 0) {
+    Entry& e = entries_[found];
     if (e.px == px && e.face == face && e.text == line) {
-      Unlink(it->second);
-      PushFront(it->second);
+      Unlink(found);
+      PushFront(found);
       return Ready(e) ? &e : nullptr;
     }
     // A hash collision: the slot is taken over by the new line.
-    slot = it->second;
+    slot = found;
     Unlink(slot);
-    index_.erase(it);
+    index_.Erase(h);
     Release(entries_[slot]);
   }
   TTF_Font* font = FontFor(face, px);
@@ -273,7 +319,7 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
       slot = lru_.tail;
       Entry& old = entries_[slot];
       Unlink(slot);
-      index_.erase(old.hash);
+      index_.Erase(old.hash);
       Release(old);
       ++evictions_;
     }
@@ -315,7 +361,7 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
     }
   }
   // A line that renders to nothing stays cached as such, so it is not tried every frame.
-  index_[h] = slot;
+  index_.Put(h, slot);
   PushFront(slot);
   return Ready(e) ? &e : nullptr;
 }

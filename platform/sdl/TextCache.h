@@ -128,6 +128,25 @@ class TextCache {
     int head = -1, tail = -1;
     size_t count = 0;
   };
+  // The slot of each cached line by its hash: open addressing in a table made once, at least twice
+  // the capacity, so that caching a new line never allocates.
+  class LineIndex {
+   public:
+    void Reset(size_t entries);
+    int Find(uint64_t hash) const;  // -1 when absent
+    void Put(uint64_t hash, int slot);
+    void Erase(uint64_t hash);
+    void Clear();
+
+   private:
+    struct Cell {
+      uint64_t hash = 0;
+      int slot = -1;  // -1: empty
+    };
+    size_t Home(uint64_t hash) const { return static_cast<size_t>(hash ^ (hash >> 29)) & mask_; }
+    std::vector<Cell> cells_;
+    size_t mask_ = 0;
+  };
 
   TTF_Font* FontFor(int face, int px);
   int FaceFor(std::string_view text) const;
@@ -146,7 +165,7 @@ class TextCache {
   float scale_ = 1;
   size_t capacity_;
   std::vector<Entry> entries_;
-  std::unordered_map<uint64_t, int> index_;
+  LineIndex index_;
   Lru lru_;
   std::string scratch_;
   int renders_ = 0;

@@ -224,6 +224,14 @@ void TextCache::SetKeepCoverage(bool on) {
   if (on == keepCoverage_) return;
   Clear();
   keepCoverage_ = on;
+  if (!on) return;
+  // Every slot with room for a line of the usual size, made now: a new line during play finds its
+  // storage ready.
+  entries_.resize(capacity_);
+  for (Entry& e : entries_) {
+    e.text.reserve(kTextReserve);
+    e.cover.reserve(kCoverReserve);
+  }
 }
 
 // A texture of white text from kept coverage, the first time Draw needs one in that mode.
@@ -241,8 +249,13 @@ bool TextCache::MakeTexture(Entry& e) {
 }
 
 void TextCache::Clear() {
-  for (Entry& e : entries_) Release(e);
-  entries_.clear();
+  for (Entry& e : entries_) {
+    Release(e);
+    e.prev = e.next = -1;
+  }
+  // Kept-coverage slots keep their storage for the lines to come.
+  if (!keepCoverage_) entries_.clear();
+  used_ = 0;
   index_.Clear();
   lru_ = {};
 }
@@ -312,9 +325,9 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
   TTF_Font* font = FontFor(face, px);
   if (!font) return nullptr;
   if (slot < 0) {
-    if (entries_.size() < capacity_) {
-      entries_.emplace_back();
-      slot = static_cast<int>(entries_.size()) - 1;
+    if (used_ < capacity_) {
+      if (used_ == entries_.size()) entries_.emplace_back();
+      slot = static_cast<int>(used_++);
     } else {
       slot = lru_.tail;
       Entry& old = entries_[slot];

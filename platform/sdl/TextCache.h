@@ -165,6 +165,11 @@ class TextCache {
   float scale_ = 1;
   size_t capacity_;
   std::vector<Entry> entries_;
+  size_t used_ = 0;  // slots of entries_ that hold a line
+  // What a kept-coverage slot holds from the start: a label's text, and the coverage of a line of
+  // about 130 x 60 pixels.
+  static constexpr size_t kTextReserve = 48;
+  static constexpr size_t kCoverReserve = 8 * 1024;
   LineIndex index_;
   Lru lru_;
   std::string scratch_;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -186,6 +187,34 @@ void SmartPlayerPrefs::SetInt(std::string_view key, int value) {
   eng::PrefBatch batch;
   eng::Prefs::SetInt(key, value);
   SaveEncryption(key, "i", IntText(value));
+}
+
+void SmartPlayerPrefs::SetInts(const IntEntry* entries, size_t count) {
+  Init();
+  const bool ready = S().ready;
+  struct Check {
+    int salt;
+    size_t length;
+    char hex[2 * EVP_MAX_MD_SIZE];
+  };
+  // The salts are drawn in the order the writes come, as SetInt one by one draws them.
+  constexpr size_t kOnStack = 32;
+  std::array<Check, kOnStack> onStack;
+  std::vector<Check> more(ready && count > kOnStack ? count : 0);
+  Check* checks = more.empty() ? onStack.data() : more.data();
+  if (ready)
+    for (size_t i = 0; i < count; ++i) {
+      Check& c = checks[i];
+      c.salt = S().saltRandom.RangeInt(0, static_cast<int>(kSaltCount));
+      c.length = DigestHex(DigestInput("i", static_cast<size_t>(c.salt), IntText(entries[i].value)).view(), c.hex);
+    }
+  eng::PrefBatch batch;
+  for (size_t i = 0; i < count; ++i) {
+    eng::Prefs::SetInt(entries[i].key, entries[i].value);
+    if (!ready) continue;
+    eng::Prefs::SetString(Companion(entries[i].key, kCheckSuffix).view(), std::string_view(checks[i].hex, checks[i].length));
+    eng::Prefs::SetInt(Companion(entries[i].key, kUsedKeySuffix).view(), checks[i].salt);
+  }
 }
 
 void SmartPlayerPrefs::SetLong(std::string_view key, int64_t value) { SetString(key, IntText(value)); }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory_resource>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -231,7 +232,11 @@ struct SqlitePrefStore::Impl {
   sqlite3_stmt* begin = nullptr;
   sqlite3_stmt* commit = nullptr;
   sqlite3_stmt* rollback = nullptr;
-  std::map<std::string, Value, std::less<>> cache;
+  // The copy in memory. Its entries come from a pool of its own, so that a key written for the
+  // first time during play does not go to the heap (the pool grows only past 64 KiB of entries).
+  std::pmr::monotonic_buffer_resource arena{64 * 1024};
+  std::pmr::unsynchronized_pool_resource pool{&arena};
+  std::pmr::map<std::pmr::string, Value, std::less<>> cache{&pool};
   int depth = 0;
   bool readOnly = false;  // read from a file that cannot be written: every change stays in memory
   bool txOpen = false;
@@ -281,7 +286,7 @@ struct SqlitePrefStore::Impl {
       if (inSync && SameValue(it->second, v)) return;  // the file holds it already
       it->second = std::move(v);
     } else {
-      it = cache.emplace(std::string(key), std::move(v)).first;
+      it = cache.emplace(key, std::move(v)).first;
     }
     if (!readOnly && !WriteRow(it->first, it->second)) Failed("write");
   }

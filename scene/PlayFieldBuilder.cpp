@@ -89,6 +89,7 @@ eng::GameObject* OneShot(eng::Scene& scene, const std::string& name, eng::GameOb
   ps->startLifetime = life;
   ps->startSpeed = speed;
   ps->layer = kEffect;
+  ps->ReservePool();
   o->AddComponent<EffAutoDestruct>();
   o->SetActive(false);
   return o;
@@ -243,6 +244,7 @@ void BuildPlayer(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   glow->ratePerSecond = 12;
   glow->loop = true;
   glow->layer = kEffect;
+  glow->ReservePool();
   power->SetActive(false);
   p->PowerEffect = power;
 

@@ -406,6 +406,7 @@ PlayField BuildPlayField(eng::Scene& scene, const PlayFieldConfig& config) {
   // sees the arcs where they are in this frame.
   f.sound = BuildSound(scene, config);
   BuildRings(scene, f);
+  f.stageMgr->Preloaded = config.stages;
   BuildArcs(scene, f);
   BuildPlayer(scene, f, config);
   BuildPickups(scene, f);

@@ -309,6 +309,7 @@ void UseGamePictures(sdl::SdlPlatform& platform) {
   platform.renderer().SetPicturePainter([](int id, eng::DrawList& out) {
     kit::DrawPicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());
   });
+  platform.renderer().SetPicturesToPrepare([] { return kit::PictureCount(); });
 }
 
 void DrawScene(sdl::SdlPlatform& platform, const eng::Scene& scene, eng::DrawList& list) {

@@ -34,6 +34,7 @@
 #include "engine/Time.h"
 #include "flow/SceneMain.h"
 #include "harness/DemoPilot.h"
+#include "kit/PictureBook.h"
 #include "kit/UIInput.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scene/MainScene.h"
@@ -75,6 +76,7 @@ struct Game {
   std::optional<ringsip::DemoPilot> pilot;
   std::function<void(eng::DrawList&)> draw;
   std::string error;
+  long frames = 0;
 
   Game() {
     dir = MakeTempDir();
@@ -97,6 +99,11 @@ struct Game {
     if (!ringsip::PrepareEnvironment(o, nullptr, &error)) return;
     RegisterManagerStartups();
     eng::Time::Reset();
+    // The pictures drawn in code, painted ahead as the window's loop paints them.
+    platform->renderer().SetPicturePainter([](int id, eng::DrawList& out) {
+      kit::DrawPicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());
+    });
+    platform->renderer().SetPicturesToPrepare([] { return kit::PictureCount(); });
     scene.emplace();
     m.emplace(ringsip::BuildMainScene(*scene));
     if (!m->wired) {
@@ -133,6 +140,7 @@ struct Game {
     scene->Frame(kStep);
     platform->RenderFrame(draw);
     platform->Present();
+    if (++frames > 1) platform->renderer().PrepareAhead(0.0015);
     return tap;
   }
 };

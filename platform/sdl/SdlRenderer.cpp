@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -108,9 +109,13 @@ SdlRenderer::~SdlRenderer() {
 void SdlRenderer::SetPicturePainter(PicturePainter painter) {
   painter_ = std::move(painter);
   pictures_.clear();
+  prepared_ = 0;
 }
 
-void SdlRenderer::ClearPictures() { pictures_.clear(); }
+void SdlRenderer::ClearPictures() {
+  pictures_.clear();
+  prepared_ = 0;
+}
 
 void SdlRenderer::BeginFrame(Color background, Color bars) {
   int lw = 0, lh = 0;
@@ -285,12 +290,27 @@ void SdlRenderer::SoftCommand(const DrawCmd& c, const Affine2& m, const Vec2* po
   }
 }
 
+namespace {
+// Below this scale a label's text is made at a scale of a few steps (see SoftText).
+constexpr float kTextScaleExact = 0.97f;
+constexpr float kTextScaleSteps = 16;
+}  // namespace
+
 void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars, Color tint) {
   if (!text_ || !chars || c.count == 0) return;
   Color col = Mul(c.color, tint);
   if (col.a <= 0) return;
-  float size = c.width * m.UniformScale();
+  const float scale = m.UniformScale();
+  float size = c.width * scale;
   if (size < 1) return;
+  // Text scaled away from its own size (a panel growing in or shrinking away) is made at the next
+  // sixteenth of its scale and drawn at the size asked for: a few sizes a label, kept in the cache
+  // from one opening to the next, rather than a new one every frame of the tween.
+  // The scale of the label itself, without the window's.
+  const float window = out_.UniformScale();
+  const float own = window > 0 ? scale / window : scale;
+  float made = 0;
+  if (own < kTextScaleExact) made = c.width * window * std::ceil(own * kTextScaleSteps) / kTextScaleSteps;
   Vec2 baseline = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
   float angle = std::atan2(baseline.y, baseline.x) * eng::kRad2Deg;
   struct Sink final : TextCache::CoverageSink {
@@ -304,7 +324,7 @@ void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars
   sink.raster = raster_.get();
   sink.color = col;
   sink.blend = c.blend;
-  if (text_->Cover(std::string_view(chars + c.first, c.count), size, m.Apply(c.center), c.align, angle, sink))
+  if (text_->Cover(std::string_view(chars + c.first, c.count), size, m.Apply(c.center), c.align, angle, sink, made))
     ++stats_.texts;
 }
 
@@ -757,6 +777,21 @@ const SdlRenderer::Picture& SdlRenderer::PictureFor(int id) {
     }
   }
   return pictures_.emplace(id, std::move(pic)).first->second;
+}
+
+void SdlRenderer::SetPicturesToPrepare(PictureCounter count) {
+  toPrepare_ = count;
+  prepared_ = 0;
+}
+
+bool SdlRenderer::PrepareAhead(double seconds) {
+  const int count = toPrepare_ && painter_ ? toPrepare_() : 0;
+  if (prepared_ >= count) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    PictureFor(++prepared_);
+  } while (prepared_ < count && std::chrono::steady_clock::now() < until);
+  return prepared_ < count;
 }
 
 void SdlRenderer::DrawPicture(const DrawCmd& c, const Affine2& m, Color tint, int depth) {

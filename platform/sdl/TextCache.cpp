@@ -381,12 +381,15 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
 }
 
 template <class Fn>
-bool TextCache::Layout(std::string_view text, float sizePx, eng::Vec2 anchor, int align, bool straight, Fn&& fn) {
+bool TextCache::Layout(std::string_view text, float sizePx, eng::Vec2 anchor, int align, bool straight, Fn&& fn,
+                       float drawScale) {
   const int face = FaceFor(text);
   const int px = std::max(1, static_cast<int>(std::lround(sizePx * scale_)));
   TTF_Font* font = FontFor(face, px);
   if (!font) return false;
-  const float inv = 1.0f / scale_;
+  // Lines made at one size and drawn at another are placed with the drawn size.
+  if (drawScale != 1) straight = false;
+  const float inv = drawScale / scale_;
   const float skip = static_cast<float>(TTF_FontLineSkip(font)) * inv;
   const float height = static_cast<float>(TTF_FontHeight(font)) * inv;
   const int lines = LineCount(text);
@@ -432,15 +435,19 @@ bool TextCache::Draw(std::string_view text, float sizePx, eng::Color color, eng:
 }
 
 bool TextCache::Cover(std::string_view text, float sizePx, eng::Vec2 anchor, int align, float angleDeg,
-                      CoverageSink& sink) {
+                      CoverageSink& sink, float madePx) {
   if (!keepCoverage_ || !hasFont() || text.empty() || sizePx <= 0) return false;
+  if (madePx <= 0) madePx = sizePx;
   const bool straight = std::fabs(angleDeg) < 1e-3f;
-  return Layout(text, sizePx, anchor, align, straight, [&](Entry& e, const SDL_FRect& dst, SDL_FPoint pivot) {
-    if (e.cover.empty()) return false;
-    sink.Line(LineCoverage{e.cover.data(), e.w, e.h, e.w}, {dst.x, dst.y}, {dst.w, dst.h}, straight ? 0 : angleDeg,
-              {dst.x + pivot.x, dst.y + pivot.y});
-    return true;
-  });
+  return Layout(
+      text, madePx, anchor, align, straight,
+      [&](Entry& e, const SDL_FRect& dst, SDL_FPoint pivot) {
+        if (e.cover.empty()) return false;
+        sink.Line(LineCoverage{e.cover.data(), e.w, e.h, e.w}, {dst.x, dst.y}, {dst.w, dst.h},
+                  straight ? 0 : angleDeg, {dst.x + pivot.x, dst.y + pivot.y});
+        return true;
+      },
+      sizePx / madePx);
 }
 
 eng::Vec2 TextCache::Measure(std::string_view text, float sizePx) {

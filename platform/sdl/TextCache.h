@@ -95,7 +95,10 @@ class TextCache {
   bool keepsCoverage() const { return keepCoverage_; }
   // Lays `text` out like Draw and gives each line's coverage to `sink`; needs SetKeepCoverage(true).
   // Returns false when nothing could be laid out.
-  bool Cover(std::string_view text, float sizePx, eng::Vec2 anchor, int align, float angleDeg, CoverageSink& sink);
+  // `madePx` (when above 0): the lines are made at that size and drawn at `sizePx`, for text on its
+  // way to its size (a panel growing in) that need not be made anew at every size it passes.
+  bool Cover(std::string_view text, float sizePx, eng::Vec2 anchor, int align, float angleDeg, CoverageSink& sink,
+             float madePx = 0);
 
   // Width of the widest line and height of the block, in virtual pixels, for layout. Measured at
   // the virtual size, so it does not depend on the window.
@@ -155,7 +158,9 @@ class TextCache {
   bool MakeTexture(Entry& e);
   // Calls fn(entry, box top-left, box size, pivot) for each line Draw or Cover would show.
   template <class Fn>
-  bool Layout(std::string_view text, float sizePx, eng::Vec2 anchor, int align, bool straight, Fn&& fn);
+  // `drawScale`: the lines, made at `sizePx`, are drawn that much larger or smaller.
+  bool Layout(std::string_view text, float sizePx, eng::Vec2 anchor, int align, bool straight, Fn&& fn,
+              float drawScale = 1);
   void Unlink(int i);
   void PushFront(int i);
   void Release(Entry& e);

@@ -185,7 +185,8 @@ JobResult RunJob(const ValidateOptions& o, const std::vector<StageInfo>& stages,
 // Returns the number of processes that played.
 size_t RunJobs(const ValidateOptions& o, const std::vector<StageInfo>& stages, const std::vector<ValidateJob>& jobs,
                const std::function<bool(size_t, const JobResult&)>& take) {
-  const size_t workers = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+  const size_t wanted = o.workers > 0 ? static_cast<size_t>(o.workers) : std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = std::min(jobs.size(), wanted);
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
   if (workers > 1) {
     std::vector<int> reads;

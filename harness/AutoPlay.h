@@ -68,6 +68,7 @@ struct ValidateOptions {
   std::vector<int> stages;  // stage indices; empty: every shipped stage
   std::string assets;       // empty: the shipped assets
   bool verbose = false;     // print every run, not only the failing ones
+  int workers = 0;          // processes the runs are spread over; 0: one per core, 1: this one only
 };
 
 struct ValidateReport {

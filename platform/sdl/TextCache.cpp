@@ -221,6 +221,21 @@ void TextCache::Release(Entry& e) {
   e.w = e.h = 0;
 }
 
+// A line larger than its slot's storage takes the storage of the least recently used line that has
+// enough (that line is dropped, its slot left empty at its place in the order), so that a large new
+// line in play finds room without allocating once the cache holds one as large.
+void TextCache::TakeRoom(int slot, size_t need) {
+  for (int i = lru_.tail; i >= 0; i = entries_[static_cast<size_t>(i)].prev) {
+    Entry& o = entries_[static_cast<size_t>(i)];
+    if (i == slot || o.cover.capacity() < need) continue;
+    if (o.px > 0) index_.Erase(o.hash);
+    Release(o);
+    o.px = 0;
+    std::swap(o.cover, entries_[static_cast<size_t>(slot)].cover);
+    return;
+  }
+}
+
 void TextCache::SetKeepCoverage(bool on) {
   if (on == keepCoverage_) return;
   Clear();
@@ -333,7 +348,7 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
       slot = lru_.tail;
       Entry& old = entries_[slot];
       Unlink(slot);
-      index_.Erase(old.hash);
+      if (old.px > 0) index_.Erase(old.hash);  // a slot that gave its room away holds no line
       Release(old);
       ++evictions_;
     }
@@ -354,7 +369,9 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
     if (argb && argb->w > 0 && argb->h > 0 && SDL_LockSurface(argb) == 0) {
       e.w = argb->w;
       e.h = argb->h;
-      e.cover.resize(static_cast<size_t>(e.w) * e.h);
+      const size_t need = static_cast<size_t>(e.w) * e.h;
+      if (need > e.cover.capacity()) TakeRoom(slot, need);
+      e.cover.resize(need);
       for (int y = 0; y < e.h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
         uint8_t* out = e.cover.data() + static_cast<size_t>(y) * e.w;

@@ -164,6 +164,7 @@ class TextCache {
   void Unlink(int i);
   void PushFront(int i);
   void Release(Entry& e);
+  void TakeRoom(int slot, size_t need);
 
   SDL_Renderer* r_;
   Face faces_[2];

@@ -3,12 +3,18 @@
 #include "core/LangManager.h"
 #include "kit/Label.h"
 
-void GlobalTextScript::Start() {
+void GlobalTextScript::Prepare() {
+  if (m_bPrepared) return;
+  m_bPrepared = true;
   m_Label = gameObject().GetComponent<kit::Label>();
   if (m_Label && TextID >= 0) {
     if (LangManager::Manager) LangManager::Manager->AddLangChangeEvent(this, &GlobalTextScript::OnSetText, "OnSetText");
     OnSetTextLabel(m_Label);
   }
+}
+
+void GlobalTextScript::Start() {
+  Prepare();
   SetEnabled(false);
 }
 

@@ -5,6 +5,7 @@
 #include "core/BackKeyScript.h"
 #include "core/GPGSIds.h"
 #include "core/GameReports.h"
+#include "core/GlobalTextScript.h"
 #include "core/GlobalData.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
@@ -326,6 +327,14 @@ void SceneMain::ShowOption() { m_Refs.OptionPanel->Show(true); }
 
 void SceneMain::Update() {
   if (m_bClearFollowUp && eng::Time::frameCount > m_ClearFrame) KeepClearedRun();
+  // Once the first frame is on screen, the fixed texts of every label are set up, so that a label
+  // first shown in play creates nothing then.
+  if (!m_bLabelsPrepared && eng::Time::frameCount > 1) {
+    m_bLabelsPrepared = true;
+    std::vector<GlobalTextScript*> labels;
+    scene().FindObjectsOfType(labels, true);
+    for (GlobalTextScript* l : labels) l->Prepare();
+  }
   if (eng::Input::GetKeyDown(eng::KeyCode::Pause)) PauseByKey();
 }
 

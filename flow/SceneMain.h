@@ -125,6 +125,7 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
   // The cleared run is kept and the replay buttons shown in the first frame after the clear's.
   void KeepClearedRun();
   bool m_bClearFollowUp = false;
+  bool m_bLabelsPrepared = false;  // the fixed texts of every label, set up after the first frame
   int64_t m_ClearFrame = 0;
   // The playback: its record, where it came from.
   ReplayRecord m_Replay;

@@ -9,7 +9,8 @@
 // builds what the stage keeps (its objects), so it is reported on its own line, beside a second
 // start of the same stage.
 //
-// RINGSIP_BENCH_ALLOC_TRAP=1 calls AllocationInPlay() for every block of a frame of play: a
+// RINGSIP_BENCH_ALLOC_TRAP=1 calls AllocationInPlay() for every block of a frame of play (=start:
+// of the frames out of play, the stage starts among them, after the first ten seconds): a
 // breakpoint there (gdb) shows where each one comes from.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "bench/support/AllocCounter.h"
 #include "core/ManagerStartups.h"
@@ -151,7 +153,10 @@ struct Tally {
 };
 
 void BM_PlayEventAllocations(benchmark::State& state) {
-  g_trap = std::getenv("RINGSIP_BENCH_ALLOC_TRAP") != nullptr;
+  const char* trap = std::getenv("RINGSIP_BENCH_ALLOC_TRAP");
+  g_trap = trap != nullptr;
+  // "start": the blocks of the frames that start a stage instead (and of the frames before them).
+  const bool trapStarts = trap && std::string_view(trap) == "start";
   Tally t;
   for (auto _ : state) {
     Game g;
@@ -174,7 +179,7 @@ void BM_PlayEventAllocations(benchmark::State& state) {
       // Every other stage, the player uses an item in its third second.
       const int useItem = wasPlaying && inPlay == 150 && starts % 2 == 0 ? static_cast<int>((starts / 2) % UserInfo::ItemMax) : -1;
       if (useItem >= 0 && u.ItemArray[static_cast<size_t>(useItem)] == 0) u.CreditItem(useItem, 2, SaveMode::Now);
-      if (wasPlaying && g_trap) benchsupport::SetAllocationHook(Trap);
+      if (g_trap && wasPlaying != trapStarts && f > 600) benchsupport::SetAllocationHook(Trap);
       const long before = benchsupport::HeapAllocations();
       const bool tapped = g.Frame(useItem);
       const long made = benchsupport::HeapAllocations() - before;

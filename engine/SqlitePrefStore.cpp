@@ -9,7 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#if __has_include(<memory_resource>)
 #include <memory_resource>
+#define RINGSIP_PREF_POOL 1
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -234,9 +237,13 @@ struct SqlitePrefStore::Impl {
   sqlite3_stmt* rollback = nullptr;
   // The copy in memory. Its entries come from a pool of its own, so that a key written for the
   // first time during play does not go to the heap (the pool grows only past 64 KiB of entries).
+#ifdef RINGSIP_PREF_POOL
   std::pmr::monotonic_buffer_resource arena{64 * 1024};
   std::pmr::unsynchronized_pool_resource pool{&arena};
   std::pmr::map<std::pmr::string, Value, std::less<>> cache{&pool};
+#else
+  std::map<std::string, Value, std::less<>> cache;  // a C++ library without memory resources
+#endif
   int depth = 0;
   bool readOnly = false;  // read from a file that cannot be written: every change stays in memory
   bool txOpen = false;

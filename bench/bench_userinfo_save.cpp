@@ -7,7 +7,7 @@
 //   - the first save after reopening an existing save file, against the same rows written right
 //     after a bare open of a copy of that file;
 //   - a later save (a changed gem count), as after a cleared stage.
-// The budget lines hold the first two within 2 x their floor (medians of the pairs).
+// The budget lines hold the first two within 2 x their floor (the median of the pairs' ratios).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -148,7 +148,12 @@ bool Prepare(benchmark::State& state) {
 
 void Report(benchmark::State& state, const char* figure, const std::vector<double>& game,
             const std::vector<double>& floor) {
-  const double g = Median(game), f = Median(floor), ratio = f > 0 ? g / f : 0;
+  // Each pair ran back to back, so the machine's other work weighs on both alike: the verdict is
+  // the median of the pairs' ratios.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < game.size() && i < floor.size(); ++i)
+    if (floor[i] > 0) ratios.push_back(game[i] / floor[i]);
+  const double g = Median(game), f = Median(floor), ratio = Median(ratios);
   state.counters["game_us"] = g;
   state.counters["floor_us"] = f;
   state.counters["ratio"] = ratio;

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -84,15 +85,18 @@ Joined DigestInput(std::string_view type, size_t salt, std::string_view value) {
 // SHA-1 of `text` as lower-case hex into `out`; the digits written (40, or 32 zeros when the
 // digest cannot be made).
 size_t DigestHex(std::string_view text, char (&out)[2 * EVP_MAX_MD_SIZE]) {
-#ifdef __EMSCRIPTEN__
-  static const EVP_MD* const sha1 = EVP_sha1();
-#else
-  // The digest's implementation, fetched once rather than on every digest.
-  static const EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-#endif
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (!sha1 || EVP_Digest(text.data(), text.size(), md, &len, sha1, nullptr) != 1) len = 0;
+#ifdef __EMSCRIPTEN__
+  if (EVP_Digest(text.data(), text.size(), md, &len, EVP_sha1(), nullptr) != 1) len = 0;
+#else
+  // The digest's implementation fetched, and its context made, once rather than on every digest.
+  static const EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  static thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!sha1 || !ctx || EVP_DigestInit_ex2(ctx.get(), sha1, nullptr) != 1 ||
+      EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), md, &len) != 1)
+    len = 0;
+#endif
   static constexpr char kHex[] = "0123456789abcdef";
   for (unsigned int i = 0; i < len; ++i) {
     out[2 * i] = kHex[md[i] >> 4];

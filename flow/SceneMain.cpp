@@ -327,13 +327,15 @@ void SceneMain::ShowOption() { m_Refs.OptionPanel->Show(true); }
 
 void SceneMain::Update() {
   if (m_bClearFollowUp && eng::Time::frameCount > m_ClearFrame) KeepClearedRun();
-  // Once the first frame is on screen, the fixed texts of every label are set up, so that a label
-  // first shown in play creates nothing then.
+  // Once the first frame is on screen, the fixed texts of every label are set up (and the back
+  // key's watch on the gift box), so that nothing first shown in play creates anything then.
   if (!m_bLabelsPrepared && eng::Time::frameCount > 1) {
     m_bLabelsPrepared = true;
     std::vector<GlobalTextScript*> labels;
     scene().FindObjectsOfType(labels, true);
     for (GlobalTextScript* l : labels) l->Prepare();
+    // The gift box takes the back key in play; its watch is put on now.
+    if (BackKeyScript* back = BackKeyScript::GetManager(); back && m_Refs.GiftBox) back->Watch(&m_Refs.GiftBox->gameObject());
   }
   if (eng::Input::GetKeyDown(eng::KeyCode::Pause)) PauseByKey();
 }

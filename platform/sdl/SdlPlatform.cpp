@@ -80,6 +80,8 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Init() {
   if (window_) return true;
+  // Room for the busiest frames, so that a frame of play never grows the list.
+  list_.Reserve(4096, 32768, 8192);
   if (options_.text.fontFile.empty() || options_.text.digitFontFile.empty()) PrefetchFonts();
   // The offscreen driver is asked for explicitly. Otherwise a display is needed: SDL would fall
   // back to its offscreen driver on its own and run the game in a window nobody sees.

@@ -291,9 +291,9 @@ void SdlRenderer::SoftCommand(const DrawCmd& c, const Affine2& m, const Vec2* po
 }
 
 namespace {
-// Below this scale a label's text is made at a scale of a few steps (see SoftText).
+// Below this scale a label's text is made at a size of a few steps (see SoftText).
 constexpr float kTextScaleExact = 0.97f;
-constexpr float kTextScaleSteps = 16;
+constexpr float kTextMadeStep = 8;
 }  // namespace
 
 void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars, Color tint) {
@@ -303,14 +303,15 @@ void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars
   const float scale = m.UniformScale();
   float size = c.width * scale;
   if (size < 1) return;
-  // Text scaled away from its own size (a panel growing in or shrinking away) is made at the next
-  // sixteenth of its scale and drawn at the size asked for: a few sizes a label, kept in the cache
-  // from one opening to the next, rather than a new one every frame of the tween.
+  // Text scaled down from its own size (a panel growing in or shrinking away) is made at the next
+  // multiple of 8 pixels and drawn at the size asked for: a few font sizes shared by every label,
+  // and lines kept in the cache from one opening to the next, rather than new ones every frame of
+  // the tween.
   // The scale of the label itself, without the window's.
   const float window = out_.UniformScale();
   const float own = window > 0 ? scale / window : scale;
   float made = 0;
-  if (own < kTextScaleExact) made = c.width * window * std::ceil(own * kTextScaleSteps) / kTextScaleSteps;
+  if (own < kTextScaleExact) made = std::ceil(size / kTextMadeStep) * kTextMadeStep;
   Vec2 baseline = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
   float angle = std::atan2(baseline.y, baseline.x) * eng::kRad2Deg;
   struct Sink final : TextCache::CoverageSink {

@@ -106,7 +106,7 @@ FontMatch FindFont(const char* family) {
 TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), capacity_(std::max<size_t>(8, options.capacity)) {
   entries_.reserve(capacity_);
   index_.Reset(capacity_);
-  for (Face& f : faces_) f.sizes.reserve(32);  // a size first asked for in play adds no block
+  for (Face& f : faces_) f.sizes.reserve(64);  // a size first asked for in play adds no block
   scratch_.reserve(256);
   ttfUp_ = TTF_Init() == 0;  // counted: every successful call is matched by TTF_Quit
 
@@ -225,6 +225,12 @@ void TextCache::Release(Entry& e) {
 // enough (that line is dropped, its slot left empty at its place in the order), so that a large new
 // line in play finds room without allocating once the cache holds one as large.
 void TextCache::TakeRoom(int slot, size_t need) {
+  // Slots not used yet first (the last ones were made large).
+  for (size_t i = entries_.size(); i-- > used_;) {
+    if (entries_[i].cover.capacity() < need) continue;
+    std::swap(entries_[i].cover, entries_[static_cast<size_t>(slot)].cover);
+    return;
+  }
   for (int i = lru_.tail; i >= 0; i = entries_[static_cast<size_t>(i)].prev) {
     Entry& o = entries_[static_cast<size_t>(i)];
     if (i == slot || o.cover.capacity() < need) continue;
@@ -244,9 +250,10 @@ void TextCache::SetKeepCoverage(bool on) {
   // Every slot with room for a line of the usual size, made now: a new line during play finds its
   // storage ready.
   entries_.resize(capacity_);
-  for (Entry& e : entries_) {
-    e.text.reserve(kTextReserve);
-    e.cover.reserve(kCoverReserve);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    entries_[i].text.reserve(kTextReserve);
+    // A few of them large, for the large lines of the titles and banners.
+    entries_[i].cover.reserve(i + kLargeSlots >= entries_.size() ? kLargeCoverReserve : kCoverReserve);
   }
 }
 

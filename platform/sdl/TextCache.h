@@ -176,6 +176,8 @@ class TextCache {
   // about 130 x 60 pixels.
   static constexpr size_t kTextReserve = 48;
   static constexpr size_t kCoverReserve = 8 * 1024;
+  static constexpr size_t kLargeSlots = 8;
+  static constexpr size_t kLargeCoverReserve = 96 * 1024;
   LineIndex index_;
   Lru lru_;
   std::string scratch_;

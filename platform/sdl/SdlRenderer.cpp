@@ -291,8 +291,9 @@ void SdlRenderer::SoftCommand(const DrawCmd& c, const Affine2& m, const Vec2* po
 }
 
 namespace {
-// Below this scale a label's text is made at a size of a few steps (see SoftText).
-constexpr float kTextScaleExact = 0.97f;
+// Text scaled by more than this away from its own size is made at a size of a few steps (see
+// SoftText).
+constexpr float kTextScaleExact = 0.03f;
 constexpr float kTextMadeStep = 8;
 }  // namespace
 
@@ -303,15 +304,15 @@ void SdlRenderer::SoftText(const DrawCmd& c, const Affine2& m, const char* chars
   const float scale = m.UniformScale();
   float size = c.width * scale;
   if (size < 1) return;
-  // Text scaled down from its own size (a panel growing in or shrinking away) is made at the next
-  // multiple of 8 pixels and drawn at the size asked for: a few font sizes shared by every label,
+  // Text scaled away from its own size (a panel growing in, overshooting or shrinking away) is made
+  // at the next multiple of 8 pixels and drawn at the size asked for: a few font sizes shared by every label,
   // and lines kept in the cache from one opening to the next, rather than new ones every frame of
   // the tween.
   // The scale of the label itself, without the window's.
   const float window = out_.UniformScale();
   const float own = window > 0 ? scale / window : scale;
   float made = 0;
-  if (own < kTextScaleExact) made = std::ceil(size / kTextMadeStep) * kTextMadeStep;
+  if (std::fabs(own - 1) > kTextScaleExact) made = std::ceil(size / kTextMadeStep) * kTextMadeStep;
   Vec2 baseline = m.ApplyVector(Dir(c.rotation * eng::kDeg2Rad));
   float angle = std::atan2(baseline.y, baseline.x) * eng::kRad2Deg;
   struct Sink final : TextCache::CoverageSink {

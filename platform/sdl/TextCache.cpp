@@ -106,7 +106,7 @@ FontMatch FindFont(const char* family) {
 TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), capacity_(std::max<size_t>(8, options.capacity)) {
   entries_.reserve(capacity_);
   index_.Reset(capacity_);
-  for (Face& f : faces_) f.sizes.reserve(64);  // a size first asked for in play adds no block
+  for (Face& f : faces_) f.sizes.reserve(256);  // a size first asked for in play adds no block
   scratch_.reserve(256);
   ttfUp_ = TTF_Init() == 0;  // counted: every successful call is matched by TTF_Quit
 

@@ -310,6 +310,7 @@ void UseGamePictures(sdl::SdlPlatform& platform) {
   platform.renderer().SetPicturePainter([](int id, eng::DrawList& out) {
     kit::DrawPicture(out, id - 1, eng::DrawSpace::Interface, 0, eng::Affine2{}, eng::Color::White());
   });
+  platform.renderer().SetPicturesToPrepare([] { return kit::PictureCount(); });
 }
 
 void DrawScene(sdl::SdlPlatform& platform, const eng::Scene& scene, eng::DrawList& list) {
@@ -564,6 +565,10 @@ int RunApp(int argc, char** argv) {
     vo.verbose = cl.verbose;
     if (cl.launch.seed) vo.firstSeed = *cl.launch.seed;
     const ValidateReport report = ValidateStages(vo, stdout);
+    // The speed goes to stderr: the result lines stay the same from run to run and machine to machine.
+    if (report.error.empty() && report.seconds > 0)
+      std::fprintf(stderr, "validate: %d run(s) in %.1f s, %.0f runs per second over %d process(es)\n", report.runs,
+                   report.seconds, report.runs / report.seconds, report.workers);
     return report.ok() ? 0 : 1;
   }
   if (!CheckModes(cl)) return 2;

@@ -33,9 +33,13 @@ void BackKeyScript::Startup() {
 void BackKeyScript::SetBack(eng::GameObject* obj, bool bReset) {
   if (bReset) Reset();
   if (!obj || obj == nowBackObject) return;
-  if (!obj->GetComponent<BackKeyWatch>()) obj->AddComponent<BackKeyWatch>();
+  Watch(obj);
   if (nowBackObject) backList.push_back(nowBackObject);
   nowBackObject = obj;
+}
+
+void BackKeyScript::Watch(eng::GameObject* obj) {
+  if (obj && !obj->GetComponent<BackKeyWatch>()) obj->AddComponent<BackKeyWatch>();
 }
 
 void BackKeyScript::Remove(eng::GameObject* obj) {

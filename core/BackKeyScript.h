@@ -26,6 +26,9 @@ class BackKeyScript : public eng::Component {
   void Startup();
 
   void SetBack(eng::GameObject* obj, bool bReset);
+  // Puts on `obj` ahead the watch SetBack gives an object (it drops the object from the list when
+  // it goes), for an object that first takes the back key during play.
+  void Watch(eng::GameObject* obj);
   void Remove(eng::GameObject* obj);
   void Reset();
   // Takes every entry of `obj` off the stack (its object is going away).

@@ -3,12 +3,21 @@
 #include "core/LangManager.h"
 #include "kit/Label.h"
 
-void GlobalTextScript::Start() {
+void GlobalTextScript::Prepare() {
+  if (m_bPrepared) return;
   m_Label = gameObject().GetComponent<kit::Label>();
-  if (m_Label && TextID >= 0) {
-    if (LangManager::Manager) LangManager::Manager->AddLangChangeEvent(this, &GlobalTextScript::OnSetText, "OnSetText");
-    OnSetTextLabel(m_Label);
-  }
+  // Without a text yet (one chosen when its panel opens) or a language manager, the start looks
+  // again.
+  if (!m_Label || TextID < 0 || !LangManager::Manager) return;
+  m_bPrepared = true;
+  LangManager::Manager->AddLangChangeEvent(this, &GlobalTextScript::OnSetText, "OnSetText");
+  OnSetTextLabel(m_Label);
+}
+
+void GlobalTextScript::Start() {
+  Prepare();
+  // A label with a text and no language manager is still filled once.
+  if (!m_bPrepared && m_Label && TextID >= 0) OnSetTextLabel(m_Label);
   SetEnabled(false);
 }
 

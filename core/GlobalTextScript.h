@@ -20,9 +20,16 @@ class GlobalTextScript : public eng::Component {
   // Refills m_Label; the language-change callback.
   void OnSetText();
 
+  // What starting does (the label filled and its language watch set), done ahead of the start: for
+  // labels that first show during play. Once.
+  void Prepare();
+
   // `text` with every backslash-n pair replaced by a line break.
   static std::string ReplaceLineBreaks(std::string_view text);
 
  protected:
   void Start() override;
+
+ private:
+  bool m_bPrepared = false;
 };

@@ -2,10 +2,13 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -44,19 +47,67 @@ bool IsLowerWord(const std::string& s, size_t length) {
   return true;
 }
 
-std::string Companion(std::string_view key, std::string_view suffix) {
-  std::string k;
-  k.reserve(key.size() + suffix.size());
-  k.append(key).append(suffix);
+// Text put together in place: a companion's key or a digest's input. Up to the buffer's size it
+// lives on the stack (the keys and values of the profile); longer text goes to the heap.
+class Joined {
+ public:
+  Joined& Add(std::string_view part) {
+    if (!spill_.empty() || used_ + part.size() > sizeof buf_) {
+      if (spill_.empty()) spill_.assign(buf_, used_);
+      spill_.append(part);
+    } else {
+      std::copy(part.begin(), part.end(), buf_ + used_);
+      used_ += part.size();
+    }
+    return *this;
+  }
+  std::string_view view() const { return spill_.empty() ? std::string_view(buf_, used_) : std::string_view(spill_); }
+
+ private:
+  char buf_[160];
+  size_t used_ = 0;
+  std::string spill_;
+};
+
+Joined Companion(std::string_view key, std::string_view suffix) {
+  Joined k;
+  k.Add(key).Add(suffix);
   return k;
 }
 
-std::string DigestInput(std::string_view type, size_t salt, std::string_view value) {
+Joined DigestInput(std::string_view type, size_t salt, std::string_view value) {
   const State& s = S();
-  std::string in;
-  in.reserve(type.size() + s.privateKey.size() + s.keys[salt].size() + value.size() + 3);
-  in.append(type).append("_").append(s.privateKey).append("_").append(s.keys[salt]).append("_").append(value);
+  Joined in;
+  in.Add(type).Add("_").Add(s.privateKey).Add("_").Add(s.keys[salt]).Add("_").Add(value);
   return in;
+}
+
+// SHA-1 of `text` as lower-case hex into `out`; the digits written (40, or 32 zeros when the
+// digest cannot be made).
+size_t DigestHex(std::string_view text, char (&out)[2 * EVP_MAX_MD_SIZE]) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+#ifdef __EMSCRIPTEN__
+  if (EVP_Digest(text.data(), text.size(), md, &len, EVP_sha1(), nullptr) != 1) len = 0;
+#else
+  // The digest's implementation fetched, and its context made, once rather than on every digest.
+  static const EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  static thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!sha1 || !ctx || EVP_DigestInit_ex2(ctx.get(), sha1, nullptr) != 1 ||
+      EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), md, &len) != 1)
+    len = 0;
+#endif
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned int i = 0; i < len; ++i) {
+    out[2 * i] = kHex[md[i] >> 4];
+    out[2 * i + 1] = kHex[md[i] & 0xF];
+  }
+  size_t n = 2 * len;
+  if (n < 32) {
+    std::fill(out, out + 32, '0');
+    n = 32;
+  }
+  return n;
 }
 
 template <class Int>
@@ -98,36 +149,30 @@ bool SmartPlayerPrefs::Ready() {
 void SmartPlayerPrefs::ResetForTests() { S() = State{}; }
 
 std::string SmartPlayerPrefs::Crypto(std::string_view strToEncrypt) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_Digest(strToEncrypt.data(), strToEncrypt.size(), md, &len, EVP_sha1(), nullptr) != 1) len = 0;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(40);
-  for (unsigned int i = 0; i < len; ++i) {
-    out.push_back(kHex[md[i] >> 4]);
-    out.push_back(kHex[md[i] & 0xF]);
-  }
-  if (out.size() < 32) out.insert(0, 32 - out.size(), '0');
-  return out;
+  char hex[2 * EVP_MAX_MD_SIZE];
+  return std::string(hex, DigestHex(strToEncrypt, hex));
 }
 
 void SmartPlayerPrefs::SaveEncryption(std::string_view key, std::string_view type, std::string_view value) {
   Init();
   if (!S().ready) return;
   const int salt = S().saltRandom.RangeInt(0, static_cast<int>(kSaltCount));
-  eng::Prefs::SetString(Companion(key, kCheckSuffix), Crypto(DigestInput(type, static_cast<size_t>(salt), value)));
-  eng::Prefs::SetInt(Companion(key, kUsedKeySuffix), salt);
+  char hex[2 * EVP_MAX_MD_SIZE];
+  const size_t n = DigestHex(DigestInput(type, static_cast<size_t>(salt), value).view(), hex);
+  eng::Prefs::SetString(Companion(key, kCheckSuffix).view(), std::string_view(hex, n));
+  eng::Prefs::SetInt(Companion(key, kUsedKeySuffix).view(), salt);
 }
 
 bool SmartPlayerPrefs::CheckEncryption(std::string_view key, std::string_view type, std::string_view value) {
   Init();
   if (!S().ready) return false;
-  const std::string checkKey = Companion(key, kCheckSuffix);
-  if (!eng::Prefs::HasKey(checkKey)) return false;
-  const int salt = eng::Prefs::GetInt(Companion(key, kUsedKeySuffix), 0);
+  const Joined checkKey = Companion(key, kCheckSuffix);
+  if (!eng::Prefs::HasKey(checkKey.view())) return false;
+  const int salt = eng::Prefs::GetInt(Companion(key, kUsedKeySuffix).view(), 0);
   if (salt < 0 || salt >= static_cast<int>(kSaltCount)) return false;
-  return eng::Prefs::GetString(checkKey, "") == Crypto(DigestInput(type, static_cast<size_t>(salt), value));
+  char hex[2 * EVP_MAX_MD_SIZE];
+  const size_t n = DigestHex(DigestInput(type, static_cast<size_t>(salt), value).view(), hex);
+  return eng::Prefs::GetString(checkKey.view(), "") == std::string_view(hex, n);
 }
 
 std::string SmartPlayerPrefs::FloatText(float value) {
@@ -146,6 +191,34 @@ void SmartPlayerPrefs::SetInt(std::string_view key, int value) {
   eng::PrefBatch batch;
   eng::Prefs::SetInt(key, value);
   SaveEncryption(key, "i", IntText(value));
+}
+
+void SmartPlayerPrefs::SetInts(const IntEntry* entries, size_t count) {
+  Init();
+  const bool ready = S().ready;
+  struct Check {
+    int salt;
+    size_t length;
+    char hex[2 * EVP_MAX_MD_SIZE];
+  };
+  // The salts are drawn in the order the writes come, as SetInt one by one draws them.
+  constexpr size_t kOnStack = 32;
+  std::array<Check, kOnStack> onStack;
+  std::vector<Check> more(ready && count > kOnStack ? count : 0);
+  Check* checks = more.empty() ? onStack.data() : more.data();
+  if (ready)
+    for (size_t i = 0; i < count; ++i) {
+      Check& c = checks[i];
+      c.salt = S().saltRandom.RangeInt(0, static_cast<int>(kSaltCount));
+      c.length = DigestHex(DigestInput("i", static_cast<size_t>(c.salt), IntText(entries[i].value)).view(), c.hex);
+    }
+  eng::PrefBatch batch;
+  for (size_t i = 0; i < count; ++i) {
+    eng::Prefs::SetInt(entries[i].key, entries[i].value);
+    if (!ready) continue;
+    eng::Prefs::SetString(Companion(entries[i].key, kCheckSuffix).view(), std::string_view(checks[i].hex, checks[i].length));
+    eng::Prefs::SetInt(Companion(entries[i].key, kUsedKeySuffix).view(), checks[i].salt);
+  }
 }
 
 void SmartPlayerPrefs::SetLong(std::string_view key, int64_t value) { SetString(key, IntText(value)); }
@@ -198,6 +271,6 @@ bool SmartPlayerPrefs::HasKey(std::string_view key) { return eng::Prefs::HasKey(
 void SmartPlayerPrefs::DeleteKey(std::string_view key) {
   eng::PrefBatch batch;
   eng::Prefs::DeleteKey(key);
-  eng::Prefs::DeleteKey(Companion(key, kCheckSuffix));
-  eng::Prefs::DeleteKey(Companion(key, kUsedKeySuffix));
+  eng::Prefs::DeleteKey(Companion(key, kCheckSuffix).view());
+  eng::Prefs::DeleteKey(Companion(key, kUsedKeySuffix).view());
 }

@@ -23,6 +23,15 @@ class SmartPlayerPrefs {
   static void SaveEncryption(std::string_view key, std::string_view type, std::string_view value);
   static bool CheckEncryption(std::string_view key, std::string_view type, std::string_view value);
 
+  // Several ints written as SetInt would write them one after the other, in one transaction; their
+  // digests are made before the transaction opens, so the store's write lock is held only for the
+  // writes.
+  struct IntEntry {
+    std::string_view key;
+    int value;
+  };
+  static void SetInts(const IntEntry* entries, size_t count);
+
   static void SetBool(std::string_view key, bool value);
   static void SetInt(std::string_view key, int value);
   static void SetLong(std::string_view key, int64_t value);

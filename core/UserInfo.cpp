@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -24,7 +25,8 @@ constexpr const char* kAvatarChangeKey = "AvatarChangeCount";
 
 // "itm{0}" / "avat{0}" without a heap string per key.
 struct IndexedKey {
-  char text[16];
+  char text[16] = {};
+  IndexedKey() = default;
   IndexedKey(const char* prefix, int i) { std::snprintf(text, sizeof text, "%s%d", prefix, i); }
 };
 
@@ -93,18 +95,31 @@ void UserInfo::Startup() {
 }
 
 void UserInfo::Save() {
-  {
-    eng::PrefBatch batch;
-    SmartPlayerPrefs::SetInt("MineObjectID", MineObjectID);
-    SmartPlayerPrefs::SetInt("MaxStage", MaxStage);
-    SmartPlayerPrefs::SetInt("NowStage", NowStage);
-    SmartPlayerPrefs::SetInt("GemCount", GemCount);
-    SmartPlayerPrefs::SetInt("CashCount", CashCount);
-    SmartPlayerPrefs::SetInt("HighScore", HighScore);
-    SmartPlayerPrefs::SetInt("Jackpot", JackpotFlag);
-    for (int i = 0; i < ItemMax; ++i) SmartPlayerPrefs::SetInt(IndexedKey("itm", i).text, ItemArray[i]);
-    for (int i = 1; i < AvatarMax; ++i) SmartPlayerPrefs::SetInt(IndexedKey("avat", i).text, AvatarArray[i]);
-  }
+  // One transaction, its digests made before it opens.
+  static const std::array<IndexedKey, ItemMax> kItemKeys = [] {
+    std::array<IndexedKey, ItemMax> k{};
+    for (int i = 0; i < ItemMax; ++i) k[static_cast<size_t>(i)] = IndexedKey("itm", i);
+    return k;
+  }();
+  static const std::array<IndexedKey, AvatarMax> kAvatarKeys = [] {
+    std::array<IndexedKey, AvatarMax> k{};
+    for (int i = 1; i < AvatarMax; ++i) k[static_cast<size_t>(i)] = IndexedKey("avat", i);
+    return k;
+  }();
+  std::array<SmartPlayerPrefs::IntEntry, 7 + ItemMax + AvatarMax - 1> rows{{
+      {"MineObjectID", MineObjectID},
+      {"MaxStage", MaxStage},
+      {"NowStage", NowStage},
+      {"GemCount", GemCount},
+      {"CashCount", CashCount},
+      {"HighScore", HighScore},
+      {"Jackpot", JackpotFlag},
+  }};
+  size_t n = 7;
+  for (int i = 0; i < ItemMax; ++i) rows[n++] = {kItemKeys[static_cast<size_t>(i)].text, ItemArray[static_cast<size_t>(i)]};
+  for (int i = 1; i < AvatarMax; ++i)
+    rows[n++] = {kAvatarKeys[static_cast<size_t>(i)].text, AvatarArray[static_cast<size_t>(i)]};
+  SmartPlayerPrefs::SetInts(rows.data(), n);
   eng::Prefs::Save();
 }
 

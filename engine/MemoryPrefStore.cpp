@@ -6,7 +6,32 @@
 namespace eng {
 
 struct MemoryPrefStore::Impl {
-  std::map<std::string, std::variant<int, float, std::string>, std::less<>> values;
+  using Value = std::variant<int, float, std::string>;
+  std::map<std::string, Value, std::less<>> values;
+
+  // A key that is there already keeps its entry (and a text its storage): a write of a known key
+  // does not allocate.
+  template <class T>
+  void Set(std::string_view key, T value) {
+    auto it = values.find(key);
+    if (it == values.end()) {
+      values.emplace(std::string(key), Value(std::in_place_type<T>, value));
+    } else if (auto* held = std::get_if<T>(&it->second)) {
+      *held = value;
+    } else {
+      it->second.template emplace<T>(value);
+    }
+  }
+  void Set(std::string_view key, std::string_view value) {
+    auto it = values.find(key);
+    if (it == values.end()) {
+      values.emplace(std::string(key), Value(std::in_place_type<std::string>, value));
+    } else if (auto* held = std::get_if<std::string>(&it->second)) {
+      held->assign(value);
+    } else {
+      it->second.emplace<std::string>(value);
+    }
+  }
 };
 
 MemoryPrefStore::MemoryPrefStore() : impl_(std::make_unique<Impl>()) {}
@@ -31,11 +56,9 @@ std::string MemoryPrefStore::GetString(std::string_view key, std::string_view de
   if (auto* v = std::get_if<std::string>(&it->second)) return *v;
   return std::string(defaultValue);
 }
-void MemoryPrefStore::SetInt(std::string_view key, int value) { impl_->values.insert_or_assign(std::string(key), value); }
-void MemoryPrefStore::SetFloat(std::string_view key, float value) { impl_->values.insert_or_assign(std::string(key), value); }
-void MemoryPrefStore::SetString(std::string_view key, std::string_view value) {
-  impl_->values.insert_or_assign(std::string(key), std::string(value));
-}
+void MemoryPrefStore::SetInt(std::string_view key, int value) { impl_->Set(key, value); }
+void MemoryPrefStore::SetFloat(std::string_view key, float value) { impl_->Set(key, value); }
+void MemoryPrefStore::SetString(std::string_view key, std::string_view value) { impl_->Set(key, value); }
 void MemoryPrefStore::DeleteKey(std::string_view key) {
   auto it = impl_->values.find(key);
   if (it != impl_->values.end()) impl_->values.erase(it);

@@ -23,12 +23,16 @@ void ParticleSystem::EnsurePool() {
     rng_.Seed(seed != 0 ? seed : NameSeed(gameObject().name));
     seeded_ = true;
   }
+  ReservePool();
+}
+
+void ParticleSystem::Awake() { EnsurePool(); }
+
+void ParticleSystem::ReservePool() {
   const float continuous = std::max(0.0f, ratePerSecond) * std::max(0.0f, duration);
   const size_t need = static_cast<size_t>(std::max(0, burstCount)) + static_cast<size_t>(std::ceil(continuous));
   if (pool_.size() < need) pool_.resize(need);
 }
-
-void ParticleSystem::Awake() { EnsurePool(); }
 
 void ParticleSystem::OnEnable() {
   if (playOnEnable) Play();

@@ -45,6 +45,9 @@ class ParticleSystem : public Renderer {
   // Particles the pool holds (burstCount + ratePerSecond * duration, sized on Awake); emission
   // beyond it is dropped.
   int capacity() const { return static_cast<int>(pool_.size()); }
+  // Sizes the pool for the settings now: a builder calls it once they are set, so that the first
+  // play (in the middle of a stage) finds its pool made.
+  void ReservePool();
   void Emit(DrawList& out) const override;
 
  protected:

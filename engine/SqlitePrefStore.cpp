@@ -9,6 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#if __has_include(<memory_resource>)
+#include <memory_resource>
+#define RINGSIP_PREF_POOL 1
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -244,7 +248,15 @@ struct SqlitePrefStore::Impl {
   sqlite3_stmt* begin = nullptr;
   sqlite3_stmt* commit = nullptr;
   sqlite3_stmt* rollback = nullptr;
-  std::map<std::string, Value, std::less<>> cache;
+  // The copy in memory. Its entries come from a pool of its own, so that a key written for the
+  // first time during play does not go to the heap (the pool grows only past 64 KiB of entries).
+#ifdef RINGSIP_PREF_POOL
+  std::pmr::monotonic_buffer_resource arena{64 * 1024};
+  std::pmr::unsynchronized_pool_resource pool{&arena};
+  std::pmr::map<std::pmr::string, Value, std::less<>> cache{&pool};
+#else
+  std::map<std::string, Value, std::less<>> cache;  // a C++ library without memory resources
+#endif
   int depth = 0;
   bool readOnly = false;  // read from a file that cannot be written: every change stays in memory
   bool txOpen = false;
@@ -324,8 +336,21 @@ struct SqlitePrefStore::Impl {
       if (inSync && SameValue(it->second, v)) return;  // the file holds it already
       it->second = std::move(v);
     } else {
-      it = cache.emplace(std::string(key), std::move(v)).first;
+      it = cache.emplace(key, std::move(v)).first;
     }
+    if (readOnly) return;
+    if (!WriteRow(it->first, it->second)) Failed("write");
+    else SaveImage();
+  }
+  // A text for a key that holds one already reuses its storage: a known key is written without
+  // allocating.
+  void PutText(std::string_view key, std::string_view text) {
+    auto it = cache.find(key);
+    if (it == cache.end()) return Put(key, std::string(text));
+    auto* held = std::get_if<std::string>(&it->second);
+    if (!held) return Put(key, std::string(text));
+    if (inSync && *held == text) return;  // the file holds it already
+    held->assign(text);
     if (readOnly) return;
     if (!WriteRow(it->first, it->second)) Failed("write");
     else SaveImage();
@@ -681,7 +706,7 @@ std::string SqlitePrefStore::GetString(std::string_view key, std::string_view de
 
 void SqlitePrefStore::SetInt(std::string_view key, int value) { impl_->Put(key, value); }
 void SqlitePrefStore::SetFloat(std::string_view key, float value) { impl_->Put(key, value); }
-void SqlitePrefStore::SetString(std::string_view key, std::string_view value) { impl_->Put(key, std::string(value)); }
+void SqlitePrefStore::SetString(std::string_view key, std::string_view value) { impl_->PutText(key, value); }
 
 void SqlitePrefStore::DeleteKey(std::string_view key) {
   auto it = impl_->cache.find(key);

@@ -5,6 +5,7 @@
 #include "core/BackKeyScript.h"
 #include "core/GPGSIds.h"
 #include "core/GameReports.h"
+#include "core/GlobalTextScript.h"
 #include "core/GlobalData.h"
 #include "core/SoundManager.h"
 #include "core/UserInfo.h"
@@ -13,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Time.h"
 #include "flow/PanelGame.h"
 #include "flow/StageTape.h"
 #include "kit/Button.h"
@@ -220,14 +222,15 @@ void SceneMain::NotifyStageClear() {
     return;
   }
   if (m_Stage == eStage::fail) return;  // failed first
-  // A run from the stage's start that beats the stage's best is kept, taken as play ended: before
-  // the HUD goes (its play button lets go) and anything is credited.
+  // A run from the stage's start that beats the stage's best is kept, ended as play ends: before
+  // the HUD goes (its play button lets go) and anything is credited. It is written, and the replay
+  // buttons shown, in the next frame, out of play.
   {
     const int stage = m_Refs.StageManager->NowLevel();
     const int runStars = m_Refs.StageManager->GetStarCount();
-    if (auto run = m_Refs.Tape->TakeRun(runStars, stage * 100 + runStars * 10)) {
-      if (ReplayShelf::Offer(*run)) eng::Log::Info("Replay kept: stage " + std::to_string(stage + 1));
-    }
+    m_Refs.Tape->EndRun(runStars, stage * 100 + runStars * 10);
+    m_ClearFrame = eng::Time::frameCount;
+    m_bClearFollowUp = true;
   }
   FailContinueCount = 0;
   m_Stage = eStage::clear;
@@ -235,7 +238,6 @@ void SceneMain::NotifyStageClear() {
   PlayStopped();
   // The star gems and the reward, saved.
   const int stars = m_Session.CreditClear();
-  ShowReplayButtons();
   // A collectible won opens its place in the album (a coin, star, letter or item has none).
   if (const CollectionObj* won = m_Refs.CollectionManager->NowCollection;
       won && won->CollType == CollectionObj::eCollType::def)
@@ -324,7 +326,25 @@ void SceneMain::GoHome() {
 void SceneMain::ShowOption() { m_Refs.OptionPanel->Show(true); }
 
 void SceneMain::Update() {
+  if (m_bClearFollowUp && eng::Time::frameCount > m_ClearFrame) KeepClearedRun();
+  // Once the first frame is on screen, the fixed texts of every label are set up (and the back
+  // key's watch on the gift box), so that nothing first shown in play creates anything then.
+  if (!m_bLabelsPrepared && eng::Time::frameCount > 1) {
+    m_bLabelsPrepared = true;
+    std::vector<GlobalTextScript*> labels;
+    scene().FindObjectsOfType(labels, true);
+    for (GlobalTextScript* l : labels) l->Prepare();
+    // The gift box takes the back key in play; its watch is put on now.
+    if (BackKeyScript* back = BackKeyScript::GetManager(); back && m_Refs.GiftBox) back->Watch(&m_Refs.GiftBox->gameObject());
+  }
   if (eng::Input::GetKeyDown(eng::KeyCode::Pause)) PauseByKey();
+}
+
+void SceneMain::KeepClearedRun() {
+  m_bClearFollowUp = false;
+  if (auto run = m_Refs.Tape->TakeEndedRun())
+    if (ReplayShelf::Offer(*run)) eng::Log::Info("Replay kept: stage " + std::to_string(run->stage + 1));
+  ShowReplayButtons();
 }
 
 bool SceneMain::PauseByKey() {

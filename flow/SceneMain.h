@@ -95,7 +95,7 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
  protected:
   void Awake() override;
   void Start() override;
-  // Reads the pause key.
+  // Keeps the run cleared in the frame before, and reads the pause key.
   void Update() override;
   void OnDestroy() override;
 
@@ -122,6 +122,11 @@ class SceneMain : public eng::Component, public IPlayerHost, public IPanelHost, 
   SceneRefs m_Refs;
   StageSession m_Session;
   bool m_bWired = false;
+  // The cleared run is kept and the replay buttons shown in the first frame after the clear's.
+  void KeepClearedRun();
+  bool m_bClearFollowUp = false;
+  bool m_bLabelsPrepared = false;  // the fixed texts of every label, set up after the first frame
+  int64_t m_ClearFrame = 0;
   // The playback: its record, where it came from.
   ReplayRecord m_Replay;
   eStage m_ReplayFrom = eStage::title;

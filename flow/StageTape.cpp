@@ -44,6 +44,7 @@ void StageTape::Laid() {
 
 void StageTape::BeginRun(const RunStart& start, Player& player, PlayerButton& button, PanelGame* hud) {
   m_bRecording = true;
+  m_bEnded = false;
   m_Spoiled = nullptr;
   m_Start = start;
   m_PlayState = eng::Random::Play().State();
@@ -96,14 +97,27 @@ bool StageTape::RenewsNow(int kind) const {
   return false;
 }
 
-std::optional<ReplayRecord> StageTape::TakeRun(int stars, int score) {
-  if (!m_bRecording) return std::nullopt;
+bool StageTape::EndRun(int stars, int score) {
+  if (!m_bRecording) return false;
   m_bRecording = false;
   m_bLaid = false;
+  m_bEnded = true;
+  m_EndStars = stars;
+  m_EndScore = score;
+  m_EndDigest = !m_Spoiled && Digest ? Digest() : 0;
+  // The clear's step moved play, so the step length is known.
+  m_EndDt = m_Dt > 0 ? m_Dt : eng::Time::deltaTime;
+  return true;
+}
+
+std::optional<ReplayRecord> StageTape::TakeEndedRun() {
+  if (!m_bEnded) return std::nullopt;
+  m_bEnded = false;
   if (m_Spoiled) {
     eng::Log::Info(std::string("Replay not kept: ") + m_Spoiled);
     return std::nullopt;
   }
+  const int stars = m_EndStars, score = m_EndScore;
   ReplayRecord r;
   r.stage = m_Start.stage;
   r.content = m_Start.content;
@@ -116,10 +130,9 @@ std::optional<ReplayRecord> StageTape::TakeRun(int stars, int score) {
   r.lockedDecorations = m_Start.lockedDecorations;
   r.stars = stars;
   r.score = score;
-  r.digest = Digest ? Digest() : 0;
+  r.digest = m_EndDigest;
   // The clear's own step is the last one.
-  // The clear's step moved play, so the step length is known.
-  const float dt = m_Dt > 0 ? m_Dt : eng::Time::deltaTime;
+  const float dt = m_EndDt;
   size_t next = 0, still = 0;
   for (int step = 0; step <= m_Step; ++step) {
     const bool stood = still < m_Still.size() && m_Still[still] == step;
@@ -141,6 +154,7 @@ std::optional<ReplayRecord> StageTape::TakeRun(int stars, int score) {
 void StageTape::Play(const ReplayRecord& record, PlayerButton& button, PanelGame* hud) {
   m_Hud = hud;
   m_bRecording = false;
+  m_bEnded = false;  // its steps are counted anew
   m_bLaid = false;
   m_bPlaying = true;
   m_bRanOut = false;

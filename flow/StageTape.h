@@ -78,9 +78,17 @@ class StageTape : public eng::Component, public eng::FrameHook {
   // Play stopped without a clear (a failure, home): nothing is recorded until the next start.
   void StopRecording();
   bool Recording() const { return m_bRecording; }
-  // At the clear, during its step: the run as a replay, or nothing when it cannot be played back
-  // (the reason is logged). Recording stops.
-  std::optional<ReplayRecord> TakeRun(int stars, int score);
+  // At the clear, during its step: recording stops and what the run ended with (its stars, score
+  // and the fingerprint of the play) is noted, without allocating. True when a run was recorded.
+  bool EndRun(int stars, int score);
+  // After EndRun (later, out of play): the ended run as a replay, or nothing when it cannot be
+  // played back (the reason is logged) or was taken already. A new run drops an untaken one.
+  std::optional<ReplayRecord> TakeEndedRun();
+  // Both at once, at the clear.
+  std::optional<ReplayRecord> TakeRun(int stars, int score) {
+    EndRun(stars, score);
+    return TakeEndedRun();
+  }
 
   // Playback of `record` begins on a stage laid out from its layout stream, play just begun:
   // the first step's presses are fed at once.
@@ -126,6 +134,12 @@ class StageTape : public eng::Component, public eng::FrameHook {
   Player* m_Player = nullptr;
   PlayerButton* m_Button = nullptr;
   PanelGame* m_Hud = nullptr;
+
+  // The run ended by EndRun, waiting for TakeEndedRun.
+  bool m_bEnded = false;
+  int m_EndStars = 0, m_EndScore = 0;
+  uint64_t m_EndDigest = 0;
+  float m_EndDt = 0;
 
   // Recording and playback: steps done.
   int m_Step = 0;

@@ -1,8 +1,21 @@
 #include "harness/AutoPlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -124,61 +137,212 @@ bool AllStagesOf(const std::string& assets, std::vector<int>& stages, std::strin
   return true;
 }
 
+// One run of the validation: stage, avatar and seed.
+struct ValidateJob {
+  int level = 0;
+  int avatar = 0;
+  uint64_t seed = 1;
+};
+
+// A run as it comes back: the run, or the reason the game could not start.
+struct JobResult {
+  StageRun run;
+  std::string error;
+};
+
+// Plays one run on the stages read before (the settings of the assets already loaded).
+JobResult RunJob(const ValidateOptions& o, const std::vector<StageInfo>& stages, const ValidateJob& job) {
+  JobResult out;
+  HeadlessOptions opts;
+  opts.assets = o.assets;
+  opts.seed = job.seed;
+  opts.quietLog = true;
+  opts.settingsLoaded = true;
+  opts.field.sound = false;
+  opts.field.stages = &stages;
+  HeadlessGame game(opts);
+  if (!game.ok()) {
+    out.error = game.error();
+    return out;
+  }
+  // The avatar in the centre, with its speed factors, as the avatar panel chooses it.
+  if (UserInfo::Manager) UserInfo::Manager->MineObjectID = job.avatar;
+  game.field().player->AvataChange();
+  const StageMgr& s = *game.field().stageMgr;
+  const int limit =
+      job.level < static_cast<int>(s.StageList.size()) ? s.StageList[static_cast<size_t>(job.level)].PlayTime : 0;
+  // A timed stage is played on a little past its limit, to tell "too late" from "stuck".
+  const double cap = limit > 0 ? limit * 1.5 + 5 : o.capSeconds;
+  out.run = AutoPlayStage(game, job.level, cap);
+  out.run.avatar = job.avatar;
+  return out;
+}
+
+// Gives the result of every job to `take(index, result)` in the order of the jobs, as soon as it
+// and all before it are done. The game keeps its state in process-wide globals, so one game runs
+// per process: the jobs are dealt in turn to worker processes (one per core, forked once the
+// stages are read), and a thread per worker reads its results back.
+// Returns the number of processes that played.
+size_t RunJobs(const ValidateOptions& o, const std::vector<StageInfo>& stages, const std::vector<ValidateJob>& jobs,
+               const std::function<bool(size_t, const JobResult&)>& take) {
+  const size_t wanted = o.workers > 0 ? static_cast<size_t>(o.workers) : std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = std::min(jobs.size(), wanted);
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+  if (workers > 1) {
+    std::vector<int> reads;
+    std::vector<pid_t> pids;
+    std::fflush(nullptr);
+    for (size_t w = 0; w < workers; ++w) {
+      int fds[2];
+      if (::pipe(fds) != 0) break;
+      const pid_t pid = ::fork();
+      if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        break;
+      }
+      if (pid == 0) {
+        ::close(fds[0]);
+        for (int r : reads) ::close(r);
+        for (size_t j = w; j < jobs.size(); j += workers) {
+          const JobResult res = RunJob(o, stages, jobs[j]);
+          static_assert(std::is_trivially_copyable_v<StageRun>);
+          const uint32_t errorLength = static_cast<uint32_t>(res.error.size());
+          std::string record(sizeof res.run + sizeof errorLength, '\0');
+          std::memcpy(record.data(), &res.run, sizeof res.run);
+          std::memcpy(record.data() + sizeof res.run, &errorLength, sizeof errorLength);
+          record += res.error;
+          for (size_t done = 0; done < record.size();) {
+            const ssize_t n = ::write(fds[1], record.data() + done, record.size() - done);
+            if (n <= 0) ::_exit(1);
+            done += static_cast<size_t>(n);
+          }
+          if (!res.error.empty()) break;
+        }
+        ::_exit(0);
+      }
+      ::close(fds[1]);
+      reads.push_back(fds[0]);
+      pids.push_back(pid);
+    }
+    if (reads.size() == workers) {
+      std::vector<std::optional<JobResult>> results(jobs.size());
+      std::mutex mutex;
+      std::condition_variable arrived;
+      std::vector<std::thread> readers;
+      for (size_t w = 0; w < workers; ++w)
+        readers.emplace_back([&, w] {
+          auto readAll = [&](void* to, size_t size) {
+            for (size_t got = 0; got < size;) {
+              const ssize_t n = ::read(reads[w], static_cast<char*>(to) + got, size - got);
+              if (n <= 0) return false;
+              got += static_cast<size_t>(n);
+            }
+            return true;
+          };
+          for (size_t j = w; j < jobs.size(); j += workers) {
+            JobResult res;
+            uint32_t errorLength = 0;
+            bool ok = readAll(&res.run, sizeof res.run) && readAll(&errorLength, sizeof errorLength);
+            if (ok) {
+              res.error.resize(errorLength);
+              ok = readAll(res.error.data(), errorLength);
+            }
+            // A worker that stopped without its result says so in place of the run.
+            if (!ok) res.error = "a validation worker stopped before its run of stage " + std::to_string(jobs[j].level + 1);
+            std::lock_guard lock(mutex);
+            results[j] = std::move(res);
+            arrived.notify_all();
+            if (!ok || !results[j]->error.empty()) break;
+          }
+        });
+      bool going = true;
+      for (size_t j = 0; j < jobs.size() && going; ++j) {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return results[j].has_value(); });
+        const JobResult res = std::move(*results[j]);
+        lock.unlock();
+        going = take(j, res);
+      }
+      // On an early end the workers still playing are stopped.
+      if (!going)
+        for (pid_t pid : pids) ::kill(pid, SIGTERM);
+      for (int r : reads) ::close(r);
+      for (std::thread& t : readers) t.join();
+      for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+      return workers;
+    }
+    // Not every worker could start: stop those that did, and play in this process.
+    for (pid_t pid : pids) ::kill(pid, SIGTERM);
+    for (int r : reads) ::close(r);
+    for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+  }
+#endif
+  for (size_t j = 0; j < jobs.size(); ++j)
+    if (!take(j, RunJob(o, stages, jobs[j]))) break;
+  return 1;
+}
+
 }  // namespace
 
 ValidateReport ValidateStages(const ValidateOptions& o, std::FILE* out) {
   ValidateReport report;
+  const auto began = std::chrono::steady_clock::now();
   std::vector<int> stages = o.stages;
   const int shards = std::max(o.shards, 1);
-  if (stages.empty() && !AllStagesOf(o.assets, stages, report.error)) {
-    if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
-    return report;
+  // The stages and settings are read once, by a first game, for every run.
+  std::vector<StageInfo> stageList;
+  {
+    HeadlessOptions probe;
+    probe.assets = o.assets;
+    probe.quietLog = true;
+    probe.field.sound = false;
+    HeadlessGame game(probe);
+    if (!game.ok()) {
+      report.error = game.error();
+      if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
+      return report;
+    }
+    stageList = game.field().stageMgr->StageList;
+    if (stages.empty())
+      for (int i = 0; i < ProgramDefine::MaxStage; ++i) stages.push_back(i);
   }
   std::vector<int> avatars = o.avatars;
   if (avatars.empty())
     for (int a = 0; a < UserInfo::AvatarMax; ++a) avatars.push_back(a);
+  std::vector<ValidateJob> jobs;
   for (int level : stages) {
     if (level % shards != o.shard) continue;
     ++report.stages;
     for (int avatar : avatars)
-      for (int k = 0; k < o.seeds; ++k) {
-        HeadlessOptions opts;
-        opts.assets = o.assets;
-        opts.seed = o.firstSeed + static_cast<uint64_t>(k);
-        opts.quietLog = true;
-        opts.field.sound = false;
-        HeadlessGame game(opts);
-        if (!game.ok()) {
-          report.error = game.error();
-          if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
-          return report;
-        }
-        // The avatar in the centre, with its speed factors, as the avatar panel chooses it.
-        if (UserInfo::Manager) UserInfo::Manager->MineObjectID = avatar;
-        game.field().player->AvataChange();
-        const StageMgr& s = *game.field().stageMgr;
-        const int limit =
-            level < static_cast<int>(s.StageList.size()) ? s.StageList[static_cast<size_t>(level)].PlayTime : 0;
-        // A timed stage is played on a little past its limit, to tell "too late" from "stuck".
-        const double cap = limit > 0 ? limit * 1.5 + 5 : o.capSeconds;
-        StageRun run = AutoPlayStage(game, level, cap);
-        run.avatar = avatar;
-        ++report.runs;
-        if (run.playTime > 0 && run.cleared) {
-          const double share = run.seconds / run.playTime;
-          if (share > report.slowestShare) {
-            report.slowestShare = share;
-            report.slowestLevel = level;
-          }
-        }
-        if (!run.cleared || run.failed || run.timedOut) {
-          report.failures.push_back(run);
-          if (out) std::fprintf(out, "FAIL %s\n", DescribeRun(run).c_str());
-        } else if (out && o.verbose) {
-          std::fprintf(out, "ok   %s\n", DescribeRun(run).c_str());
-        }
-      }
+      for (int k = 0; k < o.seeds; ++k) jobs.push_back({level, avatar, o.firstSeed + static_cast<uint64_t>(k)});
   }
+  report.workers = static_cast<int>(RunJobs(o, stageList, jobs, [&](size_t, const JobResult& res) {
+    if (!res.error.empty()) {
+      report.error = res.error;
+      if (out) std::fprintf(out, "validate: %s\n", report.error.c_str());
+      return false;
+    }
+    const StageRun& run = res.run;
+    ++report.runs;
+    if (run.playTime > 0 && run.cleared) {
+      const double share = run.seconds / run.playTime;
+      if (share > report.slowestShare) {
+        report.slowestShare = share;
+        report.slowestLevel = run.level;
+      }
+    }
+    if (!run.cleared || run.failed || run.timedOut) {
+      report.failures.push_back(run);
+      if (out) std::fprintf(out, "FAIL %s\n", DescribeRun(run).c_str());
+    } else if (out && o.verbose) {
+      std::fprintf(out, "ok   %s\n", DescribeRun(run).c_str());
+    }
+    if (out) std::fflush(out);
+    return true;
+  }));
+  if (!report.error.empty()) return report;
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (out) {
     std::fprintf(out, "validate: %d stage(s), %d run(s), %zu failed", report.stages, report.runs, report.failures.size());
     if (report.slowestLevel >= 0)

@@ -68,6 +68,7 @@ struct ValidateOptions {
   std::vector<int> stages;  // stage indices; empty: every shipped stage
   std::string assets;       // empty: the shipped assets
   bool verbose = false;     // print every run, not only the failing ones
+  int workers = 0;          // processes the runs are spread over; 0: one per core, 1: this one only
 };
 
 struct ValidateReport {
@@ -77,13 +78,16 @@ struct ValidateReport {
   double slowestShare = 0;  // largest share of its time limit a timed stage needed
   int slowestLevel = -1;
   std::string error;        // the assets could not be read
+  double seconds = 0;       // wall-clock time of all the runs (spread over the cores)
+  int workers = 1;          // processes the runs were spread over
   bool ok() const { return error.empty() && failures.empty(); }
 };
 
 // Plays every chosen stage with the auto-player for `seeds` seeds with each chosen avatar. A run
-// passes when the
-// stage is cleared without an enemy contact and, on a timed stage, within its time limit. Each
-// failing run is printed to `out` (when given) as it happens, then a summary line.
+// passes when the stage is cleared without an enemy contact and, on a timed stage, within its time
+// limit. The stages are read once; the runs are spread over the machine's cores (one process per
+// core) and reported in the same order as one after the other. Each failing run is printed to
+// `out` (when given) as soon as it and the runs before it are done, then a summary line.
 ValidateReport ValidateStages(const ValidateOptions& options, std::FILE* out = nullptr);
 
 std::string DescribeRun(const StageRun& run);

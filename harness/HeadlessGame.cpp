@@ -31,7 +31,8 @@ HeadlessGame::HeadlessGame(const HeadlessOptions& options) : m_options(options) 
     m_error = "assets folder not found";
   } else {
     eng::Resources::SetRoot(assets);
-    if (!eng::Settings::Load(assets + "/settings.json", &err)) m_error = "cannot read settings: " + err;
+    if (!m_options.settingsLoaded && !eng::Settings::Load(assets + "/settings.json", &err))
+      m_error = "cannot read settings: " + err;
   }
 
   m_store = std::make_shared<eng::MemoryPrefStore>();

@@ -25,6 +25,7 @@ struct HeadlessOptions {
   eng::DateTime clock{2024, 6, 1, 12, 0, 0};
   float step = 1.0f / 60.0f;    // the fixed frame step
   bool quietLog = false;        // no log lines on stderr
+  bool settingsLoaded = false;  // the settings of `assets` are loaded already (many games in a row)
   PlayFieldConfig field;
 };
 

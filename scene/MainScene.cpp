@@ -363,6 +363,7 @@ void AddSparks(Ui& ui, GameObject* on, Color colour, int count, float speed) {
   ps->startLifetime = 0.6f;
   ps->startSpeed = speed;
   ps->startSize = 16;
+  ps->ReservePool();
 }
 
 void AddStars(Ui& ui, GameObject* card, PanelResult* result) {

@@ -75,8 +75,8 @@ class Writer {
 
 namespace {
 
-std::string Describe(const PlayField& f, bool whole) {
-  std::string out;
+void Describe(const PlayField& f, bool whole, std::string& out) {
+  out.clear();
   Writer w(out);
 
   if (whole) {
@@ -149,16 +149,39 @@ std::string Describe(const PlayField& f, bool whole) {
 
   w.Line("random");
   for (uint64_t v : eng::Random::Play().State()) w.Key("s").U(v);
-  return out;
 }
+
+// The text a run's fingerprint is taken from, written at the clear: made with room for the busiest
+// stage when the program starts, so that the clear's frame does not allocate.
+std::string& RunPlayText() {
+  static std::string text = [] {
+    std::string t;
+    t.reserve(64 * 1024);
+    return t;
+  }();
+  return text;
+}
+[[maybe_unused]] const bool kRunPlayTextMade = (RunPlayText(), true);
 
 }  // namespace
 
-std::string DescribePlay(const PlayField& f) { return Describe(f, true); }
+std::string DescribePlay(const PlayField& f) {
+  std::string out;
+  Describe(f, true, out);
+  return out;
+}
 
-std::string DescribeRunPlay(const PlayField& f) { return Describe(f, false); }
+std::string DescribeRunPlay(const PlayField& f) {
+  std::string out;
+  Describe(f, false, out);
+  return out;
+}
 
-uint64_t DigestRunPlay(const PlayField& field) { return DigestText(DescribeRunPlay(field)); }
+uint64_t DigestRunPlay(const PlayField& field) {
+  std::string& text = RunPlayText();
+  Describe(field, false, text);
+  return DigestText(text);
+}
 
 uint64_t DigestText(const std::string& text) {
   uint64_t h = 1469598103934665603ull;

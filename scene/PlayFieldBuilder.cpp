@@ -98,6 +98,7 @@ eng::GameObject* OneShot(eng::Scene& scene, const std::string& name, eng::GameOb
   ps->startLifetime = life;
   ps->startSpeed = speed;
   ps->layer = kEffect;
+  ps->ReservePool();
   o->AddComponent<EffAutoDestruct>();
   o->SetActive(false);
   return o;
@@ -252,6 +253,7 @@ void BuildPlayer(eng::Scene& scene, PlayField& f, const PlayFieldConfig& cfg) {
   glow->ratePerSecond = 12;
   glow->loop = true;
   glow->layer = kEffect;
+  glow->ReservePool();
   power->SetActive(false);
   p->PowerEffect = power;
 
@@ -415,6 +417,7 @@ PlayField BuildPlayField(eng::Scene& scene, const PlayFieldConfig& config) {
   // sees the arcs where they are in this frame.
   f.sound = BuildSound(scene, config);
   BuildRings(scene, f);
+  f.stageMgr->Preloaded = config.stages;
   BuildArcs(scene, f);
   BuildPlayer(scene, f, config);
   BuildPickups(scene, f);

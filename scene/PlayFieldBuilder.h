@@ -18,6 +18,8 @@
 #include "flow/SceneRefs.h"
 #include "stage/PlayFieldObjects.h"
 
+class StageInfo;
+
 namespace ringsip {
 
 struct PlayFieldConfig {
@@ -26,6 +28,9 @@ struct PlayFieldConfig {
   int markerCount = 12;           // stage markers of the world (the list is extended to every stage)
   int collectibles = 100;         // collectibles with ColID 1..n
   int itemEffects = 4;            // pickup effects the player line hands out in turn
+  // The stages, read once for many fields (they must outlive the field); null: the field reads
+  // them from the assets.
+  const std::vector<StageInfo>* stages = nullptr;
 };
 
 // Builds the field into `scene` (inside a build scope of its own). Nothing is started: a stage

@@ -217,6 +217,7 @@ void AddJackpot(Ui& ui, eng::Scene& scene, MainScene& m) {
   rain->duration = 1;
   rain->ratePerSecond = 30;
   rain->loop = true;
+  rain->ReservePool();
   jewels->SetActive(false);
   m.refs.JackpotPanel->JewelEffect = jewels;
 

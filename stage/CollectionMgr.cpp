@@ -52,6 +52,7 @@ void CollectionMgr::Startup() {
     n = fixed;
   }
   SaveResList.clear();
+  SaveResList.reserve(DefCollectMax);  // a collectible won at a clear adds to it without allocating
   for (int i = 0; i < n; ++i) {
     const std::string key = SlotKey(static_cast<size_t>(i));
     if (!eng::Prefs::HasKey(key)) continue;  // a gap: nothing there

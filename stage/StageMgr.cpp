@@ -38,12 +38,18 @@ void StageMgr::Init() {
 }
 
 void StageMgr::loadLevelStageSeparate() {
-  LoadStagesSeparate(StageList);
+  if (Preloaded)
+    StageList = *Preloaded;
+  else
+    LoadStagesSeparate(StageList);
   ProgramDefine::MaxStage = static_cast<int>(StageList.size());
 }
 
 void StageMgr::loadLevelStageMerged() {
-  LoadStagesMerged(StageList);
+  if (Preloaded)
+    StageList = *Preloaded;
+  else
+    LoadStagesMerged(StageList);
   ProgramDefine::MaxStage = static_cast<int>(StageList.size());
 }
 

@@ -23,6 +23,8 @@ class StageMgr : public eng::Component {
   StageItemMgr* ItemManger = nullptr;  // scene-set
   std::vector<RollObject*> RollList;   // rings of ring lines 0, 1, 2 (scene-set)
   std::vector<StageInfo> StageList;    // every stage, by stage index
+  // Stages read once before (for many games in a row): copied instead of reading the files.
+  const std::vector<StageInfo>* Preloaded = nullptr;
   eng::GameObject* LineBreakEffect = nullptr;  // on when the last ring is finished
   const StageInfo* NowStage = nullptr;  // the stage loaded now (points into StageList)
   int NowRollLine = 0;

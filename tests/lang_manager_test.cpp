@@ -372,4 +372,36 @@ TEST(LangTableAsset, EnglishTableHoldsEveryStringInOrder) {
   }
 }
 
+// Labels set up ahead of their first showing (hidden ones included) are filled and follow a language
+// change; one without a text yet is set up when it starts, with the text chosen meanwhile, once.
+TEST_F(LangManagerTest, LabelsPreparedAheadFollowTheLanguageAndOnesWithoutATextWaitForTheirStart) {
+  assets.Write("lang/str", Table("en"));
+  assets.Write("lang/str_fr", Table("fr"));
+  env.device->language = "English";
+  LangManager* m = StartManager();
+  kit::Label *hidden = nullptr, *later = nullptr;
+  GlobalTextScript* ahead = MakeLabel(3, &hidden);
+  GlobalTextScript* chosen = MakeLabel(-1, &later);
+  ahead->gameObject().SetActive(false);
+  chosen->gameObject().SetActive(false);
+  ahead->Prepare();
+  chosen->Prepare();
+  EXPECT_EQ(hidden->text(), "en3");
+  EXPECT_EQ(later->text(), "unset");
+  ASSERT_EQ(m->LangChangeList.size(), 1u);
+
+  chosen->TextID = 4;
+  chosen->gameObject().SetActive(true);
+  ahead->gameObject().SetActive(true);
+  scene.Frame(kStep);
+  EXPECT_EQ(later->text(), "en4");
+  EXPECT_EQ(m->LangChangeList.size(), 2u);  // the label prepared ahead did not register again
+  ahead->Prepare();
+  EXPECT_EQ(m->LangChangeList.size(), 2u);
+
+  m->ChangeNationCode(eNATIONCODE::FR);
+  EXPECT_EQ(hidden->text(), "fr3");
+  EXPECT_EQ(later->text(), "fr4");
+}
+
 }  // namespace

@@ -381,4 +381,30 @@ TEST_F(StageMgrInitTest, MissingTableLeavesNoStages) {
   EXPECT_EQ(f.mgr->NowStage, nullptr);
 }
 
+// Stages read once for many games: Init copies them, whichever loader is chosen, and reads no file
+// (there is none where the resources point).
+TEST(StageMgrPreloadedTest, InitCopiesThePreloadedStagesInsteadOfReadingTheAssets) {
+  coretest::FoundationEnv env;
+  eng::Log::SetStderr(false);
+  const std::string oldRoot = eng::Resources::Root();
+  eng::Resources::SetRoot((std::filesystem::temp_directory_path() / "ringsip-no-assets-here").string());
+  const std::vector<StageInfo> preloaded = {MakeStage(3), MakeStage(1)};
+  for (const bool separate : {true, false}) {
+    SCOPED_TRACE(separate ? "one file per stage" : "one table");
+    for (const bool withList : {true, false}) {
+      eng::Scene scene;
+      StageField f(scene);
+      f.mgr->LevelLoadSeparate = separate;
+      f.mgr->Preloaded = withList ? &preloaded : nullptr;
+      f.mgr->Init();
+      ASSERT_EQ(f.mgr->StageList.size(), withList ? 2u : 0u);
+      EXPECT_EQ(ProgramDefine::MaxStage, withList ? 2 : 0);
+      if (withList) {
+        EXPECT_EQ(f.mgr->StageList[0].RollMax, 3);
+      }
+    }
+  }
+  eng::Resources::SetRoot(oldRoot);
+}
+
 }  // namespace

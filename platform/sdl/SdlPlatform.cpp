@@ -18,6 +18,9 @@
 namespace ringsip::sdl {
 
 namespace {
+
+// Time a frame gives to making ahead what later frames will need, once the first is on screen.
+constexpr double kPrepareSeconds = 0.0015;
 constexpr int kMinWindowW = kMinPlaceW, kMinWindowH = kMinPlaceH;
 constexpr float kDisplayShare = 0.85f;
 
@@ -78,6 +81,8 @@ SdlPlatform::~SdlPlatform() {
 bool SdlPlatform::Init() {
   if (window_) return true;
   std::optional<eng::StartupPart> part(std::in_place, "window");
+  // Room for the busiest frames, so that a frame of play never grows the list.
+  list_.Reserve(4096, 32768, 8192);
   if (options_.text.fontFile.empty() || options_.text.digitFontFile.empty()) PrefetchFonts();
   // The offscreen driver is asked for explicitly. Otherwise a display is needed: SDL would fall
   // back to its offscreen driver on its own and run the game in a window nobody sees.
@@ -491,6 +496,9 @@ int SdlPlatform::RunLoop(const std::function<bool(float dt)>& frame,
       if (options_.audio) audio_.Open();
     }
     if (!go || quitRequested()) break;
+    // After the first frame, what later frames will need (pictures drawn in code) is made a little
+    // at a time, so that a panel's first opening finds it ready.
+    if (shown > 1) renderer_->PrepareAhead(kPrepareSeconds);
     if (!options_.headlessVideo) {
       const double back = Seconds();
       const double until = pacer.AfterPresent(back);

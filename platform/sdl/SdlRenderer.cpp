@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -103,11 +104,13 @@ SdlRenderer::~SdlRenderer() {
 void SdlRenderer::SetPicturePainter(PicturePainter painter) {
   if (soft_) soft_->pictures().SetPainter(painter);
   pictures_.SetPainter(std::move(painter));
+  prepared_ = 0;
 }
 
 void SdlRenderer::ClearPictures() {
   pictures_.Clear();
   if (soft_) soft_->pictures().Clear();
+  prepared_ = 0;
 }
 
 void SdlRenderer::BeginFrame(Color background, Color bars) {
@@ -704,6 +707,23 @@ void SdlRenderer::DrawText(const DrawCmd& c, const Affine2& m, const char* chars
   if (text_->Draw(std::string_view(chars + c.first, c.count), size, col, m.Apply(c.center), c.align, angle,
                   c.blend))
     ++stats_.texts;
+}
+
+void SdlRenderer::SetPicturesToPrepare(PictureCounter count) {
+  toPrepare_ = count;
+  prepared_ = 0;
+}
+
+bool SdlRenderer::PrepareAhead(double seconds) {
+  // The book the frames draw from: the CPU path's own, else the accelerated path's.
+  soft::PictureBook& book = soft_ ? soft_->pictures() : pictures_;
+  const int count = toPrepare_ ? toPrepare_() : 0;
+  if (prepared_ >= count) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    book.For(++prepared_);
+  } while (prepared_ < count && std::chrono::steady_clock::now() < until);
+  return prepared_ < count;
 }
 
 void SdlRenderer::DrawPicture(const DrawCmd& c, const Affine2& m, Color tint, int depth) {

@@ -77,6 +77,12 @@ class SdlRenderer {
   void SetPicturePainter(PicturePainter painter);
   // Forgets painted pictures (they are painted again on next use).
   void ClearPictures();
+  // Pictures 1..count() are to be painted ahead of their first use (the book may fill later):
+  // PrepareAhead paints the next of them for up to `seconds` (at least one) and says whether any
+  // is left.
+  using PictureCounter = int (*)();
+  void SetPicturesToPrepare(PictureCounter count);
+  bool PrepareAhead(double seconds);
 
   // Virtual pixels per output pixel are 1 / outputScale(); updated by BeginFrame.
   float outputScale() const { return outScale_; }
@@ -158,6 +164,8 @@ class SdlRenderer {
   // Paints the window's surface outside the view in the bar colour, when it is not so already.
   void PaintBars(SDL_Surface* surface);
   soft::PictureBook pictures_;  // the accelerated path's (the CPU path keeps its own)
+  PictureCounter toPrepare_ = nullptr;  // pictures 1..toPrepare_() are painted ahead
+  int prepared_ = 0;                     // the last picture painted ahead
 };
 
 }  // namespace ringsip::sdl

@@ -89,7 +89,8 @@ FontMatch FindFont(const char* family) {
 
 TextCache::TextCache(SDL_Renderer* renderer, Options options) : r_(renderer), capacity_(std::max<size_t>(8, options.capacity)) {
   entries_.reserve(capacity_);
-  index_.reserve(capacity_ * 2);
+  index_.Reset(capacity_);
+  for (Face& f : faces_) f.sizes.reserve(256);  // a size first asked for in play adds no block
   scratch_.reserve(256);
   for (Face& f : faces_) f.sizes.reserve(kOpenSizes);
   ttfUp_ = TTF_Init() == 0;  // counted: every successful call is matched by TTF_Quit
@@ -227,10 +228,40 @@ void TextCache::Release(Entry& e) {
   e.w = e.h = 0;
 }
 
+// A line larger than its slot's storage takes the storage of the least recently used line that has
+// enough (that line is dropped, its slot left empty at its place in the order), so that a large new
+// line in play finds room without allocating once the cache holds one as large.
+void TextCache::TakeRoom(int slot, size_t need) {
+  // Slots not used yet first (the last ones were made large).
+  for (size_t i = entries_.size(); i-- > used_;) {
+    if (entries_[i].cover.capacity() < need) continue;
+    std::swap(entries_[i].cover, entries_[static_cast<size_t>(slot)].cover);
+    return;
+  }
+  for (int i = lru_.tail; i >= 0; i = entries_[static_cast<size_t>(i)].prev) {
+    Entry& o = entries_[static_cast<size_t>(i)];
+    if (i == slot || o.cover.capacity() < need) continue;
+    if (o.px > 0) index_.Erase(o.hash);
+    Release(o);
+    o.px = 0;
+    std::swap(o.cover, entries_[static_cast<size_t>(slot)].cover);
+    return;
+  }
+}
+
 void TextCache::SetKeepCoverage(bool on) {
   if (on == keepCoverage_) return;
   Clear();
   keepCoverage_ = on;
+  if (!on) return;
+  // Every slot with room for a line of the usual size, made now: a new line during play finds its
+  // storage ready.
+  entries_.resize(capacity_);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    entries_[i].text.reserve(kTextReserve);
+    // A few of them large, for the large lines of the titles and banners.
+    entries_[i].cover.reserve(i + kLargeSlots >= entries_.size() ? kLargeCoverReserve : kCoverReserve);
+  }
 }
 
 // A texture of white text from kept coverage, the first time Draw needs one in that mode.
@@ -248,39 +279,90 @@ bool TextCache::MakeTexture(Entry& e) {
 }
 
 void TextCache::Clear() {
-  for (Entry& e : entries_) Release(e);
-  entries_.clear();
-  index_.clear();
+  for (Entry& e : entries_) {
+    Release(e);
+    e.prev = e.next = -1;
+  }
+  // Kept-coverage slots keep their storage for the lines to come.
+  if (!keepCoverage_) entries_.clear();
+  used_ = 0;
+  index_.Clear();
   lru_ = {};
+}
+
+void TextCache::LineIndex::Reset(size_t entries) {
+  size_t n = 16;
+  while (n < entries * 2) n *= 2;
+  cells_.assign(n, Cell{});
+  mask_ = n - 1;
+}
+
+void TextCache::LineIndex::Clear() { std::fill(cells_.begin(), cells_.end(), Cell{}); }
+
+int TextCache::LineIndex::Find(uint64_t hash) const {
+  for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+    const Cell& c = cells_[i];
+    if (c.slot < 0) return -1;
+    if (c.hash == hash) return c.slot;
+  }
+}
+
+void TextCache::LineIndex::Put(uint64_t hash, int slot) {
+  for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+    Cell& c = cells_[i];
+    if (c.slot < 0 || c.hash == hash) {
+      c = Cell{hash, slot};
+      return;
+    }
+  }
+}
+
+// Removes the hash and moves later cells of the same run back, so that no search stops short.
+void TextCache::LineIndex::Erase(uint64_t hash) {
+  size_t i = Home(hash);
+  for (;; i = (i + 1) & mask_) {
+    if (cells_[i].slot < 0) return;
+    if (cells_[i].hash == hash) break;
+  }
+  for (size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
+    if (cells_[j].slot < 0) break;
+    const size_t home = Home(cells_[j].hash);
+    // Cell j may fill the hole at i when its home does not lie in (i, j] (cyclically).
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    cells_[i] = cells_[j];
+    i = j;
+  }
+  cells_[i] = Cell{};
 }
 
 TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
   const uint64_t h = Hash(line, px, face);
   int slot = -1;
-  if (auto it = index_.find(h); it != index_.end()) {
-    Entry& e = entries_[it->second];
+  if (const int found = index_.Find(h); found >= 0) {
+    Entry& e = entries_[found];
     if (e.px == px && e.face == face && e.text == line) {
-      Unlink(it->second);
-      PushFront(it->second);
+      Unlink(found);
+      PushFront(found);
       return Ready(e) ? &e : nullptr;
     }
     // A hash collision: the slot is taken over by the new line.
-    slot = it->second;
+    slot = found;
     Unlink(slot);
-    index_.erase(it);
+    index_.Erase(h);
     Release(entries_[slot]);
   }
   TTF_Font* font = FontFor(face, px);
   if (!font) return nullptr;
   if (slot < 0) {
-    if (entries_.size() < capacity_) {
-      entries_.emplace_back();
-      slot = static_cast<int>(entries_.size()) - 1;
+    if (used_ < capacity_) {
+      if (used_ == entries_.size()) entries_.emplace_back();
+      slot = static_cast<int>(used_++);
     } else {
       slot = lru_.tail;
       Entry& old = entries_[slot];
       Unlink(slot);
-      index_.erase(old.hash);
+      if (old.px > 0) index_.Erase(old.hash);  // a slot that gave its room away holds no line
       Release(old);
       ++evictions_;
     }
@@ -301,7 +383,9 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
     if (argb && argb->w > 0 && argb->h > 0 && SDL_LockSurface(argb) == 0) {
       e.w = argb->w;
       e.h = argb->h;
-      e.cover.resize(static_cast<size_t>(e.w) * e.h);
+      const size_t need = static_cast<size_t>(e.w) * e.h;
+      if (need > e.cover.capacity()) TakeRoom(slot, need);
+      e.cover.resize(need);
       for (int y = 0; y < e.h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
         uint8_t* out = e.cover.data() + static_cast<size_t>(y) * e.w;
@@ -322,7 +406,7 @@ TextCache::Entry* TextCache::Line(std::string_view line, int px, int face) {
     }
   }
   // A line that renders to nothing stays cached as such, so it is not tried every frame.
-  index_[h] = slot;
+  index_.Put(h, slot);
   PushFront(slot);
   return Ready(e) ? &e : nullptr;
 }

@@ -135,6 +135,25 @@ class TextCache final : public soft::TextSource {
     int head = -1, tail = -1;
     size_t count = 0;
   };
+  // The slot of each cached line by its hash: open addressing in a table made once, at least twice
+  // the capacity, so that caching a new line never allocates.
+  class LineIndex {
+   public:
+    void Reset(size_t entries);
+    int Find(uint64_t hash) const;  // -1 when absent
+    void Put(uint64_t hash, int slot);
+    void Erase(uint64_t hash);
+    void Clear();
+
+   private:
+    struct Cell {
+      uint64_t hash = 0;
+      int slot = -1;  // -1: empty
+    };
+    size_t Home(uint64_t hash) const { return static_cast<size_t>(hash ^ (hash >> 29)) & mask_; }
+    std::vector<Cell> cells_;
+    size_t mask_ = 0;
+  };
 
   TTF_Font* FontFor(int face, int px);
   int FaceFor(std::string_view text) const;
@@ -144,13 +163,21 @@ class TextCache final : public soft::TextSource {
   void Unlink(int i);
   void PushFront(int i);
   void Release(Entry& e);
+  void TakeRoom(int slot, size_t need);
 
   SDL_Renderer* r_;
   Face faces_[2];
   float scale_ = 1;
   size_t capacity_;
   std::vector<Entry> entries_;
-  std::unordered_map<uint64_t, int> index_;
+  size_t used_ = 0;  // slots of entries_ that hold a line
+  // What a kept-coverage slot holds from the start: a label's text, and the coverage of a line of
+  // about 130 x 60 pixels.
+  static constexpr size_t kTextReserve = 48;
+  static constexpr size_t kCoverReserve = 8 * 1024;
+  static constexpr size_t kLargeSlots = 8;
+  static constexpr size_t kLargeCoverReserve = 96 * 1024;
+  LineIndex index_;
   Lru lru_;
   std::string scratch_;
   int renders_ = 0;

@@ -154,6 +154,12 @@ void SoftRenderer::Command(const DrawCmd& c, const Affine2& m, const Vec2* point
   }
 }
 
+namespace {
+// Text scaled by more than this away from its own size is made at a size of a few steps (see Text).
+constexpr float kTextScaleExact = 0.03f;
+constexpr float kTextMadeStep = 8;
+}  // namespace
+
 void SoftRenderer::Text(const DrawCmd& c, const Affine2& m, const char* chars, Color tint) {
   if (!text_ || !chars || c.count == 0) return;
   const Color col = eng::Mul(c.color, tint);
@@ -164,14 +170,25 @@ void SoftRenderer::Text(const DrawCmd& c, const Affine2& m, const char* chars, C
   const float angle = std::atan2(baseline.y, baseline.x) * eng::kRad2Deg;
   const std::string_view text(chars + c.first, c.count);
   // Commands reach the buffer mapped into its pixels, so text is laid out in them as well.
-  const int px = TextPixels(size, 1);
+  int px = TextPixels(size, 1);
+  const bool straight = std::fabs(angle) < 1e-3f;
+  // Text scaled away from its own size (a panel growing in, overshooting or shrinking away) is made
+  // at the next multiple of a few pixels and drawn at the size asked for: a few font sizes shared
+  // by every label, and lines kept in the cache from one opening to the next, rather than new ones
+  // every frame of the tween. The scale of the label itself is the map's without the buffer's.
+  const float buffer = out_.UniformScale();
+  const float own = buffer > 0 ? m.UniformScale() / buffer : m.UniformScale();
+  float lay = 1;  // pixels of the made lines to a pixel of the buffer
+  if (std::fabs(own - 1) > kTextScaleExact) {
+    px = static_cast<int>(std::ceil(size / kTextMadeStep) * kTextMadeStep);
+    lay = static_cast<float>(px) / size;
+  }
   TextFace face;
   if (!text_->PickFace(text, px, face)) return;
-  const bool straight = std::fabs(angle) < 1e-3f;
   const Vec2 anchor = m.Apply(c.center);
   LineCoverage line;
   const bool drew = LayOutLines(
-      text, face, 1, anchor, c.align, straight,
+      text, face, lay, anchor, c.align, straight && lay == 1,
       [&](std::string_view part) -> LineCoverage* {
         line = text_->Cover(part, px, face.face);
         return line.empty() ? nullptr : &line;

@@ -277,6 +277,8 @@ size_t RunJobs(const ValidateOptions& o, const std::vector<StageInfo>& stages, c
     for (int r : reads) ::close(r);
     for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
   }
+#else
+  (void)workers;  // one process only: a WebAssembly build has no fork
 #endif
   for (size_t j = 0; j < jobs.size(); ++j)
     if (!take(j, RunJob(o, stages, jobs[j]))) break;

@@ -97,6 +97,13 @@ const Curl& Lib() {
 
 }  // namespace
 
+// curl's own declarations name an enum (CURLoption, CURLINFO) as the last parameter before the
+// variable ones. Its type is int-sized and passed as an int, so va_start finds the arguments; clang
+// warns of the enum's promotion all the same.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) { return Lib().ok ? Lib().global_init(flags) : CURLE_FAILED_INIT; }

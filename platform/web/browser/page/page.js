@@ -122,11 +122,11 @@
   window.addEventListener('unhandledrejection', function (e) {
     notLoaded(e.reason && e.reason.message ? e.reason.message : String(e.reason));
   });
-  var script = document.createElement('script');
-  script.src = 'ringsip.js';
-  script.async = true;
-  script.onerror = function () {
-    show('Ringsip could not be loaded (ringsip.js did not arrive). Check the connection and try again.', true);
-  };
-  document.body.appendChild(script);
+  // ringsip.js is the page's last deferred script: read while it arrives, run right after this one.
+  var script = document.getElementById('program');
+  if (script) {
+    script.addEventListener('error', function () {
+      show('Ringsip could not be loaded (ringsip.js did not arrive). Check the connection and try again.', true);
+    });
+  }
 })();

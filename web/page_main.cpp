@@ -19,6 +19,7 @@
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/Settings.h"
+#include "engine/StartupTimes.h"
 #include "harness/DemoPilot.h"
 #include "harness/ScenarioRunner.h"
 #include "harness/LabelFit.h"
@@ -169,6 +170,7 @@ int Run(int argc, char** argv) {
 }  // namespace ringsip::web
 
 int main(int argc, char** argv) {
+  eng::NoteMainStarted();
   try {
     return ringsip::web::Run(argc, argv);
   } catch (const std::exception& e) {

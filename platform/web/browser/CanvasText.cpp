@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 #include "platform/common/TextFaces.h"
 
 extern "C" {
@@ -94,7 +95,10 @@ CanvasText::Entry& CanvasText::EntryFor(std::string_view line, int px, int face)
   e.cover.clear();
   e.w = e.h = 0;
   e.used = ++clock_;
-  e.width = ringsip_text_width(face, px, e.text.data(), static_cast<int>(e.text.size()));
+  {
+    eng::StartupPart part("text measured");
+    e.width = ringsip_text_width(face, px, e.text.data(), static_cast<int>(e.text.size()));
+  }
   ++measures_;
   index_[h] = slot;
   return e;
@@ -115,6 +119,7 @@ soft::LineCoverage CanvasText::Cover(std::string_view line, int px, int face) {
     if (w > 0 && h > 0) {
       e.cover.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
       ++renders_;
+      eng::StartupPart part("text drawn");
       if (ringsip_text_cover(face, px, e.text.data(), static_cast<int>(e.text.size()), w, h, m.ascent,
                              e.cover.data())) {
         e.w = w;

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/StartupTimes.h"
 #include "platform/soft/SoftRaster.h"
 
 // The page's side (platform/web/browser/js/canvas.js).
@@ -150,7 +153,12 @@ void WebPlatform::Start(std::function<bool(float dt)> frame, std::function<void(
   hidden_ = emscripten_run_script_int("document.hidden ? 1 : 0") != 0;
   running_ = true;
   lastFrame_ = wholeFrames_ ? 0 : Now();
-  logic_.Start(lastFrame_);
+  // The clock starts at the first animation frame, which then runs the first step (the title): a
+  // frame's time is when the browser began it, which can lie before now.
+  if (wholeFrames_)
+    logic_.Start(lastFrame_);
+  else
+    restartClock_ = true;
   emscripten_request_animation_frame_loop(OnAnimationFrame, this);
 }
 
@@ -171,12 +179,19 @@ bool WebPlatform::AnimationFrame(double shownAt) {
   const double workStart = Now();
   if (before_) before_(input_, EventTime());
   bool go = true;
+  // Until the first frame is on the canvas, its steps build the scene and it is drawn the first time.
+  std::optional<eng::StartupPart> firstFrame;
+  if (!titleShown_) firstFrame.emplace("scene");
   const int steps = logic_.Begin(seconds);
   for (int i = 0; i < steps && go && !stop_; ++i) {
     eng::Input::BeginFrame();
     input_.Deliver(logic_.StepEnd(i));
     go = frame_ ? frame_(kFixedStep) : true;
     ++stats_.steps;
+  }
+  if (firstFrame) {
+    firstFrame.reset();
+    firstFrame.emplace("first frame");
   }
   Layout();
   const double drawStart = Now();
@@ -185,8 +200,12 @@ bool WebPlatform::AnimationFrame(double shownAt) {
   Put();
   const double putEnd = Now();
   ++stats_.frames;
-  if (stats_.frames == 1) {
+  // The first frame is the first with the game in it: one drawn after a step of its logic.
+  if (!titleShown_ && stats_.steps > 0) {
+    titleShown_ = true;
+    firstFrame.reset();
     eng::Log::Info(kFirstFrameLine);
+    if (const std::string times = eng::StartupSummary(); !times.empty()) eng::Log::Info(std::string(kStartupLine) + times);
     ringsip_page_shown();
   }
   if (options_.statsLines) CountSecond(steps, putEnd - workStart, putStart - drawStart, putEnd - putStart);

@@ -50,8 +50,13 @@ struct WebOptions {
   bool statsLines = false;
 };
 
-// Logged once, when the first frame is on the canvas (the same line as the desktop's).
+// Logged once, when the first frame with the game in it (the title, after the first logic step) is
+// on the canvas (the same line as the desktop's).
 inline constexpr const char* kFirstFrameLine = "ringsip: first frame presented";
+
+// Logged right after it: where the start went, "ringsip: start-up: " and eng::StartupSummary()
+// (its "main at T ms" counts from the start of the page's navigation).
+inline constexpr const char* kStartupLine = "ringsip: start-up: ";
 
 // What the loop has done so far.
 struct WebLoopStats {
@@ -140,6 +145,7 @@ class WebPlatform {
   bool stop_ = false;
   bool hidden_ = false;
   bool restartClock_ = false;  // back from hidden: the next frame starts the clock again
+  bool titleShown_ = false;    // the first frame with the game in it is on the canvas
   bool wholeFrames_ = false;
   double lastFrame_ = 0;       // the loop's clock at the last frame
 

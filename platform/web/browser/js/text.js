@@ -43,11 +43,15 @@ var RingsipTextLib = {
         if (!done) console.warn('ringsip: the game\'s fonts are slow to arrive; it starts with the browser\'s own');
         finish();
       }, T.fontWait);
-      Promise.all(files.map(function(f) {
+      // The page may have started loading them already (page/page.js); else they are asked for here.
+      var faces = globalThis.ringsipFontFaces || files.map(function(f) {
         var face = new FontFace(f[0], 'url(' + f[1] + ')');
         document.fonts.add(face);
-        return face.load().then(function() { T.loaded[f[0]] = true; }, function() {
-          console.warn('ringsip: ' + f[1] + ' did not load; text is drawn in the browser\'s own fonts');
+        return {family: f[0], file: f[1], loaded: face.load()};
+      });
+      Promise.all(faces.map(function(f) {
+        return f.loaded.then(function() { T.loaded[f.family] = true; }, function() {
+          console.warn('ringsip: ' + f.file + ' did not load; text is drawn in the browser\'s own fonts');
         });
       })).then(finish, finish);
     },

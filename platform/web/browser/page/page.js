@@ -43,8 +43,42 @@
     return;
   }
 
+  // The game's two fonts are read as soon as the page starts, beside the program
+  // (platform/web/browser/js/text.js waits for these rather than asking for them again).
+  if (document.fonts && typeof FontFace === 'function') {
+    window.ringsipFontFaces = [['Ringsip Text', 'fonts/ringsip-text.ttf'], ['Ringsip Digits', 'fonts/ringsip-digits.ttf']]
+      .map(function (f) {
+        var face = new FontFace(f[0], 'url(' + f[1] + ')');
+        document.fonts.add(face);
+        return { family: f[0], file: f[1], loaded: face.load() };
+      });
+  }
+
+  // The program is compiled while it arrives, from the moment the page starts rather than once
+  // ringsip.js has loaded (the preload in the page's head has asked for it already). A server
+  // that does not say application/wasm gets it compiled from the whole file.
+  var compiled = fetch('ringsip.wasm', { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) throw new Error('ringsip.wasm: HTTP ' + response.status);
+    if (typeof WebAssembly.compileStreaming !== 'function') {
+      return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    }
+    var copy = response.clone();
+    return WebAssembly.compileStreaming(response).catch(function () {
+      return copy.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
+  });
+
   window.Module = {
     canvas: canvas,
+    instantiateWasm: function (imports, receive) {
+      compiled.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+      }).catch(function (e) {
+        show('Ringsip could not be loaded (' + (e && e.message ? e.message : String(e)) + '). ' +
+             'Check the connection and try again.', true);
+      });
+      return {};
+    },
     arguments: argumentsOf(location.search),
     noExitRuntime: true,
     print: function (line) { console.log(line); },
@@ -88,11 +122,11 @@
   window.addEventListener('unhandledrejection', function (e) {
     notLoaded(e.reason && e.reason.message ? e.reason.message : String(e.reason));
   });
-  var script = document.createElement('script');
-  script.src = 'ringsip.js';
-  script.async = true;
-  script.onerror = function () {
-    show('Ringsip could not be loaded (ringsip.js did not arrive). Check the connection and try again.', true);
-  };
-  document.body.appendChild(script);
+  // ringsip.js is the page's last deferred script: read while it arrives, run right after this one.
+  var script = document.getElementById('program');
+  if (script) {
+    script.addEventListener('error', function () {
+      show('Ringsip could not be loaded (ringsip.js did not arrive). Check the connection and try again.', true);
+    });
+  }
 })();

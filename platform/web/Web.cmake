@@ -114,6 +114,10 @@ file(GLOB web_browser_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/we
 file(GLOB web_browser_js CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/js/*.js)
 add_library(ringsip_web_browser_platform STATIC ${web_soft} ${web_browser_platform})
 target_compile_options(ringsip_web_browser_platform PRIVATE ${web_warnings})
+# The drawing's SSE2 loops on WebAssembly's SIMD (emscripten maps the intrinsics), with clang's
+# own vectorisers off (clang 14's vectorised loops drop shapes); copies as memory.copy.
+target_compile_options(ringsip_web_browser_platform PRIVATE -msimd128 -msse2 -fno-vectorize -fno-slp-vectorize
+                       -mbulk-memory)
 target_link_libraries(ringsip_web_browser_platform PUBLIC ringsip_web_game)
 
 add_executable(ringsip-web ${CMAKE_SOURCE_DIR}/web/page_main.cpp ${CMAKE_SOURCE_DIR}/web/PageOptions.cpp)

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/heap.h>
 #include <emscripten/html5.h>
+#include <malloc.h>
 #ifdef __wasm_simd128__
 #include <wasm_simd128.h>
 #endif
@@ -216,11 +217,11 @@ void WebPlatform::CountSecond(int steps, double work, double draw, double put) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2] * 1000.0;
   };
-  char line[200];
+  char line[240];
   std::snprintf(line, sizeof line,
-                "ringsip: second frames=%d steps=%d most=%d work_ms=%.2f draw_ms=%.2f put_ms=%.2f memory=%zu",
+                "ringsip: second frames=%d steps=%d most=%d work_ms=%.3f draw_ms=%.3f put_ms=%.3f memory=%zu used=%zu",
                 secondFrames_, secondSteps_, secondMost_, median(secondWork_), median(secondDraw_), median(secondPut_),
-                emscripten_get_heap_size());
+                emscripten_get_heap_size(), static_cast<size_t>(mallinfo().uordblks));
   eng::Log::Info(line);
   secondStart_ = now;
   secondFrames_ = secondSteps_ = secondMost_ = 0;

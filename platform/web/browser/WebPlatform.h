@@ -44,9 +44,9 @@ struct WebOptions {
   eng::Color bars = eng::Color::Black();  // beside (or above and below) the game
   bool pauseWhenAway = true;              // hidden or unfocused: the pause key
   // Once a second a line on the console: "ringsip: second frames=F steps=S most=M work_ms=W
-  // draw_ms=D put_ms=P memory=B" (frames drawn, logic steps run and the most in one frame, the
-  // median frame's work in ms: all of it, the drawing on the CPU and the putting on the canvas,
-  // and the WebAssembly memory in bytes).
+  // draw_ms=D put_ms=P memory=B used=U" (frames drawn, logic steps run and the most in one frame,
+  // the median frame's work in ms: all of it, the drawing on the CPU and the putting on the
+  // canvas, the WebAssembly memory and of it the bytes the program's heap holds in blocks).
   bool statsLines = false;
 };
 

@@ -61,8 +61,10 @@ const kTypes = {
 };
 
 // Serves each folder of `mounts` ({'/': site, '/floor/': dir, ...}) on 127.0.0.1, on a free port.
-// Resolves to {origin, close()}. Nothing outside the folders is served.
-function serve(mounts) {
+// Resolves to {origin, close()}. Nothing outside the folders is served. With `isolated` the pages
+// are cross-origin isolated (COOP and COEP), which gives them a clock of a few microseconds
+// instead of a tenth of a millisecond.
+function serve(mounts, { isolated = false } = {}) {
   const entries = Object.entries(mounts).sort((a, b) => b[0].length - a[0].length);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
@@ -87,6 +89,7 @@ function serve(mounts) {
     res.writeHead(200, {
       'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
       'cache-control': 'no-store',
+      ...(isolated ? { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' } : {}),
     });
     fs.createReadStream(file).pipe(res);
   });

@@ -323,12 +323,15 @@ std::vector<uint32_t> Pixels(const SoftRaster& r) {
 
 // Plays `frames` frames of `scene(raster, frame)` into a raster drawing alone and one with two
 // helpers, each frame checked against the picture the scene gives drawn from scratch; `after`
-// then sees the raster with its stats (and the frame's number).
+// then sees the raster with its stats (and the frame's number). The box of pixels a frame says it
+// wrote holds every pixel that changed (what a page puts on its canvas), is all of the picture in
+// the first frame and empty when nothing was drawn.
 template <class Scene, class After>
 void PlayAgainstFullRedraws(int w, int h, int frames, Scene scene, After after) {
   SoftRaster alone(w, h), helped(w, h, 2);
   for (SoftRaster* r : {&alone, &helped}) {
     SCOPED_TRACE(r->workers());
+    std::vector<uint32_t> before = Pixels(*r);
     for (int frame = 0; frame < frames; ++frame) {
       r->ResetStats();
       r->BeginFrame();
@@ -336,7 +339,21 @@ void PlayAgainstFullRedraws(int w, int h, int frames, Scene scene, After after) 
       r->EndFrame();
       SoftRaster fresh(w, h);
       scene(fresh, frame);
-      ASSERT_TRUE(Pixels(*r) == Pixels(fresh)) << "frame " << frame;
+      const std::vector<uint32_t> now = Pixels(*r);
+      ASSERT_TRUE(now == Pixels(fresh)) << "frame " << frame;
+      const SoftRaster::Region written = r->TakeWritten();
+      if (frame == 0) {
+        EXPECT_TRUE(written.x0 == 0 && written.y0 == 0 && written.x1 == w - 1 && written.y1 == h - 1);
+      }
+      EXPECT_EQ(written.empty(), r->stats().pixelsDrawn == 0) << "frame " << frame;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const size_t i = static_cast<size_t>(y) * w + x;
+          const bool inside = x >= written.x0 && x <= written.x1 && y >= written.y0 && y <= written.y1;
+          ASSERT_TRUE(inside || now[i] == before[i]) << "frame " << frame << ": " << x << "," << y << " changed";
+        }
+      EXPECT_TRUE(r->TakeWritten().empty()) << "taken once";
+      before = now;
       after(*r, frame);
     }
   }

@@ -32,6 +32,7 @@
 #include "platform/web/browser/WebPlatform.h"
 #include "scene/MainScene.h"
 #include "scene/Startup.h"
+#include "services/LocalGameService.h"
 #include "services/ServiceStartup.h"
 #include "web/PageOptions.h"
 
@@ -143,6 +144,10 @@ int Run(int argc, char** argv) {
     ringsip_page_failed(("The game could not start: " + error).c_str());
     return 1;
   }
+  // The page's file system lives in memory and goes with the page: the local game service's
+  // records are kept in an in-memory database rather than in a file there, whose journal would
+  // only grow the page's memory until SQLite checkpoints it.
+  eng::Settings::Set("gameservice.local_db", LocalGameService::kMemoryDb);
   eng::Log::Info(std::string("Ringsip ") + std::string(ProgramDefine::BundleVersion) + " in the browser");
   g_page = new Page(std::move(options));
   Page& page = *g_page;

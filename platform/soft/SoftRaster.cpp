@@ -64,6 +64,7 @@ SoftRaster::SoftRaster(int width, int height, int workers)
   pairOfWas_.reserve(opLimit_);
   mapped_.reserve(4096);
   bands_ = (h_ + kBandRows - 1) / kBandRows;
+  written_.assign(static_cast<size_t>(bands_), Region{});
   workers = std::clamp(workers, 0, 16);
   scratch_.resize(static_cast<size_t>(workers) + 1);
   for (Scratch& sc : scratch_) {
@@ -242,6 +243,29 @@ void SoftRaster::Flush() {
   bytes_.clear();
   ++stats_.flushes;
   stats_.pixelsDrawn += pixelsDrawn_.exchange(0, std::memory_order_relaxed);
+}
+
+void SoftRaster::NoteWritten(int band, int x0, int y0, int x1, int y1) {
+  // The frame drawn again from scratch into the check buffer writes nothing of the target.
+  if (!check_.empty() && target_ == check_.data()) return;
+  Region& r = written_[static_cast<size_t>(band)];
+  if (r.empty()) {
+    r = Region{x0, y0, x1, y1};
+    return;
+  }
+  r = Region{std::min(r.x0, x0), std::min(r.y0, y0), std::max(r.x1, x1), std::max(r.y1, y1)};
+}
+
+SoftRaster::Region SoftRaster::TakeWritten() {
+  Region all;
+  for (Region& r : written_) {
+    if (r.empty()) continue;
+    all = all.empty() ? r
+                      : Region{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+                               std::max(all.y1, r.y1)};
+    r = Region{};
+  }
+  return all;
 }
 
 void SoftRaster::CheckFrames(bool on) {
@@ -704,6 +728,7 @@ void SoftRaster::DrawBand(int band, Scratch& sc) {
   if (!recording_) {  // one shape at once, straight into the target
     DrawOps(sc.ops.data(), sc.ops.size(), band, mask, target_ + static_cast<ptrdiff_t>(y0) * stride_, y0, stride_,
             whole);
+    NoteWritten(band, 0, y0, w_ - 1, y1 - 1);
     return;
   }
   uint32_t* buf = sc.band.data();
@@ -775,6 +800,7 @@ void SoftRaster::DrawBand(int band, Scratch& sc) {
     }
     DrawOps(sc.ops.data() + from, sc.ops.size() - from, band, mask, buf, y0, w_, part);
     CopyRows(dst + r * stride_ + part.x0, stride_, buf + r * w_ + part.x0, w_, pw, ph, true);
+    NoteWritten(band, part.x0, part.y0, part.x1, part.y1);
     pixels += static_cast<long>(pw) * ph;
   }
   StreamFence();

@@ -179,6 +179,15 @@ class SoftRaster {
   void Coverage(const uint8_t* alpha, int srcW, int srcH, int pitch, eng::Vec2 origin, eng::Vec2 size,
                 float angleDeg, eng::Vec2 pivot, eng::Color color, eng::BlendMode blend);
 
+  // The pixels of the target written since the last call, as one box (empty when none), and
+  // forgets them: what a caller that shows the target elsewhere has to show again. Pixels that
+  // a frame leaves as they were are not in it.
+  struct Region {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive
+    bool empty() const { return x0 > x1 || y0 > y1; }
+  };
+  Region TakeWritten();
+
   const Stats& stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
   // For tests: every frame that leaves or narrows bands is drawn a second time from scratch into a
@@ -275,6 +284,10 @@ class SoftRaster {
 
   // Bands this flush leaves as they are (1), and what the frame before was drawn into.
   std::vector<uint8_t> unchanged_;
+  // Each band's box of pixels written into the target since TakeWritten (a band is drawn by one
+  // thread at a time).
+  std::vector<Region> written_;
+  void NoteWritten(int band, int x0, int y0, int x1, int y1);
   // The parts each band draws (one over the whole band unless narrowed), the columns the unpaired
   // shapes reach in a strip while they are worked out, and the unpaired shapes themselves.
   static constexpr int kMaxRuns = 6;  // in one strip

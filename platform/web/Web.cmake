@@ -104,16 +104,19 @@ endif()
 
 # The game in a browser page: ringsip.js, ringsip.wasm and ringsip.data (the assets, packed) for
 # the page in platform/web/browser/page/. The frame is drawn on the CPU by the desktop's software
-# renderer (platform/soft/, on one thread and its one-pixel-at-a-time loops, which give the same
-# pixels as the desktop's SSE2 ones) and put on a canvas. Not with WebAssembly's SIMD: with
-# -msimd128 clang 14 vectorises loops so that frames lose most of their shapes, and the SSE2 loops
-# on emscripten's SIMD (-msse2 with the vectoriser off) give the right pixels but hardly sooner. The page's JavaScript libraries are every
-# file of platform/web/browser/js/.
+# renderer (platform/soft/, on one thread, its SSE2 loops on WebAssembly's SIMD, the same pixels
+# as the desktop's) and put on a canvas. The page's JavaScript libraries are every file of
+# platform/web/browser/js/.
 file(GLOB web_soft CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/soft/*.cpp)
 file(GLOB web_browser_platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/*.cpp)
 file(GLOB web_browser_js CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/browser/js/*.js)
 add_library(ringsip_web_browser_platform STATIC ${web_soft} ${web_browser_platform})
 target_compile_options(ringsip_web_browser_platform PRIVATE ${web_warnings})
+# The drawing's SSE2 loops on WebAssembly's SIMD (emscripten maps the intrinsics), with clang's
+# own vectorisers off (clang 14's vectorised loops drop most of a frame's shapes); copies as
+# memory.copy, not a call out to JavaScript for each row.
+target_compile_options(ringsip_web_browser_platform PRIVATE -msimd128 -msse2 -fno-vectorize -fno-slp-vectorize
+                       -mbulk-memory)
 target_link_libraries(ringsip_web_browser_platform PUBLIC ringsip_web_game)
 
 add_executable(ringsip-web ${CMAKE_SOURCE_DIR}/web/page_main.cpp ${CMAKE_SOURCE_DIR}/web/PageOptions.cpp)
@@ -121,7 +124,9 @@ set_target_properties(ringsip-web PROPERTIES OUTPUT_NAME ringsip SUFFIX ".js"
                       LINK_DEPENDS "${web_browser_js}")
 target_compile_options(ringsip-web PRIVATE ${web_warnings})
 target_link_libraries(ringsip-web PRIVATE ringsip_web_browser_platform ringsip_web_game)
-set(web_page_link -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 -fexceptions
+# The page starts with the memory its game holds once the first stages have been played (the text
+# cache full, every picture painted), so that it does not grow it in steps while they are.
+set(web_page_link -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=0 -fexceptions
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 foreach(js ${web_browser_js})
   list(APPEND web_page_link "SHELL:--js-library ${js}")

@@ -92,7 +92,9 @@ CanvasText::Entry& CanvasText::EntryFor(std::string_view line, int px, int face)
   e.px = px;
   e.face = face;
   e.drawn = false;
-  e.cover.clear();
+  // The line it held lets go of its coverage: a slot keeps only what its own line needs, so the
+  // cache holds no more than its lines' coverage however many lines come and go.
+  std::vector<uint8_t>().swap(e.cover);
   e.w = e.h = 0;
   e.used = ++clock_;
   {
@@ -131,6 +133,12 @@ soft::LineCoverage CanvasText::Cover(std::string_view line, int px, int face) {
   }
   if (e.cover.empty()) return {};
   return {e.cover.data(), e.w, e.h, e.w};
+}
+
+size_t CanvasText::coverBytes() const {
+  size_t n = 0;
+  for (const Entry& e : entries_) n += e.cover.capacity();
+  return n;
 }
 
 eng::Vec2 CanvasText::Measure(std::string_view text, float sizePx) {

@@ -39,6 +39,7 @@ class CanvasText final : public soft::TextSource {
   int renders() const { return renders_; }      // lines drawn by the browser so far
   int measures() const { return measures_; }    // lines measured by the browser so far
   size_t cached() const { return index_.size(); }
+  size_t coverBytes() const;                    // the coverage the cache holds
 
  private:
   struct Metrics {

@@ -3,6 +3,10 @@
 #include <emscripten.h>
 #include <emscripten/heap.h>
 #include <emscripten/html5.h>
+#include <malloc.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +26,8 @@ extern "C" {
 void ringsip_page_size(double* cssW, double* cssH, double* ratio);
 void ringsip_canvas_size(int width, int height, double cssW, double cssH, int viewX, int viewY, int viewW, int viewH,
                          int barsRgb);
-void ringsip_canvas_put(const uint8_t* rgba, int viewX, int viewY, int viewW, int viewH, int row0, int row1);
+void ringsip_canvas_put(const uint8_t* rgba, int viewX, int viewY, int viewW, int viewH, int x0, int y0, int x1,
+                        int y1);
 void ringsip_page_shown();
 }
 
@@ -51,19 +56,6 @@ bool KeyOf(std::string_view code, std::string_view key, eng::KeyCode& out) {
 }
 
 WebPlatform& Of(void* self) { return *static_cast<WebPlatform*>(self); }
-
-// Whether two rows of pixels differ, eight bytes at a time (the C library's memcmp here goes byte
-// by byte).
-bool RowsDiffer(const uint32_t* a, const uint32_t* b, int pixels) {
-  int x = 0;
-  for (; x + 2 <= pixels; x += 2) {
-    uint64_t u, v;
-    std::memcpy(&u, a + x, 8);
-    std::memcpy(&v, b + x, 8);
-    if (u != v) return true;
-  }
-  return x < pixels && a[x] != b[x];
-}
 
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* self) {
   Of(self).MouseButton(true, e->button, e->clientX, e->clientY);
@@ -106,6 +98,18 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
 }
 
 }  // namespace
+
+void CanvasPixels(const uint32_t* argb, uint32_t* rgba, int n) {
+  int i = 0;
+#ifdef __wasm_simd128__
+  // Bytes b, g, r, a of each pixel to r, g, b, a.
+  for (; i + 4 <= n; i += 4) {
+    const v128_t v = wasm_v128_load(argb + i);
+    wasm_v128_store(rgba + i, wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+  }
+#endif
+  for (; i < n; ++i) rgba[i] = CanvasPixel(argb[i]);
+}
 
 bool NoGlyphs::PickFace(std::string_view text, int px, soft::TextFace& out) {
   out = {0, px * 1.2f, px * 1.2f};
@@ -232,11 +236,11 @@ void WebPlatform::CountSecond(int steps, double work, double draw, double put) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2] * 1000.0;
   };
-  char line[200];
+  char line[240];
   std::snprintf(line, sizeof line,
-                "ringsip: second frames=%d steps=%d most=%d work_ms=%.2f draw_ms=%.2f put_ms=%.2f memory=%zu",
+                "ringsip: second frames=%d steps=%d most=%d work_ms=%.3f draw_ms=%.3f put_ms=%.3f memory=%zu used=%zu",
                 secondFrames_, secondSteps_, secondMost_, median(secondWork_), median(secondDraw_), median(secondPut_),
-                emscripten_get_heap_size());
+                emscripten_get_heap_size(), static_cast<size_t>(mallinfo().uordblks));
   eng::Log::Info(line);
   secondStart_ = now;
   secondFrames_ = secondSteps_ = secondMost_ = 0;
@@ -270,8 +274,7 @@ void WebPlatform::Layout() {
   view_ = v;
   renderer_.Resize(v.w, v.h);
   renderer_.SetScale(v.scale);
-  shown_.assign(static_cast<size_t>(v.w) * v.h, 0);
-  rgba_.assign(shown_.size(), 0);
+  rgba_.assign(static_cast<size_t>(v.w) * v.h, 0);
   const eng::Color b = options_.bars;
   ringsip_canvas_size(w, h, cssW, cssH, v.x, v.y, v.w, v.h, (ToByte(b.r) << 16) | (ToByte(b.g) << 8) | ToByte(b.b));
   barsPainted_ = true;
@@ -289,26 +292,25 @@ void WebPlatform::Draw() {
 }
 
 void WebPlatform::Put() {
-  const soft::SoftRaster& raster = renderer_.raster();
+  soft::SoftRaster& raster = renderer_.raster();
   const int w = view_.w, h = view_.h;
-  const size_t rowBytes = static_cast<size_t>(w) * 4;
-  const uint32_t* px = raster.pixels();
-  int first = -1, last = -1;
-  // Only the rows that changed are made into the canvas's bytes and put on it.
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* row = px + static_cast<size_t>(y) * w;
-    uint32_t* was = shown_.data() + static_cast<size_t>(y) * w;
-    if (!fullPut_ && !RowsDiffer(row, was, w)) continue;
-    std::memcpy(was, row, rowBytes);
-    uint32_t* out = rgba_.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) out[x] = CanvasPixel(row[x]);
-    if (first < 0) first = y;
-    last = y;
-  }
+  // Only the box of pixels the raster wrote is made into the canvas's bytes and put on it.
+  soft::SoftRaster::Region r = raster.TakeWritten();
+  if (fullPut_) r = soft::SoftRaster::Region{0, 0, w - 1, h - 1};
   fullPut_ = false;
-  if (first < 0) return;
-  stats_.rowsPut += last - first + 1;
-  ringsip_canvas_put(reinterpret_cast<const uint8_t*>(rgba_.data()), view_.x, view_.y, w, h, first, last + 1);
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, w - 1);
+  r.y1 = std::min(r.y1, h - 1);
+  if (r.empty()) return;
+  const uint32_t* px = raster.pixels();
+  for (int y = r.y0; y <= r.y1; ++y) {
+    const size_t at = static_cast<size_t>(y) * w + r.x0;
+    CanvasPixels(px + at, rgba_.data() + at, r.x1 - r.x0 + 1);
+  }
+  stats_.rowsPut += r.y1 - r.y0 + 1;
+  ringsip_canvas_put(reinterpret_cast<const uint8_t*>(rgba_.data()), view_.x, view_.y, w, h, r.x0, r.y0, r.x1 + 1,
+                     r.y1 + 1);
 }
 
 // ---------------- input ----------------

@@ -10,7 +10,7 @@
 //
 // One animation frame: for each logic step due (engine/FrameLoop.h) Input::BeginFrame, the
 // queued input that came before the step's end, frame(1/60 s) -> the frame drawn on the CPU by
-// the shared soft renderer (platform/soft) -> the rows that changed put on the canvas. The logic
+// the shared soft renderer (platform/soft) -> the box of it drawn again put on the canvas. The logic
 // always steps 1/60 s, so play is the same at any display rate and the same as on the desktop.
 //
 // The canvas fills the page; its pixels are the device's (CSS size times devicePixelRatio, up to
@@ -44,9 +44,9 @@ struct WebOptions {
   eng::Color bars = eng::Color::Black();  // beside (or above and below) the game
   bool pauseWhenAway = true;              // hidden or unfocused: the pause key
   // Once a second a line on the console: "ringsip: second frames=F steps=S most=M work_ms=W
-  // draw_ms=D put_ms=P memory=B" (frames drawn, logic steps run and the most in one frame, the
-  // median frame's work in ms: all of it, the drawing on the CPU and the putting on the canvas,
-  // and the WebAssembly memory in bytes).
+  // draw_ms=D put_ms=P memory=B used=U" (frames drawn, logic steps run and the most in one frame,
+  // the median frame's work in ms: all of it, the drawing on the CPU and the putting on the
+  // canvas, the WebAssembly memory and of it the bytes the program's heap holds in blocks).
   bool statsLines = false;
 };
 
@@ -62,7 +62,7 @@ inline constexpr const char* kStartupLine = "ringsip: start-up: ";
 struct WebLoopStats {
   int64_t frames = 0;        // frames drawn
   int64_t steps = 0;         // logic steps run
-  int64_t rowsPut = 0;       // canvas rows put (only the rows that changed)
+  int64_t rowsPut = 0;       // canvas rows put (only the box of pixels that were drawn again)
   int64_t awayReturns = 0;   // times the page came back from hidden
 };
 
@@ -155,9 +155,9 @@ class WebPlatform {
   double pxPerCss_ = 1;
   soft::View view_;
   bool barsPainted_ = false;
-  bool fullPut_ = true;  // every row goes to the canvas (a new one)
-  // The frame as the canvas has it (RGBA bytes), and the raster's picture it was made from.
-  std::vector<uint32_t> shown_, rgba_;
+  bool fullPut_ = true;  // every pixel goes to the canvas (a new one)
+  // The frame as the canvas has it (RGBA bytes).
+  std::vector<uint32_t> rgba_;
 
   // The second's figures for the stats lines.
   void CountSecond(int steps, double work, double draw, double put);
@@ -176,5 +176,7 @@ class WebPlatform {
 inline uint32_t CanvasPixel(uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
 }
+// A run of them, four at a time where WebAssembly's SIMD is built in.
+void CanvasPixels(const uint32_t* argb, uint32_t* rgba, int n);
 
 }  // namespace ringsip::web

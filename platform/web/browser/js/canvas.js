@@ -1,6 +1,6 @@
 // The page's canvas for the game's frames (platform/web/browser/WebPlatform.cpp): its size, the
-// bars around the game, the rows of a frame, and the loading picture taken away once the first
-// frame is on it.
+// bars around the game, the part of each frame drawn again, and the loading picture taken away
+// once the first frame is on it.
 mergeInto(LibraryManager.library, {
   $ringsipCanvas: {
     canvas: null,
@@ -42,7 +42,7 @@ mergeInto(LibraryManager.library, {
   },
 
   ringsip_canvas_put__deps: ['$ringsipCanvas'],
-  ringsip_canvas_put: function (rgba, viewX, viewY, viewW, viewH, row0, row1) {
+  ringsip_canvas_put: function (rgba, viewX, viewY, viewW, viewH, x0, y0, x1, y1) {
     var ctx = ringsipCanvas.get();
     var key = rgba + ':' + viewW + 'x' + viewH;
     // The memory may have grown since (a new buffer): the image is made again over it.
@@ -50,7 +50,8 @@ mergeInto(LibraryManager.library, {
       ringsipCanvas.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, viewW * viewH * 4), viewW, viewH);
       ringsipCanvas.imageKey = key;
     }
-    ctx.putImageData(ringsipCanvas.image, viewX, viewY, 0, row0, viewW, row1 - row0);
+    // Only the box of pixels that was drawn again.
+    ctx.putImageData(ringsipCanvas.image, viewX, viewY, x0, y0, x1 - x0, y1 - y0);
   },
 
   ringsip_page_shown: function () {

@@ -61,32 +61,6 @@ CURLcode curl_easy_getinfo(CURL* handle, int info, ...) {
 
 const char* curl_easy_strerror(CURLcode code) { return code == CURLE_OK ? "No error" : kNoNetwork; }
 
-curl_slist* curl_slist_append(curl_slist* list, const char* text) {
-  auto* item = static_cast<curl_slist*>(std::malloc(sizeof(curl_slist)));
-  char* copy = text ? strdup(text) : nullptr;
-  if (!item || !copy) {
-    std::free(item);
-    std::free(copy);
-    return nullptr;
-  }
-  item->data = copy;
-  item->next = nullptr;
-  if (!list) return item;
-  curl_slist* last = list;
-  while (last->next) last = last->next;
-  last->next = item;
-  return list;
-}
-
-void curl_slist_free_all(curl_slist* list) {
-  while (list) {
-    curl_slist* next = list->next;
-    std::free(list->data);
-    std::free(list);
-    list = next;
-  }
-}
-
 CURLM* curl_multi_init(void) { return new (std::nothrow) Multi(); }
 
 CURLMcode curl_multi_cleanup(CURLM* multi) {
